@@ -27,9 +27,16 @@ CGoughArt::CGoughArt(const CGoughParamArt* params) : CGoughArt() { std::copy(par
 
 CGoughArt::CGoughArt(const CGoughParamArt& param) : CGoughArt() { std::fill(mParam, mParam + 6, param); }
 
-CGoughArt::~CGoughArt() = default;
+CGoughArt::~CGoughArt() {
+  // The loop thread uses the object until it sees the flag: it must be gone before the object.
+  ArreterVitesseArticulaire();
+  AttendreFinBoucle();
+}
 
 int CGoughArt::Ouvrir() {
+  // The loop reads the cards every period: it must be gone before they are replaced.
+  ArreterVitesseArticulaire();
+  AttendreFinBoucle();
   mCartes.Liberer();
   int* table = nullptr;
   const int nombre = apci3120_find_cards(&table);
