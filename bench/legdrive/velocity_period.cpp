@@ -1,0 +1,52 @@
+// The velocity loop's achieved period against the nominal 20 ms, its reports going into a pipe.
+// Usage: legdrive_bench_velocity_period [periods]   (default 500)
+#include <legdrive/CGoughArt.h>
+
+#include <apci3120sim/VirtualDriver.h>
+
+#include "PipeSink.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+int main(int argc, char** argv) {
+  const std::size_t periods = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500;
+  apci3120sim::SetLayout(apci3120sim::Layout::Dev);
+  apci3120sim::CNode node;
+  node.name = "0";
+  apci3120sim::AddNode(node);
+  std::array<std::uint32_t, 16> inputs;
+  inputs.fill(3340 + 42779);
+  apci3120sim::SetInputCodes(inputs);
+
+  CPipeSink sink;
+  auto art = std::make_unique<CGoughArt>();
+  art->Ouvrir();
+  const std::size_t first = apci3120sim::RequestCount();
+  const double velocities[6] = {0.01, -0.01, 0.02, -0.02, 0, 0.005};
+  art->EnvoyerVitesseArticulaire(velocities);
+  const bool served = apci3120sim::WaitForRequests(first + periods + 1, std::chrono::minutes(10));
+  art.reset();
+  const unsigned long long bytes = sink.Stop();
+  if (!served) {
+    std::fprintf(sink.Report(), "the loop did not serve %zu periods\n", periods);
+    return 1;
+  }
+
+  const std::vector<apci3120sim::CRequest> requests = apci3120sim::Requests();
+  std::vector<double> milliseconds;
+  for (std::size_t i = first + 1; i < first + periods + 1; ++i) {
+    milliseconds.push_back(std::chrono::duration<double, std::milli>(requests[i].time - requests[i - 1].time).count());
+  }
+  std::sort(milliseconds.begin(), milliseconds.end());
+  const auto at = [&](double fraction) {
+    return milliseconds[static_cast<std::size_t>(fraction * static_cast<double>(milliseconds.size() - 1) + 0.5)];
+  };
+  std::fprintf(sink.Report(),
+               "velocity loop period over %zu periods (nominal 20 ms): median %.3f ms, p99 %.3f ms, "
+               "min %.3f ms, max %.3f ms; %llu report bytes through the pipe\n",
+               milliseconds.size(), at(0.5), at(0.99), milliseconds.front(), milliseconds.back(), bytes);
+  return 0;
+}

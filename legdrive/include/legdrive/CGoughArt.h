@@ -1,0 +1,114 @@
+#pragma once
+// The leg drive of the six-legged platform, through an APCI-3120 analog I/O card.
+//
+// Every six-entry array, those of the object and those its operations take or fill, is indexed by
+// leg, 0 to 5. Card codes (whole converter counts) travel as doubles.
+//
+// Calling order: construct, Ouvrir, then the card operations, Fermer last. The card operations address
+// the card whose device minor number is 0; without it they fail with -1 (reported "ioctl: No such
+// device").
+//
+// Threads: one program thread may use the object while its velocity loop runs on the loop thread.
+// Position reads, position and velocity commands and AttendreFinMvt are all safe then.
+//
+// Reading the fields: they are public so that a program can read them (for instance mCodesSortie,
+// to send the codes of the last position command to the card with EnvoyerTensionsCodeurs, mapping
+// leg k to output mVoiesEcriture[k]). Only the object writes them; a program must not.
+//  - mParam is fixed at construction; mCartes, mVoiesLecture and mVoiesEcriture by Ouvrir.
+//  - mCodesSortie, mPositionsCibles and mVitesses change under mVerrou, six at a time. While the
+//    velocity loop may be running, copy them holding it:
+//        float codes[6];
+//        {
+//          std::lock_guard<std::mutex> verrou(art.mVerrou);
+//          std::copy(art.mCodesSortie, art.mCodesSortie + 6, codes);
+//        }
+//    Before the first position command, mCodesSortie and mPositionsCibles hold not-a-number.
+//  - mArretVitesse is atomic: read it directly.
+//  - mThreadVitesse is the object's to join, never the program's.
+
+#include <legdrive/CGoughParamArt.h>
+#include <legdrive/CTableCartes.h>
+
+#include <atomic>
+#include <mutex>
+#include <pthread.h>
+
+class CGoughArt {
+public:
+  // Default parameters on all six legs.
+  CGoughArt();
+  // A copy of record k on leg k; `params` points to six records.
+  explicit CGoughArt(const CGoughParamArt* params);
+  // A copy of `param` on every leg.
+  explicit CGoughArt(const CGoughParamArt& param);
+  // Stops the velocity loop and waits for it, closes the card descriptors and frees their table.
+  ~CGoughArt();
+  CGoughArt(const CGoughArt&) = delete;
+  CGoughArt& operator=(const CGoughArt&) = delete;
+
+  // Finds and opens the cards (printing "total: N cards"), sets the channel maps; always returns 0.
+  // Called again, it ends velocity mode (waiting for the loop), closes the cards it opened before
+  // and finds them anew.
+  int Ouvrir();
+  // Leaves the cards open: they stay usable until the object is destroyed.
+  void Fermer();
+
+  // Writes the eight analog outputs, codes[j] to output j, each clamped to 5000..12000 (truncated
+  // toward zero; a code that is not a number sends 5000). Reports and returns the driver's result.
+  int EnvoyerTensionsCodeurs(const double* codes);
+  // Reads the sixteen analog inputs and fills codes[k] with the code of input mVoiesLecture[k], in
+  // every case (after a failure, from the request block as it stands). Reports and returns the
+  // driver's result.
+  int LireTensionsCodeurs(double* codes);
+
+  // Positions in metres of the six legs from one card read, (code - mOffsetCodeur) / mGainCodeur,
+  // converted whatever the read's result; returns that result.
+  int LireCodeurs(double* positions);
+  // 0 when the position lies above the leg's upper limit, 1 below its lower limit, 2 otherwise
+  // (a limit itself, and not-a-number, give 2); -1 for a leg index outside 0 to 5.
+  int EstEnButee(double position, int jambe) const;
+  // Keeps the six targets and their output codes: target x mGainSortie + mCodeMin truncated toward
+  // zero, then clamped to mCodeMax, then to mCodeMin. A target that is not a number gives mCodeMin.
+  // Touches no card; returns 0.
+  int AllerEnPositionArticulaireAbsolue(const double* cibles);
+  // Commands the measured positions plus the increments; when the read fails (negative result),
+  // prints "Erreur: <result>" and returns -1, commanding nothing.
+  int IncrementerPositionArticulaire(const double* increments);
+  // Reads positions until the largest deviation from the targets is below 0.0005 m, or gives up
+  // ("NB_ITER_MAX atteint") after NB_ITER_MAX + 1 readings; then pauses one second and returns 0.
+  // A failed read prints "Erreur: <result>" and returns -1 at once. Before any position command
+  // there is no target, and the first good reading ends the wait.
+  int AttendreFinMvt();
+  // Stores the velocities, each moved 0.015 m/s away from zero, and starts the loop thread if none
+  // runs; a loop asked to stop is waited for first, so that one loop at most runs. Returns 0, or -1
+  // (reported on standard error) when the thread cannot be created.
+  int EnvoyerVitesseArticulaire(const double* vitesses);
+  // Asks the loop to stop after its current period, and returns at once.
+  void ArreterVitesseArticulaire();
+
+  static constexpr int NB_ITER_MAX = 30000;
+
+  CTableCartes mCartes;        // open card descriptors, by device minor number
+  int mVoiesLecture[6];        // analog input of each leg's position sensor
+  int mVoiesEcriture[6];       // analog output of each leg
+  float mCodesSortie[6];       // output codes of the last position command
+  CGoughParamArt mParam[6];    // fixed at construction
+  double mPositionsCibles[6];  // targets of the last position command, metres
+  std::atomic<bool> mArretVitesse{true};  // velocity loop stop flag: true while no loop runs
+  double mVitesses[6];                    // commanded joint velocities, metres per second
+  pthread_t mThreadVitesse{};             // the last velocity thread started
+  mutable std::mutex mVerrou;             // guards mCodesSortie, mPositionsCibles and mVitesses
+
+private:
+  friend void* LancerBoucleVitesse(void* art);
+  // One relative command per period, velocities x 0.02 s, until the stop flag is set.
+  void BoucleVitesse();
+  // Joins the last loop thread if it has not been joined yet.
+  void AttendreFinBoucle();
+
+  bool mBoucleAJoindre = false;
+};
+
+// Start routine of the velocity thread: prints "Ici", runs the loop of the CGoughArt it is given,
+// ends the thread.
+void* LancerBoucleVitesse(void* art);

@@ -1,0 +1,94 @@
+#pragma once
+// A virtual APCI-3120 driver for machines without the card. It answers, at the C library's door, the
+// calls that reach the card: stat of "/proc/sys/apci3120" and "/dev/apci3120", scandir of them, open of
+// their nodes, and fstat, ioctl and close of the descriptors it handed out. Every other call goes on to
+// the C library unchanged. Node descriptors are real descriptors (of /dev/null), so they never collide
+// with the program's own.
+//
+// Two ways to use it:
+//  - Linked into a program (CMake target apci3120sim): the program scripts it with the functions below.
+//    It starts with no card directory.
+//  - Preloaded under any unmodified program: LD_PRELOAD=/path/to/libapci3120sim.so program. The script
+//    then comes from the environment:
+//      APCI3120_SIM_LAYOUT  which card directories exist: "dev" (default), "proc", "both" or "none"
+//      APCI3120_SIM_CARDS   number of cards (default 1): nodes named 0, 1, ... with major number 240
+//                           and minor numbers 0, 1, ...
+//      APCI3120_SIM_INPUTS  the input codes, comma-separated, channel 0 first (up to sixteen); channels
+//                           not given read 3340 (position 0 of a leg with the default parameters)
+//    A value it cannot use is reported on standard error and its default taken.
+//    (A program built with a sanitizer's runtime cannot take a preloaded library; link it instead.)
+//
+// What the driver does with a request: on the read request with result 0 it replaces words 0 to 15 of
+// the block by the sixteen input codes; otherwise it leaves the block alone. It answers each request
+// with the next scripted reply, then with the default reply (result 0). Other request numbers fail with
+// ENOTTY, as do requests on a node that is not a character device.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace apci3120sim {
+
+enum class Layout { None, Proc, Dev, Both };
+enum class NodeKind { CharacterDevice, RegularFile };
+
+// A node of the card directory. Under the proc layout entry "0" stands for /proc/sys/apci3120/0/ctrl,
+// under the dev layout for /dev/apci3120/0.
+struct CNode {
+  std::string name;
+  NodeKind kind = NodeKind::CharacterDevice;
+  unsigned major = 240;
+  unsigned minor = 0;
+  int openError = 0;   // errno of a failing open, 0: it opens
+  int fstatError = 0;  // errno of a failing fstat, 0: it answers
+};
+
+// The answer to one request: result -1 fails with errno `error`.
+struct CReply {
+  int result = 0;
+  int error = 0;
+  std::optional<std::array<std::uint32_t, 16>> codes;  // read codes for this request instead of the inputs
+};
+
+// A request as the driver received it: the block copied before the driver touched it.
+struct CRequest {
+  unsigned long number = 0;
+  int fd = -1;
+  std::vector<std::uint32_t> block;
+  std::chrono::steady_clock::time_point time;
+};
+
+// An open of a card path: the descriptor handed out, or -1 and the errno given.
+struct COpen {
+  std::string path;
+  int flags = 0;
+  int fd = -1;
+  int error = 0;
+};
+
+// Back to no card directory, no node, no reply, inputs at 0 and empty records. Descriptors already
+// handed out keep working.
+void Reset();
+void SetLayout(Layout layout);
+void AddNode(const CNode& node);
+// The listing of the card directory fails with this errno (0: it succeeds).
+void SetListingError(int error);
+void SetInputCodes(const std::array<std::uint32_t, 16>& codes);
+// Replies to the next requests, one each in turn.
+void QueueReplies(const std::vector<CReply>& replies);
+// The reply once the queued ones are used up.
+void SetDefaultReply(const CReply& reply);
+
+std::vector<CRequest> Requests();
+std::size_t RequestCount();
+// Waits until at least `count` requests have been received; false when the timeout passed first.
+bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout);
+std::vector<COpen> Opens();
+// The node descriptors handed out and not closed yet.
+std::vector<int> OpenDescriptors();
+
+}  // namespace apci3120sim

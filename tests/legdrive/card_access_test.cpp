@@ -1,0 +1,240 @@
+// Writing the eight analog outputs and reading the sixteen analog inputs.
+#include <legdrive/CGoughArt.h>
+#include <legdrive/apci3120_driver.h>
+
+#include "support/Capture.h"
+#include "support/VirtualCards.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using apci3120sim::CReply;
+
+class CardAccess : public CVirtualCardTest {
+protected:
+  void SetUp() override {
+    CVirtualCardTest::SetUp();
+    ScriptOneCard();
+    CCapture quiet;
+    mArt.Ouvrir();
+  }
+  CGoughArt mArt;
+};
+
+// The block words a read request is sent with.
+std::vector<std::uint32_t> ReadBlockSent() {
+  std::vector<std::uint32_t> words(50, 0);
+  words[0] = 16;
+  for (std::uint32_t j = 0; j < 16; ++j) words[1 + j] = j;
+  words[49] = 10;
+  return words;
+}
+
+// What the six legs get from a block the driver left as it was sent: words 1, 4, 5, 12, 14, 9.
+const double kCodesFromUntouchedBlock[6] = {0, 3, 4, 11, 13, 8};
+
+TEST_F(CardAccess, WriteClampsTruncatesAndReportsEachOutput) {
+  const double codes[8] = {4999.99, 5000, 5000.9, 11999.99, 12000, 12000.5, -3,
+                           std::numeric_limits<double>::quiet_NaN()};
+  const std::uint32_t sent[8] = {5000, 5000, 5000, 11999, 12000, 12000, 5000, 5000};
+
+  CCapture capture;
+  const int result = mArt.EnvoyerTensionsCodeurs(codes);
+  capture.Stop();
+
+  EXPECT_EQ(result, 0);
+  std::string expected;
+  for (int j = 0; j < 8; ++j) expected += "Write " + std::to_string(sent[j]) + " on channel " + std::to_string(j) + "\n";
+  EXPECT_EQ(capture.Out(), expected);
+  EXPECT_EQ(capture.Err(), "");
+
+  ASSERT_EQ(apci3120sim::Requests().size(), 1u);
+  const apci3120sim::CRequest request = apci3120sim::Requests()[0];
+  EXPECT_EQ(request.number, 0x40044107UL);
+  EXPECT_EQ(request.fd, mArt.mCartes.Descripteur(0));
+  std::vector<std::uint32_t> block = {0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+  block.insert(block.end(), sent, sent + 8);
+  EXPECT_EQ(request.block, block);
+}
+
+struct CResultCase {
+  int result;
+  int error;
+  const char* out;
+  const char* err;
+};
+
+void PrintTo(const CResultCase& c, std::ostream* os) { *os << "result " << c.result << " errno " << c.error; }
+
+class WriteResult : public CardAccess, public ::testing::WithParamInterface<CResultCase> {};
+
+TEST_P(WriteResult, IsReportedAndHandedBack) {
+  apci3120sim::QueueReplies({CReply{GetParam().result, GetParam().error, {}}});
+  const double codes[8] = {6000, 6001, 6002, 6003, 6004, 6005, 6006, 6007};
+  CCapture capture;
+  const int result = mArt.EnvoyerTensionsCodeurs(codes);
+  capture.Stop();
+  EXPECT_EQ(result, GetParam().result);
+  EXPECT_EQ(capture.Out(), GetParam().out);
+  EXPECT_EQ(capture.Err(), GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DriverCodes, WriteResult,
+    ::testing::Values(CResultCase{1, 0, "The handle parameter of the board is wrong.\n", ""},
+                      CResultCase{2, 0, "Number of the analog output is wrong.\n", ""},
+                      CResultCase{3, 0, "The selected output voltage range is wrong.\n", ""},
+                      CResultCase{4, 0, "Wrong output value for the output channel.\n", ""},
+                      CResultCase{5, 0, "Time out.\n", ""},
+                      // A positive result leaves errno at 0.
+                      CResultCase{6, 0, "", "ioctl: Success\n"},
+                      CResultCase{-1, EIO, "", "ioctl: Input/output error\n"},
+                      CResultCase{-1, EBUSY, "", "ioctl: Device or resource busy\n"}));
+
+TEST_F(CardAccess, ReadReportsEveryChannelAndHandsOnTheSensorChannelOfEachLeg) {
+  apci3120sim::SetInputCodes(CodesFromThousand());
+  double codes[6];
+  CCapture capture;
+  const int result = mArt.LireTensionsCodeurs(codes);
+  capture.Stop();
+
+  EXPECT_EQ(result, 0);
+  std::string expected;
+  for (int j = 0; j < 16; ++j) expected += "Channel " + std::to_string(j) + " = " + std::to_string(1000 + j) + "\n";
+  const int channels[6] = {1, 4, 5, 12, 14, 9};
+  for (int k = 0; k < 6; ++k) {
+    expected += "Lecture " + std::to_string(k) + " = " + std::to_string(1000 + channels[k]) + "\n";
+    EXPECT_EQ(codes[k], 1000 + channels[k]) << "leg " << k;
+  }
+  EXPECT_EQ(capture.Out(), expected);
+  EXPECT_EQ(capture.Err(), "");
+
+  ASSERT_EQ(apci3120sim::Requests().size(), 1u);
+  EXPECT_EQ(apci3120sim::Requests()[0].number, 0xC0044106UL);
+  EXPECT_EQ(apci3120sim::Requests()[0].fd, mArt.mCartes.Descripteur(0));
+  EXPECT_EQ(apci3120sim::Requests()[0].block, ReadBlockSent());
+}
+
+TEST_F(CardAccess, ReadCodesAreSignedThirtyTwoBitWords) {
+  std::array<std::uint32_t, 16> inputs{};
+  inputs[1] = 0xFFFFFFFFu;
+  inputs[4] = 0x80000000u;
+  apci3120sim::SetInputCodes(inputs);
+  double codes[6];
+  CCapture capture;
+  mArt.LireTensionsCodeurs(codes);
+  capture.Stop();
+  EXPECT_EQ(Lines(capture.Out())[1], "Channel 1 = 4294967295");
+  EXPECT_EQ(Lines(capture.Out())[16], "Lecture 0 = 4294967295");
+  EXPECT_EQ(codes[0], -1.0);
+  EXPECT_EQ(codes[1], -2147483648.0);
+}
+
+class ReadResult : public CardAccess, public ::testing::WithParamInterface<CResultCase> {};
+
+TEST_P(ReadResult, IsReportedHandedBackAndStillFillsTheLegsFromTheBlock) {
+  apci3120sim::SetInputCodes(CodesFromThousand());
+  apci3120sim::QueueReplies({CReply{GetParam().result, GetParam().error, {}}});
+  double codes[6];
+  std::fill(codes, codes + 6, -99.0);
+  CCapture capture;
+  const int result = mArt.LireTensionsCodeurs(codes);
+  capture.Stop();
+  EXPECT_EQ(result, GetParam().result);
+  EXPECT_EQ(capture.Out(), GetParam().out);
+  EXPECT_EQ(capture.Err(), GetParam().err);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesFromUntouchedBlock[k]) << "leg " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DriverCodes, ReadResult,
+    ::testing::Values(CResultCase{1, 0, "The handle parameter of the board is wrong.\n", ""},
+                      CResultCase{2, 0, "The size of the sequence table is wrong.\n", ""},
+                      CResultCase{3, 0, "Wrong parameter found in table the channel array\n", ""},
+                      CResultCase{4, 0, "Wrong parameter found in table the gain array\n", ""},
+                      CResultCase{5, 0, "Wrong parameter found in table the polarity array\n", ""},
+                      CResultCase{6, 0, "he selected conversion time is wrong.\n", ""},
+                      CResultCase{7, 0, "", ""},
+                      CResultCase{8, 0, "Time out.\n", ""},
+                      CResultCase{9, 0, "", "ioctl: Success\n"},
+                      CResultCase{-1, EIO, "", "ioctl: Input/output error\n"},
+                      CResultCase{-2, 0, "", "ioctl: Success\n"}));
+
+// Without a card of minor 0 in slot 0 the card operations fail as a missing device would.
+class NoCardInSlotZero : public CVirtualCardTest {};
+
+TEST_F(NoCardInSlotZero, ReadAndWriteFailWithoutTouchingTheDriver) {
+  struct CCase {
+    const char* name;
+    std::function<void()> script;
+  } cases[] = {
+      {"never opened", [] {}},
+      {"no card found", [] { apci3120sim::SetLayout(apci3120sim::Layout::Dev); }},
+      {"no card of minor 0",
+       [] {
+         apci3120sim::SetLayout(apci3120sim::Layout::Dev);
+         apci3120sim::AddNode(Card("0", 1));
+       }},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    apci3120sim::Reset();
+    c.script();
+    CGoughArt art;
+    if (std::strcmp(c.name, "never opened") != 0) {
+      CCapture quiet;
+      art.Ouvrir();
+    }
+    double codes[6];
+    const double write[8] = {6000, 6000, 6000, 6000, 6000, 6000, 6000, 6000};
+    CCapture capture;
+    const int read = art.LireTensionsCodeurs(codes);
+    const int written = art.EnvoyerTensionsCodeurs(write);
+    capture.Stop();
+    EXPECT_EQ(read, -1);
+    EXPECT_EQ(written, -1);
+    EXPECT_EQ(capture.Out(), "");
+    EXPECT_EQ(capture.Err(), "ioctl: No such device\nioctl: No such device\n");
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesFromUntouchedBlock[k]) << "leg " << k;
+    EXPECT_EQ(apci3120sim::RequestCount(), 0u);
+  }
+}
+
+TEST_F(CardAccess, FermerLeavesTheCardsUsable) {
+  const int descriptor = mArt.mCartes.Descripteur(0);
+  mArt.Fermer();
+  EXPECT_EQ(mArt.mCartes.Descripteur(0), descriptor);
+  EXPECT_EQ(apci3120sim::OpenDescriptors(), std::vector<int>{descriptor});
+  double codes[6];
+  CCapture quiet;
+  EXPECT_EQ(mArt.LireTensionsCodeurs(codes), 0);
+}
+
+class CardLifetime : public CVirtualCardTest {};
+
+TEST_F(CardLifetime, OuvrirAgainAndDestructionReleaseTheDescriptors) {
+  apci3120sim::SetLayout(apci3120sim::Layout::Dev);
+  apci3120sim::AddNode(Card("0", 0));
+  apci3120sim::AddNode(Card("1", 1));
+  std::vector<std::size_t> openWhileAlive;
+  std::vector<bool> newDescriptorInSlot;
+  CCapture quiet;
+  for (int round = 0; round < 3; ++round) {
+    CGoughArt art;
+    art.Ouvrir();
+    art.Ouvrir();
+    openWhileAlive.push_back(apci3120sim::OpenDescriptors().size());
+    newDescriptorInSlot.push_back(art.mCartes.Descripteur(1) == apci3120sim::Opens().back().fd);
+  }
+  quiet.Stop();
+  EXPECT_EQ(openWhileAlive, std::vector<std::size_t>(3, 2));
+  EXPECT_EQ(newDescriptorInSlot, std::vector<bool>(3, true));
+  EXPECT_TRUE(apci3120sim::OpenDescriptors().empty());
+  EXPECT_EQ(apci3120sim::Opens().size(), 12u);
+}
+
+}  // namespace

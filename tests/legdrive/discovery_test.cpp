@@ -1,0 +1,249 @@
+// Finding and opening the card nodes.
+#include <legdrive/CGoughArt.h>
+#include <legdrive/apci3120_cards.h>
+
+#include "support/Capture.h"
+#include "support/Child.h"
+#include "support/VirtualCards.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using apci3120sim::CNode;
+using apci3120sim::Layout;
+using apci3120sim::NodeKind;
+
+class Discovery : public CVirtualCardTest {};
+
+struct CLayoutCase {
+  Layout layout;
+  const char* path;  // of entry "0"
+};
+
+class DiscoveryLayout : public CVirtualCardTest, public ::testing::WithParamInterface<CLayoutCase> {};
+
+TEST_P(DiscoveryLayout, OpensTheNodeUnderItsPathForm) {
+  apci3120sim::SetLayout(GetParam().layout);
+  apci3120sim::AddNode(Card("0", 0));
+
+  CGoughArt art;
+  CCapture capture;
+  const int result = art.Ouvrir();
+  capture.Stop();
+
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(capture.Out(), std::string(GetParam().path) + ", major:240 minor:0 \ntotal: 1 cards\n");
+  EXPECT_EQ(capture.Err(), "");
+  ASSERT_EQ(apci3120sim::Opens().size(), 1u);
+  EXPECT_EQ(apci3120sim::Opens()[0].flags, O_RDWR);
+  EXPECT_EQ(art.mCartes.Taille(), 1);
+  EXPECT_EQ(art.mCartes.Descripteur(0), DescriptorOpenedFor(GetParam().path));
+  const int lecture[6] = {1, 4, 5, 12, 14, 9};
+  const int ecriture[6] = {0, 5, 4, 3, 2, 1};
+  for (int leg = 0; leg < 6; ++leg) {
+    EXPECT_EQ(art.mVoiesLecture[leg], lecture[leg]);
+    EXPECT_EQ(art.mVoiesEcriture[leg], ecriture[leg]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DiscoveryLayout,
+                         ::testing::Values(CLayoutCase{Layout::Proc, "/proc/sys/apci3120/0/ctrl"},
+                                           CLayoutCase{Layout::Dev, "/dev/apci3120/0"},
+                                           CLayoutCase{Layout::Both, "/proc/sys/apci3120/0/ctrl"}));
+
+TEST_F(Discovery, OpensEntriesInAlphasortOrderIntoTheSlotOfTheirMinor) {
+  apci3120sim::SetLayout(Layout::Dev);
+  // Listed in this order; alphasort puts them in the order of their names (a leading dot stays in).
+  const char* names[] = {"b", "a", "10", "2", ".hidden"};
+  const unsigned minors[] = {3, 4, 0, 2, 1};
+  for (int i = 0; i < 5; ++i) apci3120sim::AddNode(Card(names[i], minors[i]));
+
+  int* table = nullptr;
+  CCapture capture;
+  const int count = apci3120_find_cards(&table);
+  capture.Stop();
+  CTableCartes cards;
+  cards.Adopter(table, count);
+
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(capture.Out(),
+            "/dev/apci3120/.hidden, major:240 minor:1 \n"
+            "/dev/apci3120/10, major:240 minor:0 \n"
+            "/dev/apci3120/2, major:240 minor:2 \n"
+            "/dev/apci3120/a, major:240 minor:4 \n"
+            "/dev/apci3120/b, major:240 minor:3 \n");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(cards.Descripteur(static_cast<int>(minors[i])), DescriptorOpenedFor(std::string("/dev/apci3120/") + names[i]))
+        << names[i];
+  }
+}
+
+TEST_F(Discovery, TwoCardsListedAgainstTheirMinorsLandInTheirSlotsAndOnlyMinorZeroIsAddressed) {
+  apci3120sim::SetLayout(Layout::Proc);
+  apci3120sim::AddNode(Card("a", 1));
+  apci3120sim::AddNode(Card("b", 0));
+
+  CGoughArt art;
+  CCapture capture;
+  art.Ouvrir();
+  double codes[6];
+  const double write[8] = {6000, 6000, 6000, 6000, 6000, 6000, 6000, 6000};
+  art.LireTensionsCodeurs(codes);
+  art.EnvoyerTensionsCodeurs(write);
+  capture.Stop();
+
+  EXPECT_EQ(Lines(capture.Out())[0], "/proc/sys/apci3120/a/ctrl, major:240 minor:1 ");
+  EXPECT_EQ(Lines(capture.Out())[1], "/proc/sys/apci3120/b/ctrl, major:240 minor:0 ");
+  EXPECT_EQ(Lines(capture.Out())[2], "total: 2 cards");
+  const int minorZero = DescriptorOpenedFor("/proc/sys/apci3120/b/ctrl");
+  EXPECT_EQ(art.mCartes.Descripteur(0), minorZero);
+  EXPECT_EQ(art.mCartes.Descripteur(1), DescriptorOpenedFor("/proc/sys/apci3120/a/ctrl"));
+  ASSERT_EQ(apci3120sim::Requests().size(), 2u);
+  for (const apci3120sim::CRequest& request : apci3120sim::Requests()) EXPECT_EQ(request.fd, minorZero);
+}
+
+TEST_F(Discovery, NodeWhoseMinorHasNoSlotIsReportedClosedAndLeftOut) {
+  apci3120sim::SetLayout(Layout::Dev);
+  apci3120sim::AddNode(Card("0", 0));
+  apci3120sim::AddNode(Card("1", 7));  // two nodes: slots 0 and 1 only
+  apci3120sim::AddNode(Card("2", 0));  // minor 0 again
+
+  int* table = nullptr;
+  CCapture capture;
+  const int count = apci3120_find_cards(&table);
+  capture.Stop();
+  CTableCartes cards;
+  cards.Adopter(table, count);
+
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(capture.Out(),
+            "/dev/apci3120/0, major:240 minor:0 \n"
+            "/dev/apci3120/1, major:240 minor:7 \n"
+            "/dev/apci3120/2, major:240 minor:0 \n");
+  EXPECT_EQ(capture.Err(),
+            "/dev/apci3120/1: minor 7 does not fit a table of 3 cards, node ignored\n"
+            "/dev/apci3120/2: minor 0 is already taken, node ignored\n");
+  EXPECT_EQ(cards.Descripteur(0), DescriptorOpenedFor("/dev/apci3120/0"));
+  EXPECT_EQ(cards.Descripteur(1), -1);
+  EXPECT_EQ(cards.Descripteur(2), -1);
+  EXPECT_EQ(apci3120sim::OpenDescriptors(), std::vector<int>{DescriptorOpenedFor("/dev/apci3120/0")});
+}
+
+TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) {
+  int sentinel = 0;
+  struct CCase {
+    const char* name;
+    int listingError;
+    const char* err;
+  } cases[] = {
+      {"listing fails", EACCES, "scandir: Permission denied\n"},
+      {"no entry", 0, ""},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    apci3120sim::Reset();
+    apci3120sim::SetLayout(Layout::Dev);
+    apci3120sim::SetListingError(c.listingError);
+    int* table = &sentinel;
+    CCapture capture;
+    const int count = apci3120_find_cards(&table);
+    capture.Stop();
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(table, &sentinel);
+    EXPECT_EQ(capture.Out(), "");
+    EXPECT_EQ(capture.Err(), c.err);
+  }
+}
+
+TEST_F(Discovery, NoCardStillReturnsZeroAndSetsTheMaps) {
+  apci3120sim::SetLayout(Layout::Dev);
+  CGoughArt art;
+  CCapture capture;
+  EXPECT_EQ(art.Ouvrir(), 0);
+  capture.Stop();
+  EXPECT_EQ(capture.Out(), "total: 0 cards\n");
+  EXPECT_EQ(art.mCartes.Taille(), 0);
+  EXPECT_EQ(art.mVoiesLecture[3], 12);
+  EXPECT_EQ(art.mVoiesEcriture[1], 5);
+}
+
+TEST_F(Discovery, FilterKeepsAllButDotAndDotDot) {
+  struct CCase {
+    const char* name;
+    int kept;
+  } cases[] = {{".", 0}, {"..", 0}, {"...", 1}, {".hidden", 1}, {"0", 1}, {"ctrl", 1}};
+  for (const CCase& c : cases) {
+    dirent entry{};
+    std::strncpy(entry.d_name, c.name, sizeof entry.d_name - 1);
+    EXPECT_EQ(get_real_dir_entry(&entry), c.kept) << c.name;
+  }
+}
+
+struct CEndingCase {
+  const char* name;
+  std::function<void()> script;
+  const char* out;
+  const char* err;
+};
+
+void PrintTo(const CEndingCase& c, std::ostream* os) { *os << c.name; }
+
+class DiscoveryEnding : public CVirtualCardTest, public ::testing::WithParamInterface<CEndingCase> {};
+
+TEST_P(DiscoveryEnding, EndsTheProcessWithStatusOne) {
+  GetParam().script();
+  const CChildResult child = RunInChild([] {
+    CGoughArt art;
+    art.Ouvrir();
+  });
+  EXPECT_EQ(child.status, 1);
+  EXPECT_EQ(child.out, GetParam().out);
+  EXPECT_EQ(child.err, GetParam().err);
+}
+
+CNode Broken(const char* name, unsigned minor, NodeKind kind, int openError, int fstatError) {
+  CNode node = Card(name, minor);
+  node.kind = kind;
+  node.openError = openError;
+  node.fstatError = fstatError;
+  return node;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DiscoveryEnding,
+    ::testing::Values(
+        CEndingCase{"NoCardDirectory", [] {}, "", "fstat: No such file or directory\n"},
+        CEndingCase{"NodeCannotBeOpened",
+                    [] {
+                      apci3120sim::SetLayout(Layout::Dev);
+                      apci3120sim::AddNode(Broken("0", 0, NodeKind::CharacterDevice, EACCES, 0));
+                    },
+                    "", "open: Permission denied\n"},
+        CEndingCase{"NodeStatusUnreadable",
+                    [] {
+                      apci3120sim::SetLayout(Layout::Proc);
+                      apci3120sim::AddNode(Broken("0", 0, NodeKind::CharacterDevice, 0, EIO));
+                    },
+                    "", "fstat: Input/output error\n"},
+        CEndingCase{"RegularFileCountedInSortedOrder",
+                    [] {
+                      apci3120sim::SetLayout(Layout::Dev);
+                      apci3120sim::AddNode(Broken("b", 1, NodeKind::RegularFile, 0, 0));
+                      apci3120sim::AddNode(Card("a", 0));
+                    },
+                    "/dev/apci3120/a, major:240 minor:0 \nfile 1 is not a character device\n", ""},
+        // The node path is cut to 99 characters: the cut path names no node.
+        CEndingCase{"PathLongerThanItsBuffer",
+                    [] {
+                      apci3120sim::SetLayout(Layout::Dev);
+                      apci3120sim::AddNode(Card(std::string(90, 'n'), 0));
+                    },
+                    "", "open: No such file or directory\n"}),
+    [](const ::testing::TestParamInfo<CEndingCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,273 @@
+// Leg positions, the limit test, position commands and the end-of-motion wait.
+#include <legdrive/CGoughArt.h>
+
+#include "support/Capture.h"
+#include "support/VirtualCards.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using apci3120sim::CReply;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const int kLegChannel[6] = {1, 4, 5, 12, 14, 9};
+
+// The same code on every input channel.
+std::array<std::uint32_t, 16> Uniform(std::uint32_t code) {
+  std::array<std::uint32_t, 16> codes;
+  codes.fill(code);
+  return codes;
+}
+
+// Input codes that give leg k the code legCodes[k].
+std::array<std::uint32_t, 16> LegCodes(const std::array<std::int32_t, 6>& legCodes) {
+  std::array<std::uint32_t, 16> codes{};
+  for (int k = 0; k < 6; ++k) codes[kLegChannel[k]] = static_cast<std::uint32_t>(legCodes[k]);
+  return codes;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(PositionCommand, CodesTruncateAndClampWithTheDefaultParameters) {
+  struct CCase {
+    double target;
+    float code;
+  } cases[] = {{0, 4510},          {0.0625, 7853},    {0.125, 11197},   {0.345, 12000},
+               {-0.01, 4510},      {kNaN, 4510},      {1e300, 12000},   {-1e300, 4510},
+               {kInf, 12000},      {-kInf, 4510},     {4e4, 12000}};
+  CGoughArt art;
+  for (const CCase& c : cases) {
+    const double targets[6] = {c.target, c.target, c.target, c.target, c.target, c.target};
+    EXPECT_EQ(art.AllerEnPositionArticulaireAbsolue(targets), 0);
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.target << " leg " << k;
+      EXPECT_TRUE(SameBits(art.mPositionsCibles[k], c.target)) << "the target is kept as given";
+    }
+  }
+}
+
+TEST(PositionCommand, EachLegUsesItsOwnParameters) {
+  CGoughParamArt records[6];
+  records[1].mCodeMin = 9000;  // inverted code limits: always the lower one
+  records[1].mCodeMax = 6000;
+  records[2].mGainSortie = 1000;
+  records[3].mCodeMin = -100;
+  records[3].mCodeMax = 100;
+  records[3].mGainSortie = 1e5;
+  CGoughArt art(records);
+
+  // Leg 3: 0.0009765625 x 1e5 - 100 = -2.34375, truncated toward zero.
+  const double targets[6] = {0.0625, 0.05, 1.5, 0.0009765625, 0, 0};
+  art.AllerEnPositionArticulaireAbsolue(targets);
+  EXPECT_EQ(art.mCodesSortie[0], 7853);
+  EXPECT_EQ(art.mCodesSortie[1], 9000);
+  EXPECT_EQ(art.mCodesSortie[2], 6010);
+  EXPECT_EQ(art.mCodesSortie[3], -2);
+  for (double target : {-1.0, 0.0, 1.0, kNaN, 1e300}) {
+    const double same[6] = {target, target, target, target, target, target};
+    art.AllerEnPositionArticulaireAbsolue(same);
+    EXPECT_EQ(art.mCodesSortie[1], 9000) << target;
+  }
+}
+
+TEST(LimitTest, ComparesStrictlyUpperLimitFirst) {
+  struct CCase {
+    double position;
+    int leg;
+    int expected;
+  } cases[] = {{0.485, 0, 2}, {0.4851, 1, 0}, {0.345, 2, 2}, {0.3449, 3, 1}, {kNaN, 4, 2},
+               {1e9, 5, 0},   {0.4, -1, -1},  {0.4, 6, -1}};
+  const CGoughArt art;
+  for (const CCase& c : cases) EXPECT_EQ(art.EstEnButee(c.position, c.leg), c.expected) << c.position << " leg " << c.leg;
+
+  CGoughParamArt inverted;
+  inverted.mPositionMin = 0.5;
+  inverted.mPositionMax = 0.4;
+  const CGoughArt odd(inverted);
+  EXPECT_EQ(odd.EstEnButee(0.45, 0), 0);
+  EXPECT_EQ(odd.EstEnButee(0.3, 0), 1);
+  EXPECT_EQ(odd.EstEnButee(0.4, 0), 1);
+}
+
+class Positions : public CVirtualCardTest {
+protected:
+  void SetUp() override {
+    CVirtualCardTest::SetUp();
+    ScriptOneCard();
+  }
+  // Opens the cards quietly and runs `body` with its output captured.
+  void Run(CGoughArt& art, const std::function<void()>& body) {
+    {
+      CCapture quiet;
+      art.Ouvrir();
+    }
+    CCapture capture;
+    body();
+    capture.Stop();
+    mOut = capture.Out();
+    mErr = capture.Err();
+  }
+  std::string mOut;
+  std::string mErr;
+};
+
+TEST_F(Positions, ReadConvertsSensorCodesLegByLeg) {
+  CGoughParamArt records[6];
+  records[3].mOffsetCodeur = 100;
+  records[3].mGainCodeur = 2;
+  CGoughArt art(records);
+  apci3120sim::SetInputCodes(LegCodes({3340, 3340 + 427786, 3340 - 213893, 104, 3340 + 42778, 0}));
+  double positions[6];
+  int result = -99;
+  Run(art, [&] { result = art.LireCodeurs(positions); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(positions[0], 0.0);
+  EXPECT_EQ(positions[1], 1.0);
+  EXPECT_EQ(positions[2], -0.5);
+  EXPECT_EQ(positions[3], 2.0);
+  EXPECT_DOUBLE_EQ(positions[4], 42778 / 427786.0);
+  EXPECT_DOUBLE_EQ(positions[5], -3340 / 427786.0);
+}
+
+TEST_F(Positions, ReadHandsOnTheResultAndConvertsWhateverTheBlockHolds) {
+  // A failed or refused read leaves the block as sent: the legs get words 1, 4, 5, 12, 14 and 9.
+  const double untouched[6] = {0, 3, 4, 11, 13, 8};
+  for (const CReply& reply : {CReply{7, 0, {}}, CReply{-1, EIO, {}}}) {
+    SCOPED_TRACE(reply.result);
+    apci3120sim::Reset();
+    ScriptOneCard();
+    apci3120sim::QueueReplies({reply});
+    CGoughArt art;
+    double positions[6];
+    int result = -99;
+    Run(art, [&] { result = art.LireCodeurs(positions); });
+    EXPECT_EQ(result, reply.result);
+    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(positions[k], (untouched[k] - 3340) / 427786.0) << "leg " << k;
+  }
+}
+
+TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
+  apci3120sim::SetInputCodes(LegCodes({3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778}));
+  CGoughArt art;
+  const double first[6] = {0.3, 0.3, 0.3, 0.3, 0.3, 0.3};
+  art.AllerEnPositionArticulaireAbsolue(first);
+  double measured[6];
+  double zero[6] = {};
+  const double steps[6] = {0.001, -0.002, 0.003, 0, -0.25, 0.5};
+  int resultZero = -99, resultSteps = -99;
+  double afterZero[6], afterSteps[6];
+  Run(art, [&] {
+    art.LireCodeurs(measured);
+    resultZero = art.IncrementerPositionArticulaire(zero);
+    std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, afterZero);
+    resultSteps = art.IncrementerPositionArticulaire(steps);
+    std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, afterSteps);
+  });
+  EXPECT_EQ(resultZero, 0);
+  EXPECT_EQ(resultSteps, 0);
+  CGoughArt reference;
+  reference.AllerEnPositionArticulaireAbsolue(afterSteps);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(afterZero[k], measured[k]) << "leg " << k;
+    EXPECT_DOUBLE_EQ(afterSteps[k], measured[k] + steps[k]) << "from the measure, not the previous target";
+    EXPECT_EQ(art.mCodesSortie[k], reference.mCodesSortie[k]);
+  }
+}
+
+TEST_F(Positions, RelativeCommandAfterAFailedReadChangesNothing) {
+  CGoughArt art;
+  const double targets[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
+  art.AllerEnPositionArticulaireAbsolue(targets);
+  float codes[6];
+  std::copy(art.mCodesSortie, art.mCodesSortie + 6, codes);
+  apci3120sim::QueueReplies({CReply{-1, EIO, {}}});
+  const double steps[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+  int result = 0;
+  Run(art, [&] { result = art.IncrementerPositionArticulaire(steps); });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(mOut, "Erreur: -1\n");
+  EXPECT_EQ(mErr, "ioctl: Input/output error\n");
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(art.mPositionsCibles[k], targets[k]);
+    EXPECT_EQ(art.mCodesSortie[k], codes[k]);
+  }
+}
+
+TEST_F(Positions, RelativeCommandGoesOnAfterADriverCode) {
+  apci3120sim::QueueReplies({CReply{7, 0, {}}});
+  CGoughArt art;
+  const double zero[6] = {};
+  int result = -99;
+  Run(art, [&] { result = art.IncrementerPositionArticulaire(zero); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(mOut, "");
+  EXPECT_DOUBLE_EQ(art.mPositionsCibles[0], (0 - 3340) / 427786.0);
+}
+
+// Legs whose position is code / 10000 metres, so that 5 codes make exactly the tolerance.
+CGoughParamArt TenThousandPerMetre() {
+  CGoughParamArt record;
+  record.mOffsetCodeur = 0;
+  record.mGainCodeur = 10000;
+  return record;
+}
+
+TEST_F(Positions, WaitGoesOnAtADeviationOfExactlyTheTolerance) {
+  CGoughArt art(TenThousandPerMetre());
+  const double zero[6] = {};
+  art.AllerEnPositionArticulaireAbsolue(zero);
+  apci3120sim::QueueReplies({CReply{0, 0, Uniform(5)}, CReply{0, 0, Uniform(4)}});
+  apci3120sim::SetDefaultReply(CReply{-1, EIO, {}});  // a third reading would fail
+  int result = -99;
+  Run(art, [&] { result = art.AttendreFinMvt(); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(apci3120sim::RequestCount(), 2u);
+  EXPECT_EQ(Lines(mOut).size(), 44u);
+  EXPECT_EQ(mOut.find("NB_ITER_MAX"), std::string::npos);
+}
+
+TEST_F(Positions, WaitGivesUpOnTheReadingAfterTheBound) {
+  CGoughArt art;
+  const double unreachable[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
+  art.AllerEnPositionArticulaireAbsolue(unreachable);
+  apci3120sim::SetInputCodes(Uniform(3340));
+  int result = -99;
+  Run(art, [&] { result = art.AttendreFinMvt(); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(apci3120sim::RequestCount(), 30001u);
+  const std::string ending = "Lecture 5 = 3340\nNB_ITER_MAX atteint\n";
+  ASSERT_GE(mOut.size(), ending.size());
+  EXPECT_EQ(mOut.substr(mOut.size() - ending.size()), ending);
+  EXPECT_EQ(mOut.find("NB_ITER_MAX"), mOut.size() - ending.size() + 17) << "said once";
+  EXPECT_EQ(Lines(mOut).size(), 30001u * 22 + 1);
+}
+
+TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
+  CGoughArt art;
+  const double zero[6] = {};
+  art.AllerEnPositionArticulaireAbsolue(zero);
+  apci3120sim::QueueReplies({CReply{-1, EBUSY, {}}});
+  int result = 0;
+  Run(art, [&] { result = art.AttendreFinMvt(); });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(apci3120sim::RequestCount(), 1u);
+  EXPECT_EQ(mOut, "Erreur: -1\n");
+  EXPECT_EQ(mErr, "ioctl: Device or resource busy\n");
+}
+
+TEST_F(Positions, WaitBeforeAnyCommandEndsAtTheFirstGoodReading) {
+  CGoughArt art;
+  apci3120sim::QueueReplies({CReply{7, 0, {}}});
+  int result = -99;
+  Run(art, [&] { result = art.AttendreFinMvt(); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(apci3120sim::RequestCount(), 1u);
+  EXPECT_TRUE(std::isnan(art.mPositionsCibles[0]));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// An unmodified program that uses the leg drive, run under the preloaded virtual driver.
+#include "support/Child.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CPreloadCase {
+  const char* name;
+  std::vector<std::string> environment;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+void PrintTo(const CPreloadCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Channels(const std::vector<int>& codes) {
+  std::string text;
+  for (int j = 0; j < 16; ++j) text += "Channel " + std::to_string(j) + " = " + std::to_string(codes[j]) + "\n";
+  const int legs[6] = {1, 4, 5, 12, 14, 9};
+  for (int k = 0; k < 6; ++k) text += "Lecture " + std::to_string(k) + " = " + std::to_string(codes[legs[k]]) + "\n";
+  for (int k = 0; k < 6; ++k) text += "leg " + std::to_string(k) + ": sensor code " + std::to_string(codes[legs[k]]) + "\n";
+  return text;
+}
+
+std::vector<int> Counting() {
+  std::vector<int> codes;
+  for (int j = 0; j < 16; ++j) codes.push_back(100 + j);
+  return codes;
+}
+
+const std::string kCounting = "100,101,102,103,104,105,106,107,108,109,110,111,112,113,114,115";
+
+class Preload : public ::testing::TestWithParam<CPreloadCase> {};
+
+TEST_P(Preload, ProgramSeesTheScriptedCards) {
+  std::vector<std::string> environment = {"LD_PRELOAD=" LEGDRIVE_TEST_PRELOAD};
+  environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
+  const CChildResult child = RunProgram({LEGDRIVE_TEST_PROGRAM}, environment);
+  EXPECT_EQ(child.status, GetParam().status);
+  EXPECT_EQ(child.out, GetParam().out);
+  EXPECT_EQ(child.err, GetParam().err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, Preload,
+    ::testing::Values(
+        CPreloadCase{"Defaults", {}, 0,
+                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)), ""},
+        CPreloadCase{"TwoCardsUnderProc",
+                     {"APCI3120_SIM_LAYOUT=proc", "APCI3120_SIM_CARDS=2", "APCI3120_SIM_INPUTS=" + kCounting},
+                     0,
+                     "/proc/sys/apci3120/0/ctrl, major:240 minor:0 \n/proc/sys/apci3120/1/ctrl, major:240 minor:1 \n"
+                     "total: 2 cards\n" + Channels(Counting()),
+                     ""},
+        CPreloadCase{"BothDirectories", {"APCI3120_SIM_LAYOUT=both", "APCI3120_SIM_INPUTS=" + kCounting}, 0,
+                     "/proc/sys/apci3120/0/ctrl, major:240 minor:0 \ntotal: 1 cards\n" + Channels(Counting()), ""},
+        CPreloadCase{"FewerInputsThanChannels", {"APCI3120_SIM_INPUTS=1,2"}, 0,
+                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
+                         Channels({1, 2, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340}),
+                     ""},
+        CPreloadCase{"NoCardDirectory", {"APCI3120_SIM_LAYOUT=none"}, 1, "", "fstat: No such file or directory\n"},
+        CPreloadCase{"NoCard", {"APCI3120_SIM_CARDS=0"}, 1,
+                     "total: 0 cards\nleg 0: sensor code 0\nleg 1: sensor code 3\nleg 2: sensor code 4\n"
+                     "leg 3: sensor code 11\nleg 4: sensor code 13\nleg 5: sensor code 8\n",
+                     "ioctl: No such device\n"},
+        CPreloadCase{"UnusableValues", {"APCI3120_SIM_LAYOUT=sideways", "APCI3120_SIM_INPUTS=1,x"}, 0,
+                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)),
+                     "apci3120sim: APCI3120_SIM_LAYOUT=\"sideways\" is not dev, proc, both or none; using the default\n"
+                     "apci3120sim: APCI3120_SIM_INPUTS=\"1,x\" is not up to sixteen comma-separated codes; using the "
+                     "default\n"}),
+    [](const ::testing::TestParamInfo<CPreloadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

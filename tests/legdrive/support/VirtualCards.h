@@ -1,0 +1,30 @@
+#pragma once
+// Common scripts of the virtual driver for the leg-drive tests.
+
+#include <apci3120sim/VirtualDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Every test starts from a virtual driver with no card directory.
+class CVirtualCardTest : public ::testing::Test {
+protected:
+  void SetUp() override { apci3120sim::Reset(); }
+};
+
+// One character-device node of this name and minor number.
+apci3120sim::CNode Card(const std::string& name, unsigned minor);
+
+// The dev layout with one card, node "0" of minor 0.
+void ScriptOneCard();
+
+// Input codes 1000 + j on channel j.
+std::array<std::uint32_t, 16> CodesFromThousand();
+
+// The text split into its lines, line ends dropped.
+std::vector<std::string> Lines(const std::string& text);
+
+// The descriptor the driver handed out for this path (-1 when it never opened).
+int DescriptorOpenedFor(const std::string& path);

@@ -1,0 +1,266 @@
+// The joint velocity loop, on its own thread, against the virtual driver.
+#include <legdrive/CGoughArt.h>
+
+#include "support/Capture.h"
+#include "support/VirtualCards.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using apci3120sim::CReply;
+
+// Generous: the machine may be loaded, or running a sanitizer.
+constexpr std::chrono::seconds kBound(60);
+// Only where nothing must happen.
+constexpr std::chrono::milliseconds kQuiet(200);
+
+const int kLegChannel[6] = {1, 4, 5, 12, 14, 9};
+
+// Leg k at about (k + 1) x 5 cm, or further out by `shift` codes.
+std::array<std::uint32_t, 16> Inputs(std::uint32_t shift) {
+  std::array<std::uint32_t, 16> codes{};
+  for (int k = 0; k < 6; ++k) codes[kLegChannel[k]] = 3340 + 21389 * (k + 1) + shift;
+  return codes;
+}
+
+double Position(const std::array<std::uint32_t, 16>& inputs, int leg) {
+  return (static_cast<double>(inputs[kLegChannel[leg]]) - 3340) / 427786.0;
+}
+
+std::size_t Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+struct CSnapshot {
+  double targets[6];
+  float codes[6];
+  double velocities[6];
+};
+
+CSnapshot Snapshot(const CGoughArt& art) {
+  CSnapshot snapshot;
+  std::lock_guard<std::mutex> verrou(art.mVerrou);
+  std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, snapshot.targets);
+  std::copy(art.mCodesSortie, art.mCodesSortie + 6, snapshot.codes);
+  std::copy(art.mVitesses, art.mVitesses + 6, snapshot.velocities);
+  return snapshot;
+}
+
+class VelocityLoop : public CVirtualCardTest {
+protected:
+  void SetUp() override {
+    CVirtualCardTest::SetUp();
+    ScriptOneCard();
+    apci3120sim::SetInputCodes(Inputs(0));
+    mArt = std::make_unique<CGoughArt>();
+    CCapture quiet;
+    mArt->Ouvrir();
+  }
+  // Waits until the driver has served `more` requests beyond those served so far.
+  static bool ServeMore(std::size_t more) {
+    return apci3120sim::WaitForRequests(apci3120sim::RequestCount() + more, kBound);
+  }
+  std::unique_ptr<CGoughArt> mArt;
+};
+
+TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestReadings) {
+  const double velocities[6] = {0, 0.1, -0.2, 0.05, -0.0, -1e-9};
+  CCapture capture;
+  mArt->EnvoyerVitesseArticulaire(velocities);
+  const bool running = !mArt->mArretVitesse;
+  const bool served = ServeMore(2);
+  // From here on every reading gives the new codes.
+  const std::array<std::uint32_t, 16> moved = Inputs(4000);
+  apci3120sim::SetInputCodes(moved);
+  const bool servedMoved = ServeMore(2);
+  const CSnapshot snapshot = Snapshot(*mArt);
+  mArt.reset();
+  capture.Stop();
+
+  ASSERT_TRUE(served && servedMoved);
+  EXPECT_TRUE(running);
+  const double stored[6] = {0, 0.115, -0.215, 0.065, -0.0, -0.015000001};
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_DOUBLE_EQ(snapshot.velocities[k], stored[k]);
+    EXPECT_DOUBLE_EQ(snapshot.targets[k], Position(moved, k) + stored[k] * 0.02) << "measured position + v x 0.02 s";
+  }
+  EXPECT_EQ(snapshot.velocities[0], 0.0);
+  EXPECT_TRUE(std::signbit(snapshot.velocities[4])) << "a negative zero is kept";
+  EXPECT_EQ(snapshot.targets[0], Position(moved, 0)) << "velocity 0 keeps the measured position";
+  CGoughArt reference;
+  reference.AllerEnPositionArticulaireAbsolue(snapshot.targets);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.codes[k], reference.mCodesSortie[k]);
+}
+
+TEST_F(VelocityLoop, SecondCommandOnlyReplacesTheVelocities) {
+  const double first[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+  const double second[6] = {-0.1, 0, 0, 0, 0, 0.2};
+  CCapture capture;
+  mArt->EnvoyerVitesseArticulaire(first);
+  const bool served = ServeMore(1);
+  const int result = mArt->EnvoyerVitesseArticulaire(second);
+  const CSnapshot snapshot = Snapshot(*mArt);
+  const bool servedAfter = ServeMore(2);
+  mArt.reset();
+  capture.Stop();
+
+  ASSERT_TRUE(served && servedAfter);
+  EXPECT_EQ(result, 0);
+  EXPECT_DOUBLE_EQ(snapshot.velocities[0], -0.115);
+  EXPECT_DOUBLE_EQ(snapshot.velocities[5], 0.215);
+  const std::vector<std::string> out = Lines(capture.Out());
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0], "Ici");
+  EXPECT_EQ(Count(out, "Ici"), 1u) << "one thread";
+  EXPECT_EQ(capture.Err(), "Lancement\ntemps : 0.02\n");
+  EXPECT_EQ(Count(out, "Lecture 0 = 24729"), apci3120sim::RequestCount()) << "one read per period";
+}
+
+TEST_F(VelocityLoop, StopWhenIdleChangesNothing) {
+  CCapture capture;
+  mArt->ArreterVitesseArticulaire();
+  const bool stopped = mArt->mArretVitesse;
+  const CSnapshot snapshot = Snapshot(*mArt);
+  const bool anyRequest = apci3120sim::WaitForRequests(1, kQuiet);
+  capture.Stop();
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(anyRequest);
+  EXPECT_EQ(capture.Out(), "");
+  EXPECT_EQ(capture.Err(), "");
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.velocities[k], 0.0);
+}
+
+TEST_F(VelocityLoop, RestartAfterAStopRunsOneNewLoop) {
+  const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
+  CCapture capture;
+  mArt->EnvoyerVitesseArticulaire(velocities);
+  const bool served = ServeMore(2);
+  mArt->ArreterVitesseArticulaire();
+  const bool stopping = mArt->mArretVitesse;
+  // At once, while the stopped loop may still be in its last period.
+  mArt->EnvoyerVitesseArticulaire(velocities);
+  const bool restarted = !mArt->mArretVitesse;
+  const bool servedAgain = ServeMore(2);
+  mArt->ArreterVitesseArticulaire();
+  mArt->EnvoyerVitesseArticulaire(velocities);
+  const bool servedThird = ServeMore(2);
+  mArt.reset();
+  const std::size_t served_at_end = apci3120sim::RequestCount();
+  const bool requestAfterEnd = apci3120sim::WaitForRequests(served_at_end + 1, kQuiet);
+  capture.Stop();
+
+  ASSERT_TRUE(served && servedAgain && servedThird);
+  EXPECT_TRUE(stopping);
+  EXPECT_TRUE(restarted);
+  EXPECT_FALSE(requestAfterEnd) << "no loop outlives the object";
+  EXPECT_EQ(Count(Lines(capture.Out()), "Ici"), 3u);
+  EXPECT_EQ(capture.Err(), "Lancement\ntemps : 0.02\nLancement\ntemps : 0.02\nLancement\ntemps : 0.02\n");
+}
+
+TEST_F(VelocityLoop, EveryReadFailingGivesOneErrorLinePerPeriodAndTheLoopGoesOn) {
+  apci3120sim::SetDefaultReply(CReply{-1, EIO, {}});
+  const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+  CCapture capture;
+  mArt->EnvoyerVitesseArticulaire(velocities);
+  const bool served = ServeMore(5);
+  mArt.reset();
+  capture.Stop();
+
+  ASSERT_TRUE(served);
+  const std::size_t periods = apci3120sim::RequestCount();
+  std::string out = "Ici\n", err = "Lancement\ntemps : 0.02\n";
+  for (std::size_t i = 0; i < periods; ++i) {
+    out += "Erreur: -1\n";
+    err += "ioctl: Input/output error\n";
+  }
+  EXPECT_EQ(capture.Out(), out);
+  EXPECT_EQ(capture.Err(), err);
+}
+
+TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
+  mArt.reset();
+  const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
+  for (bool stopFirst : {false, true}) {
+    SCOPED_TRACE(stopFirst ? "stopping" : "running");
+    apci3120sim::Reset();
+    ScriptOneCard();
+    CCapture capture;
+    auto art = std::make_unique<CGoughArt>();
+    art->Ouvrir();
+    art->EnvoyerVitesseArticulaire(velocities);
+    const bool served = ServeMore(1);
+    if (stopFirst) art->ArreterVitesseArticulaire();
+    art.reset();
+    const std::size_t served_at_end = apci3120sim::RequestCount();
+    const bool requestAfterEnd = apci3120sim::WaitForRequests(served_at_end + 1, kQuiet);
+    capture.Stop();
+    ASSERT_TRUE(served);
+    EXPECT_FALSE(requestAfterEnd);
+    EXPECT_TRUE(apci3120sim::OpenDescriptors().empty());
+  }
+}
+
+TEST_F(VelocityLoop, OuvrirAgainEndsVelocityModeBeforeReplacingTheCards) {
+  const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
+  CCapture capture;
+  mArt->EnvoyerVitesseArticulaire(velocities);
+  const bool served = ServeMore(1);
+  mArt->Ouvrir();
+  const bool stopped = mArt->mArretVitesse;
+  const std::size_t served_at_reopen = apci3120sim::RequestCount();
+  const bool requestAfter = apci3120sim::WaitForRequests(served_at_reopen + 1, kQuiet);
+  capture.Stop();
+  ASSERT_TRUE(served);
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(requestAfter);
+  EXPECT_EQ(apci3120sim::OpenDescriptors().size(), 1u);
+}
+
+// The program's thread reads and commands while the loop commands every period. Each command
+// replaces the six targets and codes as one: a snapshot never mixes two commands.
+TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
+  const double still[6] = {};
+  const std::array<std::uint32_t, 16> inputs = Inputs(0);
+  double measuredPositions[6];
+  for (int k = 0; k < 6; ++k) measuredPositions[k] = Position(inputs, k);
+  CGoughArt reference;
+  reference.AllerEnPositionArticulaireAbsolue(measuredPositions);
+  std::vector<std::string> mixed;
+  int waitResult = -99;
+  CCapture capture;
+  mArt->EnvoyerVitesseArticulaire(still);  // the loop sets every target to its measured position
+  const bool served = ServeMore(1);
+  for (int i = 0; i < 150; ++i) {
+    const double c = 0.2 + i * 1e-4;
+    const double same[6] = {c, c, c, c, c, c};
+    mArt->AllerEnPositionArticulaireAbsolue(same);
+    double positions[6];
+    mArt->LireCodeurs(positions);
+    mArt->EnvoyerVitesseArticulaire(still);
+    if (i % 10 == 0) mArt->IncrementerPositionArticulaire(still);
+    const CSnapshot s = Snapshot(*mArt);
+    bool fromCaller = true, fromMeasure = true;
+    for (int k = 0; k < 6; ++k) {
+      fromCaller = fromCaller && s.targets[k] == s.targets[0] && s.codes[k] == s.codes[0];
+      fromMeasure = fromMeasure && s.targets[k] == measuredPositions[k] && s.codes[k] == reference.mCodesSortie[k];
+    }
+    if (!fromCaller && !fromMeasure) mixed.push_back("round " + std::to_string(i));
+  }
+  mArt->IncrementerPositionArticulaire(still);
+  waitResult = mArt->AttendreFinMvt();
+  mArt.reset();
+  capture.Stop();
+
+  ASSERT_TRUE(served);
+  EXPECT_TRUE(mixed.empty()) << mixed.front();
+  EXPECT_EQ(waitResult, 0);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The virtual driver's boundary: what reaches it and what goes on to the C library.
+#include "support/VirtualCards.h"
+
+#include <legdrive/apci3120_driver.h>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+extern "C" {
+// Compiled with _FILE_OFFSET_BITS=64 (stat64, fstat64, open64 and scandir64 on 32-bit x86).
+int large_file_stat_mode(const char* path, unsigned* mode, unsigned* rdev_minor);
+int large_file_open(const char* path);
+int large_file_fstat_mode(int fd, unsigned* mode, unsigned* rdev_minor);
+int large_file_count_entries(const char* dir);
+// The entry points of programs built against a C library older than 2.33.
+int __xstat(int version, const char* path, struct stat* buf);
+int __fxstat(int version, int fd, struct stat* buf);
+}
+
+namespace {
+
+class VirtualDriver : public CVirtualCardTest {
+protected:
+  void SetUp() override {
+    CVirtualCardTest::SetUp();
+    apci3120sim::SetLayout(apci3120sim::Layout::Dev);
+    apci3120sim::AddNode(Card("0", 3));
+  }
+};
+
+TEST_F(VirtualDriver, OtherPathsAndDescriptorsGoOnToTheCLibrary) {
+  struct stat status;
+  ASSERT_EQ(stat("/proc/self", &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(stat("/dev/apci3120-not-ours", &status), -1);
+  EXPECT_EQ(errno, ENOENT);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "abc", 3), 3);
+  int pending = 0;
+  EXPECT_EQ(ioctl(ends[0], FIONREAD, &pending), 0);
+  EXPECT_EQ(pending, 3);
+  ASSERT_EQ(fstat(ends[0], &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ(close(ends[0]), 0);
+  EXPECT_EQ(close(ends[1]), 0);
+  EXPECT_EQ(close(ends[1]), -1);
+  EXPECT_EQ(errno, EBADF);
+
+  dirent** list = nullptr;
+  const int count = scandir("/proc/self/fd", &list, nullptr, alphasort);
+  EXPECT_GT(count, 2);
+  for (int i = 0; i < count; ++i) free(list[i]);
+  free(list);
+
+  EXPECT_TRUE(apci3120sim::Opens().empty());
+  EXPECT_EQ(apci3120sim::RequestCount(), 0u);
+}
+
+TEST_F(VirtualDriver, AnswersTheLargeFileAndOldEntryPointsAlike) {
+  unsigned mode = 0, minor = 0;
+  ASSERT_EQ(large_file_stat_mode("/dev/apci3120", &mode, &minor), 0);
+  EXPECT_TRUE(S_ISDIR(mode));
+  EXPECT_EQ(large_file_count_entries("/dev/apci3120/"), 3);  // ".", ".." and "0"
+
+  const int fd = large_file_open("/dev/apci3120/0");
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(large_file_fstat_mode(fd, &mode, &minor), 0);
+  EXPECT_TRUE(S_ISCHR(mode));
+  EXPECT_EQ(minor, 3u);
+
+  struct stat status;
+  ASSERT_EQ(__fxstat(1, fd, &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+  EXPECT_EQ(major(status.st_rdev), 240u);
+  ASSERT_EQ(__xstat(1, "/dev/apci3120/0", &status), 0);
+  EXPECT_EQ(minor(status.st_rdev), 3u);
+  EXPECT_EQ(close(fd), 0);
+  EXPECT_TRUE(apci3120sim::OpenDescriptors().empty());
+}
+
+TEST_F(VirtualDriver, RefusesWhatTheCardDoesNotDo) {
+  const int fd = open("/dev/apci3120/0", O_RDWR);
+  ASSERT_GE(fd, 0);
+  int argument = 0;
+  EXPECT_EQ(ioctl(fd, FIONREAD, &argument), -1);
+  EXPECT_EQ(errno, ENOTTY);
+  EXPECT_EQ(open("/dev/apci3120/1", O_RDWR), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(open("/proc/sys/apci3120/0/ctrl", O_RDWR), -1) << "no proc directory in this layout";
+  EXPECT_EQ(errno, ENOENT);
+  close(fd);
+  ASSERT_EQ(apci3120sim::Requests().size(), 1u);
+  EXPECT_EQ(apci3120sim::Requests()[0].number, static_cast<unsigned long>(FIONREAD));
+  EXPECT_TRUE(apci3120sim::Requests()[0].block.empty());
+}
+
+TEST_F(VirtualDriver, ScriptedRepliesComeInTurnThenTheDefault) {
+  const int fd = open("/dev/apci3120/0", O_RDWR);
+  ASSERT_GE(fd, 0);
+  std::array<std::uint32_t, 16> own{};
+  own.fill(77);
+  apci3120sim::SetInputCodes(CodesFromThousand());
+  apci3120sim::QueueReplies({{0, 0, own}, {-1, EIO, {}}, {3, 0, {}}});
+  apci3120sim::SetDefaultReply({-1, EAGAIN, {}});
+  std::vector<int> results, errors;
+  std::vector<std::uint32_t> firstWords;
+  for (int i = 0; i < 5; ++i) {
+    apci3120_read_block block{};
+    block.channel_count = 16;
+    errno = 0;
+    results.push_back(ioctl(fd, APCI3120_READ_ANALOG_INPUTS, &block));
+    errors.push_back(errno);
+    firstWords.push_back(block.channel_count);
+  }
+  close(fd);
+  EXPECT_EQ(results, (std::vector<int>{0, -1, 3, -1, -1}));
+  EXPECT_EQ(errors, (std::vector<int>{0, EIO, 0, EAGAIN, EAGAIN}));
+  EXPECT_EQ(firstWords, (std::vector<std::uint32_t>{77, 16, 16, 16, 16}));
+}
+
+}  // namespace
