@@ -1,7 +1,8 @@
 // talvex-replay: the talvex run on recorded footage instead of the lab camera.
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
+
+#include <opencv2/core/utils/logger.hpp>
 
 #include "CCameraCapture.h"
 #include "CCameraRelecture.h"
@@ -24,7 +25,7 @@ int Refuser(const std::string& raison)
 int main(int argc, char** argv)
 {
   // OpenCV, which reads the video files, would add its own warnings to the one-line errors.
-  setenv("OPENCV_LOG_LEVEL", "SILENT", 0);
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
   COptionsRelecture options;
   try {
     options = AnalyserOptions(argc, argv);

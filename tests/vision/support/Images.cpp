@@ -1,0 +1,19 @@
+#include "Images.h"
+
+vpImage<unsigned char> ImageAvecDisques(const std::vector<CDisque>& disques, unsigned int largeur,
+                                        unsigned int hauteur)
+{
+  vpImage<unsigned char> image(hauteur, largeur, 0);
+  for (const CDisque& d : disques) {
+    for (unsigned int v = 0; v < hauteur; ++v) {
+      for (unsigned int u = 0; u < largeur; ++u) {
+        const double du = u - d.u;
+        const double dv = v - d.v;
+        if (du * du + dv * dv <= d.rayon * d.rayon) {
+          image[v][u] = 255;
+        }
+      }
+    }
+  }
+  return image;
+}
