@@ -138,7 +138,8 @@ TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
   const vpImage<vpRGBa> pixels = LireFenetre("Display...");
   ASSERT_EQ(pixels.getWidth(), 320u);
   EXPECT_EQ(pixels[100][100].R, 255);
-  EXPECT_EQ(pixels[10][10].R, 0);
+  EXPECT_EQ(pixels[10][160].R, 20);
+  EXPECT_EQ(pixels[10][161].R, 120);
 }
 
 TEST(DemarrageCamera, TrackingBeforeTheCameraGivesTheTwoTracesOnly)

@@ -4,7 +4,8 @@
 
 #include <visp3/core/vpImage.h>
 
-// Synthetic frames: white discs on a black plate.
+// Synthetic frames: white discs on a plate of one-pixel stripes (grey 20 and 120), in which the
+// dot tracker finds no dot: a click on the plate finds nothing.
 struct CDisque
 {
   double u; // centre column
