@@ -44,7 +44,7 @@ void VerifierChemin(const std::string& motif)
   }
   if (EstUneSequence(motif)) {
     if (!EstUnDossier(Dossier(motif))) {
-      throw CErreurRelecture(motif + ": no such directory: " + Dossier(motif));
+      throw CErreurRelecture(motif + ": no such directory");
     }
   } else if (!EstUnFichier(motif)) {
     throw CErreurRelecture(motif + ": no such file");
