@@ -1,11 +1,15 @@
 #include "CCameraRelecture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include <sys/stat.h>
 
 #include <visp3/core/vpException.h>
+#include <visp3/core/vpImageConvert.h>
+#include <visp3/core/vpRGBa.h>
 #include <visp3/core/vpFrameGrabberException.h>
 
 namespace
@@ -36,6 +40,21 @@ std::string Dossier(const std::string& motif)
   return barre == 0 ? "/" : motif.substr(0, barre);
 }
 
+// ViSP reads video files through OpenCV, which tries every capture back-end on a file it cannot
+// open: camera and streaming back-ends then probe devices (and leak while doing so). Files need
+// only the file readers. A setting already in the environment is kept.
+void LimiterLecteursVideo()
+{
+  static std::once_flag fait;
+  std::call_once(fait, [] {
+    for (const char* variable :
+         {"OPENCV_VIDEOIO_PRIORITY_GSTREAMER", "OPENCV_VIDEOIO_PRIORITY_INTEL_MFX", "OPENCV_VIDEOIO_PRIORITY_V4L2",
+          "OPENCV_VIDEOIO_PRIORITY_FIREWIRE", "OPENCV_VIDEOIO_PRIORITY_UEYE", "OPENCV_VIDEOIO_PRIORITY_GPHOTO2"}) {
+      setenv(variable, "0", 0);
+    }
+  });
+}
+
 // Checks what ViSP's reader would only report vaguely, or not at all.
 void VerifierChemin(const std::string& motif)
 {
@@ -61,6 +80,7 @@ CCameraRelecture::CCameraRelecture(const std::string& motif, double imagesParSec
   mPeriode = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
     std::chrono::duration<double>(1.0 / imagesParSeconde));
   VerifierChemin(motif);
+  LimiterLecteursVideo();
   Rembobiner();
   mProchaineImage = std::chrono::steady_clock::now();
 }
@@ -114,15 +134,38 @@ void CCameraRelecture::Attendre()
   mProchaineImage = (mProchaineImage > maintenant ? mProchaineImage : maintenant) + mPeriode;
 }
 
-void CCameraRelecture::Acquerir(vpImage<unsigned char>& I)
+bool CCameraRelecture::LireSuivante(vpImage<unsigned char>& I)
 {
   if (mDerniereLivree) {
-    if (!mBoucler) {
-      throw vpFrameGrabberException(vpFrameGrabberException::otherError, "End of the footage");
-    }
-    Rembobiner();
+    return false;
   }
-  Attendre();
-  mLecteur->acquire(I);
+  if (mLecteur->isVideoFormat()) {
+    // The colour read tells a frame past the end of a video whose length OpenCV does not know
+    // (the reader then moves its last index before the frame asked for); the grey read does not.
+    vpImage<vpRGBa> couleur;
+    mLecteur->acquire(couleur);
+    if (mLecteur->getFrameIndex() > mLecteur->getLastFrameIndex()) {
+      return false;
+    }
+    vpImageConvert::convert(couleur, I);
+  } else {
+    mLecteur->acquire(I);
+  }
   mDerniereLivree = mLecteur->end();
+  return true;
+}
+
+void CCameraRelecture::Acquerir(vpImage<unsigned char>& I)
+{
+  Attendre();
+  if (LireSuivante(I)) {
+    return;
+  }
+  if (mBoucler) {
+    Rembobiner();
+    if (LireSuivante(I)) {
+      return;
+    }
+  }
+  throw vpFrameGrabberException(vpFrameGrabberException::otherError, "End of the footage");
 }

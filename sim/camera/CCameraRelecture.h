@@ -38,6 +38,7 @@ public:
 
 private:
   void Rembobiner();
+  bool LireSuivante(vpImage<unsigned char>& I);
   void Attendre();
 
   std::string mMotif;

@@ -7,6 +7,7 @@
 
 #include <visp3/core/vpException.h>
 #include <visp3/io/vpImageIo.h>
+#include <visp3/io/vpVideoWriter.h>
 
 #include "CCameraRelecture.h"
 #include "support/Images.h"
@@ -67,6 +68,42 @@ TEST_F(Sequence, StartsAgainAtItsEndWhenItLoops)
     vus += std::to_string(I[0][0]) + " ";
   }
   EXPECT_EQ(vus, "10 20 30 10 20 30 10 ");
+}
+
+// A video file of three frames whose grey level tells the frame.
+TEST(CameraRelecture, DeliversTheFramesOfAVideoFileAndLoopsOverIt)
+{
+  CDossierTemporaire dossier;
+  const std::string film = dossier.Chemin() + "/film.avi";
+  {
+    vpVideoWriter ecrivain;
+    ecrivain.setCodec(cv::VideoWriter::fourcc('M', 'J', 'P', 'G'));
+    ecrivain.setFileName(film);
+    vpImage<unsigned char> image(48, 64, 40);
+    ecrivain.open(image);
+    for (unsigned char niveau : {40, 120, 200}) {
+      image = niveau;
+      ecrivain.saveFrame(image);
+    }
+    ecrivain.close();
+  }
+  for (bool boucler : {false, true}) {
+    CCameraRelecture camera(film, kRapide, boucler);
+    vpImage<unsigned char> I;
+    camera.Ouvrir(I);
+    EXPECT_EQ(I.getWidth(), 64u);
+    camera.FixerCadenceStandard();
+    for (int attendu : {40, 120, 200}) {
+      camera.Acquerir(I);
+      EXPECT_NEAR(I[24][32], attendu, 8);
+    }
+    if (boucler) {
+      camera.Acquerir(I);
+      EXPECT_NEAR(I[24][32], 40, 8);
+    } else {
+      EXPECT_THROW(camera.Acquerir(I), vpException);
+    }
+  }
 }
 
 TEST(CameraRelecture, ReadsTheDotTargetFootage)
