@@ -48,7 +48,7 @@ void CCameraCapture::Ecrire()
   cote_a_cote.insert(mApresClic, vpImagePoint(0, 0));
   cote_a_cote.insert(mApresSuivi, vpImagePoint(0, mApresClic.getWidth() + kMarge));
   try {
-    vpImageIo::write(cote_a_cote, mFichier);
+    vpImageIo::write(cote_a_cote, mFichier, vpImageIo::IO_SYSTEM_LIB_BACKEND); // libpng for PNG
     mEcrite = true;
   } catch (const vpException& e) {
     EcrireEtVider(stderr, "talvex-replay: cannot write the screenshot " + mFichier + ": " + e.getMessage() + "\n");

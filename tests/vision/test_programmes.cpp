@@ -133,7 +133,7 @@ TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
 
   // The screenshot: after the click (green cross on the dot), then the first tracked frame (red).
   vpImage<vpRGBa> image;
-  vpImageIo::read(image, capture);
+  vpImageIo::read(image, capture, vpImageIo::IO_SYSTEM_LIB_BACKEND);
   ASSERT_EQ(image.getWidth(), 2 * 384u + 8);
   ASSERT_EQ(image.getHeight(), 288u);
   EXPECT_TRUE(EstVert(image[178][85 - 4]) && EstVert(image[178][85 + 4])) << "no green cross at (85, 178)";
