@@ -126,6 +126,10 @@ int CVision::LancerSuivi()
   try {
     mDotReference.setGraphics(true);
     mDotReference.setGrayLevelPrecision(kPrecisionNiveauGris);
+    // Clicks left in the window's queue (made while tracking ran, or before this prompt) are not
+    // the operator's answer to it; the dot tracker would take the oldest one.
+    while (vpDisplay::getClick(mImage, false)) {
+    }
     EcrireEtVider(stdout, "Please click on a dot to initialize detection\n");
     mDotReference.initTracking(mImage, 0);
     vpDisplay::displayCross(mImage, PixelDuCentre(mDotReference), kTailleCroix, vpColor::green);

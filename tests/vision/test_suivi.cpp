@@ -183,6 +183,27 @@ TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracki
   EXPECT_EQ(mVision->ArreterSuivi(), 0);
 }
 
+TEST_F(Suivi, ClicksMadeBeforeThePromptAreNotTakenForTheAnswer)
+{
+  Demarrer(Script({kDisquesA}));
+  int resultat = 0;
+  std::string erreurs;
+  {
+    CCaptureSorties capture;
+    LancerEnCliquant(260, 200);
+    for (int i = 0; i < 3; ++i) {
+      Cliquer(192, 250); // on the plate, while tracking runs: nobody waits for these
+    }
+    mCamera->AttendreAcquisitions(mCamera->NombreAcquisitions() + 2, kDelai);
+    mVision->ArreterSuivi();
+    resultat = LancerEnCliquant(260, 200);
+    mVision->ArreterSuivi();
+    erreurs = capture.Erreurs();
+  }
+  EXPECT_EQ(resultat, 0);
+  EXPECT_EQ(erreurs.find("Cannot initialize the tracking..."), std::string::npos);
+}
+
 TEST_F(Suivi, EveryFrameIsPrintedInFullAndItsDotsMarkedInRed)
 {
   Demarrer(Script({kDisquesA}));

@@ -38,8 +38,13 @@ CCliqueur::~CCliqueur()
 
 void CCliqueur::Cliquer() const
 {
-  const std::string x = std::to_string(mX);
-  const std::string y = std::to_string(mY);
+  ::Cliquer(mX - kOrigineFenetre, mY - kOrigineFenetre);
+}
+
+void Cliquer(int u, int v)
+{
+  const std::string x = std::to_string(kOrigineFenetre + u);
+  const std::string y = std::to_string(kOrigineFenetre + v);
   const char* const argv[] = {"xdotool", "mousemove", x.c_str(), y.c_str(), "click", "1", nullptr};
   pid_t pid = -1;
   if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {
