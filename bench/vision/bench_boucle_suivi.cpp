@@ -74,7 +74,7 @@ void MesurerRecherche()
 {
   std::vector<vpImage<unsigned char>> images;
   char nom[256];
-  for (int k = 1; k <= 100; ++k) {
+  for (int k = 1; k <= 501; ++k) {
     std::snprintf(nom, sizeof nom, kFootage, k);
     images.emplace_back();
     vpImageIo::read(images.back(), nom);
@@ -98,7 +98,7 @@ void MesurerRecherche()
     somme += d;
   }
   std::fprintf(stderr,
-               "whole-image search (384x288, no overlays), frames 1-100: median %.2f ms, mean %.2f ms, "
+               "whole-image search (384x288, no overlays), all 501 frames: median %.2f ms, mean %.2f ms, "
                "min %.2f ms, max %.2f ms, %.2f dots per frame\n",
                durees[durees.size() / 2], somme / durees.size(), durees.front(), durees.back(),
                static_cast<double>(dots) / images.size());
