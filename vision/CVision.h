@@ -45,6 +45,9 @@ public:
 
   // Asks the operator to click a dot (blocks until the click), makes it the reference dot and
   // starts the tracking thread. 0 when tracking runs; -1 when it could not be started.
+  // While a thread it started has not been stopped by ArreterSuivi (it runs, or ended by an
+  // error), it asks for nothing, says so and returns 0: that thread uses the image, the window
+  // and the reference dot.
   int LancerSuivi();
 
   // The tracking loop (tracking thread). 0 on a stop request; -3 grab failed; -4 display
