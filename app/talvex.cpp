@@ -1,0 +1,12 @@
+// talvex: tracks the dots of the target seen by the lab's IEEE-1394 camera.
+#include "CVision.h"
+#include "PiloteSuivi.h"
+
+int main()
+{
+  {
+    CVision vision;
+    PiloterSuivi(vision);
+  }
+  return 0;
+}

@@ -1,0 +1,171 @@
+#include "CCameraRelecture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include <visp3/core/vpException.h>
+#include <visp3/core/vpImageConvert.h>
+#include <visp3/core/vpRGBa.h>
+#include <visp3/core/vpFrameGrabberException.h>
+
+namespace
+{
+bool EstUneSequence(const std::string& motif)
+{
+  return motif.find('%') != std::string::npos;
+}
+
+bool EstUnFichier(const std::string& chemin)
+{
+  struct stat etat;
+  return ::stat(chemin.c_str(), &etat) == 0 && S_ISREG(etat.st_mode);
+}
+
+bool EstUnDossier(const std::string& chemin)
+{
+  struct stat etat;
+  return ::stat(chemin.c_str(), &etat) == 0 && S_ISDIR(etat.st_mode);
+}
+
+std::string Dossier(const std::string& motif)
+{
+  const std::string::size_type barre = motif.find_last_of('/');
+  if (barre == std::string::npos) {
+    return ".";
+  }
+  return barre == 0 ? "/" : motif.substr(0, barre);
+}
+
+// ViSP reads video files through OpenCV, which tries every capture back-end on a file it cannot
+// open: camera and streaming back-ends then probe devices (and leak while doing so). Files need
+// only the file readers. A setting already in the environment is kept.
+void LimiterLecteursVideo()
+{
+  static std::once_flag fait;
+  std::call_once(fait, [] {
+    for (const char* variable :
+         {"OPENCV_VIDEOIO_PRIORITY_GSTREAMER", "OPENCV_VIDEOIO_PRIORITY_INTEL_MFX", "OPENCV_VIDEOIO_PRIORITY_V4L2",
+          "OPENCV_VIDEOIO_PRIORITY_FIREWIRE", "OPENCV_VIDEOIO_PRIORITY_UEYE", "OPENCV_VIDEOIO_PRIORITY_GPHOTO2"}) {
+      setenv(variable, "0", 0);
+    }
+  });
+}
+
+// Checks what ViSP's reader would only report vaguely, or not at all.
+void VerifierChemin(const std::string& motif)
+{
+  if (motif.empty()) {
+    throw CErreurRelecture("no footage given");
+  }
+  if (EstUneSequence(motif)) {
+    if (!EstUnDossier(Dossier(motif))) {
+      throw CErreurRelecture(motif + ": no such directory");
+    }
+  } else if (!EstUnFichier(motif)) {
+    throw CErreurRelecture(motif + ": no such file");
+  }
+}
+} // namespace
+
+CCameraRelecture::CCameraRelecture(const std::string& motif, double imagesParSeconde, bool boucler)
+  : mMotif(motif), mBoucler(boucler)
+{
+  if (!(imagesParSeconde > 0) || !std::isfinite(imagesParSeconde)) {
+    throw CErreurRelecture("the frame rate must be a positive number");
+  }
+  mPeriode = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+    std::chrono::duration<double>(1.0 / imagesParSeconde));
+  VerifierChemin(motif);
+  LimiterLecteursVideo();
+  Rembobiner();
+  mProchaineImage = std::chrono::steady_clock::now();
+}
+
+CCameraRelecture::~CCameraRelecture() = default;
+
+void CCameraRelecture::Rembobiner()
+{
+  auto lecteur = std::make_unique<vpVideoReader>();
+  try {
+    lecteur->setFileName(mMotif);
+  } catch (const vpException&) {
+    throw CErreurRelecture(mMotif + ": neither an image sequence pattern (such as dir/image.%04d.pgm)"
+                                    " nor the name of a video file");
+  }
+  if (lecteur->isVideoFormat() && EstUneSequence(mMotif)) {
+    throw CErreurRelecture(mMotif + ": a video file name has no % pattern");
+  }
+  try {
+    lecteur->open(mPremiereImage);
+  } catch (const vpException&) {
+    if (!lecteur->isVideoFormat() && lecteur->getFirstFrameIndex() < 0) {
+      throw CErreurRelecture(mMotif + ": no file matches the pattern");
+    }
+    if (lecteur->isVideoFormat()) {
+      throw CErreurRelecture(mMotif + ": cannot read it as a video");
+    }
+    throw CErreurRelecture(mMotif + ": cannot read the first frame as an image");
+  }
+  if (mPremiereImage.getSize() == 0) {
+    throw CErreurRelecture(mMotif + ": the first frame is empty");
+  }
+  mLecteur = std::move(lecteur);
+  mDerniereLivree = false;
+}
+
+void CCameraRelecture::Ouvrir(vpImage<unsigned char>& I)
+{
+  I = mPremiereImage;
+}
+
+void CCameraRelecture::FixerCadenceStandard()
+{
+  mProchaineImage = std::chrono::steady_clock::now() + mPeriode;
+}
+
+void CCameraRelecture::Attendre()
+{
+  std::this_thread::sleep_until(mProchaineImage);
+  const auto maintenant = std::chrono::steady_clock::now();
+  mProchaineImage = (mProchaineImage > maintenant ? mProchaineImage : maintenant) + mPeriode;
+}
+
+bool CCameraRelecture::LireSuivante(vpImage<unsigned char>& I)
+{
+  if (mDerniereLivree) {
+    return false;
+  }
+  if (mLecteur->isVideoFormat()) {
+    // The colour read tells a frame past the end of a video whose length OpenCV does not know
+    // (the reader then moves its last index before the frame asked for); the grey read does not.
+    vpImage<vpRGBa> couleur;
+    mLecteur->acquire(couleur);
+    if (mLecteur->getFrameIndex() > mLecteur->getLastFrameIndex()) {
+      return false;
+    }
+    vpImageConvert::convert(couleur, I);
+  } else {
+    mLecteur->acquire(I);
+  }
+  mDerniereLivree = mLecteur->end();
+  return true;
+}
+
+void CCameraRelecture::Acquerir(vpImage<unsigned char>& I)
+{
+  Attendre();
+  if (LireSuivante(I)) {
+    return;
+  }
+  if (mBoucler) {
+    Rembobiner();
+    if (LireSuivante(I)) {
+      return;
+    }
+  }
+  throw vpFrameGrabberException(vpFrameGrabberException::otherError, "End of the footage");
+}

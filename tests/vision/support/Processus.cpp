@@ -1,0 +1,138 @@
+#include "Processus.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+std::string NouveauFichier(const char* prefixe)
+{
+  std::string modele = (std::filesystem::temp_directory_path() / prefixe).string() + "XXXXXX";
+  const int fd = mkstemp(modele.data());
+  if (fd < 0) {
+    throw std::runtime_error("mkstemp failed");
+  }
+  close(fd);
+  return modele;
+}
+} // namespace
+
+std::string LireFichier(const std::string& chemin)
+{
+  std::ifstream flux(chemin, std::ios::binary);
+  std::ostringstream contenu;
+  contenu << flux.rdbuf();
+  return contenu.str();
+}
+
+CProcessus::CProcessus(const std::vector<std::string>& argv)
+  : mFichierSortie(NouveauFichier("talvex-out-")), mFichierErreurs(NouveauFichier("talvex-err-"))
+{
+  std::vector<char*> arguments;
+  for (const std::string& a : argv) {
+    arguments.push_back(const_cast<char*>(a.c_str()));
+  }
+  arguments.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, mFichierSortie.c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, mFichierErreurs.c_str(), O_WRONLY | O_TRUNC, 0);
+  const int erreur = posix_spawn(&mPid, arguments[0], &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (erreur != 0) {
+    throw std::runtime_error("cannot start " + argv.front());
+  }
+}
+
+CProcessus::~CProcessus()
+{
+  if (!Termine()) {
+    kill(mPid, SIGKILL);
+    waitpid(mPid, nullptr, 0);
+  }
+  std::remove(mFichierSortie.c_str());
+  std::remove(mFichierErreurs.c_str());
+}
+
+bool CProcessus::Termine()
+{
+  if (mPid < 0) {
+    return true;
+  }
+  int etat = 0;
+  if (waitpid(mPid, &etat, WNOHANG) != mPid) {
+    return false;
+  }
+  mStatut = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+  mPid = -1;
+  return true;
+}
+
+bool CProcessus::AttendreSortie(const std::string& texte, std::chrono::milliseconds delai)
+{
+  const auto limite = std::chrono::steady_clock::now() + delai;
+  while (std::chrono::steady_clock::now() < limite) {
+    if (Sortie().find(texte) != std::string::npos) {
+      return true;
+    }
+    if (Termine()) {
+      return Sortie().find(texte) != std::string::npos;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+int CProcessus::Attendre(std::chrono::milliseconds delai)
+{
+  const auto limite = std::chrono::steady_clock::now() + delai;
+  while (!Termine()) {
+    if (std::chrono::steady_clock::now() >= limite) {
+      kill(mPid, SIGKILL);
+      waitpid(mPid, nullptr, 0);
+      mPid = -1;
+      mStatut = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return mStatut;
+}
+
+std::string CProcessus::Sortie() const
+{
+  return LireFichier(mFichierSortie);
+}
+
+std::string CProcessus::Erreurs() const
+{
+  return LireFichier(mFichierErreurs);
+}
+
+CDossierTemporaire::CDossierTemporaire()
+{
+  std::string modele = (std::filesystem::temp_directory_path() / "talvex-test-").string() + "XXXXXX";
+  if (mkdtemp(modele.data()) == nullptr) {
+    throw std::runtime_error("mkdtemp failed");
+  }
+  mChemin = modele;
+}
+
+CDossierTemporaire::~CDossierTemporaire()
+{
+  std::error_code ignoree;
+  std::filesystem::remove_all(mChemin, ignoree);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+// A program run by a test, its standard output and error going to files of their own.
+// The destructor kills it if it still runs.
+class CProcessus
+{
+public:
+  explicit CProcessus(const std::vector<std::string>& argv);
+  ~CProcessus();
+  CProcessus(const CProcessus&) = delete;
+  CProcessus& operator=(const CProcessus&) = delete;
+
+  // Waits until the standard output holds the text; false when the delay ran out or the
+  // program ended first.
+  bool AttendreSortie(const std::string& texte, std::chrono::milliseconds delai);
+
+  // Waits for the end of the program and returns its exit status (0 to 255), or -1 when it
+  // was killed by a signal or the delay ran out (the program is then killed).
+  int Attendre(std::chrono::milliseconds delai);
+
+  std::string Sortie() const;
+  std::string Erreurs() const;
+
+private:
+  bool Termine();
+
+  pid_t mPid = -1;
+  int mStatut = -1;
+  std::string mFichierSortie;
+  std::string mFichierErreurs;
+};
+
+// The whole content of a file ("" when it cannot be read).
+std::string LireFichier(const std::string& chemin);
+
+// A new empty directory under the temporary directory, removed with its files by the destructor.
+class CDossierTemporaire
+{
+public:
+  CDossierTemporaire();
+  ~CDossierTemporaire();
+  CDossierTemporaire(const CDossierTemporaire&) = delete;
+  CDossierTemporaire& operator=(const CDossierTemporaire&) = delete;
+  const std::string& Chemin() const { return mChemin; }
+
+private:
+  std::string mChemin;
+};

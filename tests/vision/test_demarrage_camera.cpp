@@ -1,0 +1,175 @@
+// Camera start-up and the checks made before tracking, on a scripted camera and a real X server.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CCameraScriptee.h"
+#include "CVision.h"
+#include "support/CaptureSorties.h"
+#include "support/Fenetre.h"
+#include "support/Images.h"
+#include "support/ServeurX.h"
+
+namespace
+{
+CCameraScriptee::CScript ScriptSimple()
+{
+  CCameraScriptee::CScript script;
+  script.images = {ImageAvecDisques({{100, 100}}, 320, 240)};
+  return script;
+}
+
+// DISPLAY pointing at no X server for the lifetime of the object.
+class CSansServeurX
+{
+public:
+  CSansServeurX() : mAncien(std::getenv("DISPLAY")) { setenv("DISPLAY", ":65000", 1); }
+  ~CSansServeurX() { setenv("DISPLAY", mAncien.c_str(), 1); }
+
+private:
+  std::string mAncien;
+};
+
+struct CCasEchec
+{
+  const char* nom;
+  bool echecOuverture;
+  bool echecCadence;
+  bool echecAcquisition;
+  bool sansServeurX;
+  int resultat;
+  const char* sortie;
+  const char* erreurs;
+  int cadencesAttendues;
+  int acquisitionsAttendues;
+};
+
+void PrintTo(const CCasEchec& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
+class DemarrageEchoue : public testing::TestWithParam<CCasEchec>
+{
+};
+
+TEST_P(DemarrageEchoue, GivesItsResultAndItsMessageOnly)
+{
+  const CCasEchec& cas = GetParam();
+  CCameraScriptee::CScript script = ScriptSimple();
+  script.echecOuverture = cas.echecOuverture;
+  script.echecCadence = cas.echecCadence;
+  if (cas.echecAcquisition) {
+    script.echecAcquisition = 0;
+  }
+  auto camera = std::make_unique<CCameraScriptee>(script);
+  CCameraScriptee* journal = camera.get();
+  CVision vision(std::move(camera));
+
+  int resultat = 0;
+  std::string sortie;
+  std::string erreurs;
+  {
+    CCaptureSorties capture;
+    std::unique_ptr<CSansServeurX> sansX;
+    if (cas.sansServeurX) {
+      sansX = std::make_unique<CSansServeurX>();
+    }
+    resultat = vision.InitCamera();
+    sortie = capture.Sortie();
+    erreurs = capture.Erreurs();
+  }
+  EXPECT_EQ(resultat, cas.resultat);
+  EXPECT_EQ(sortie, cas.sortie);
+  EXPECT_EQ(erreurs, cas.erreurs);
+  EXPECT_EQ(journal->NombreOuvertures(), 1);
+  EXPECT_EQ(journal->NombreCadences(), cas.cadencesAttendues);
+  EXPECT_EQ(journal->NombreAcquisitions(), cas.acquisitionsAttendues);
+
+  // The camera is not started: tracking cannot begin.
+  {
+    CCaptureSorties capture;
+    resultat = vision.LancerSuivi();
+  }
+  EXPECT_EQ(resultat, -1);
+  EXPECT_FALSE(ChercherFenetre("Display...").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cas, DemarrageEchoue,
+  testing::Values(
+    CCasEchec{"NoCamera", true, false, false, false, -1, "Impossible de detecter la camera\n", "", 0, 0},
+    CCasEchec{"FrameRateRefused", false, true, false, false, -2, "",
+              "!!\tCVision: InitCamera(#33) :Mauvaise frequence\n", 1, 0},
+    CCasEchec{"NoFirstFrame", false, false, true, false, -3, "",
+              "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n", 1, 1},
+    CCasEchec{"NoXServer", false, false, false, true, -4, "",
+              "!!\tCVision: InitCamera(#58) :Error while displaying the image\n", 1, 1}),
+  [](const testing::TestParamInfo<CCasEchec>& info) { return std::string(info.param.nom); });
+
+TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
+{
+  auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
+  CCameraScriptee* journal = camera.get();
+  CVision vision(std::move(camera));
+  int resultat = 0;
+  std::string sorties;
+  {
+    CCaptureSorties capture;
+    resultat = vision.InitCamera();
+    sorties = capture.Sortie() + capture.Erreurs();
+  }
+
+  ASSERT_EQ(resultat, 0);
+  EXPECT_EQ(sorties, "");
+  EXPECT_EQ(journal->NombreCadences(), 1);
+  EXPECT_EQ(journal->NombreAcquisitions(), 1);
+  const auto fenetre = ChercherFenetre("Display...");
+  ASSERT_TRUE(fenetre.has_value());
+  EXPECT_EQ(fenetre->x, 100);
+  EXPECT_EQ(fenetre->y, 100);
+  EXPECT_EQ(fenetre->xInterieur, 101); // inside its border
+  EXPECT_EQ(fenetre->yInterieur, 101);
+  EXPECT_EQ(fenetre->largeur, 320u);
+  EXPECT_EQ(fenetre->hauteur, 240u);
+  // The first frame is shown: the disc at (100, 100) is white on black.
+  const vpImage<vpRGBa> pixels = LireFenetre("Display...");
+  ASSERT_EQ(pixels.getWidth(), 320u);
+  EXPECT_EQ(pixels[100][100].R, 255);
+  EXPECT_EQ(pixels[10][160].R, 20);
+  EXPECT_EQ(pixels[10][161].R, 120);
+}
+
+TEST(DemarrageCamera, TrackingBeforeTheCameraGivesTheTwoTracesOnly)
+{
+  auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
+  CCameraScriptee* journal = camera.get();
+  CVision vision(std::move(camera));
+  int resultat = 0;
+  std::string sortie;
+  std::string erreurs;
+  {
+    CCaptureSorties capture;
+    resultat = vision.LancerSuivi();
+    sortie = capture.Sortie();
+    erreurs = capture.Erreurs();
+  }
+
+  EXPECT_EQ(resultat, -1);
+  EXPECT_EQ(sortie, "");
+  EXPECT_EQ(erreurs, "!!\tCVision: LancerSuivi(#167) : Camera non initialisee.\n"
+                               "!!\tCVision: LancerSuivi(#168) : Appel de CVision::InitCamera() necessaire\n");
+  EXPECT_EQ(journal->NombreOuvertures(), 0);
+  EXPECT_EQ(vision.ArreterSuivi(), 0); // no thread: returns at once
+  EXPECT_TRUE(vision.Points()->empty());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  testing::InitGoogleTest(&argc, argv);
+  InstallerServeurX();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,176 @@
+// The programs themselves, run as a user runs them.
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <visp3/core/vpRGBa.h>
+#include <visp3/io/vpImageIo.h>
+
+#include "OptionsRelecture.h"
+#include "support/Cliqueur.h"
+#include "support/Fenetre.h"
+#include "support/Images.h"
+#include "support/Processus.h"
+#include "support/ServeurX.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+const std::string kTalvex = std::string(TALVEX_BIN_DIR) + "/talvex";
+const std::string kTalvexReplay = std::string(TALVEX_BIN_DIR) + "/talvex-replay";
+constexpr auto kDelai = 120s; // generous bound for a run of about ten seconds
+const char* const kInvite = "Please click on a dot to initialize detection\n";
+
+std::vector<std::string> Lignes(const std::string& texte)
+{
+  std::vector<std::string> lignes;
+  std::istringstream flux(texte);
+  for (std::string ligne; std::getline(flux, ligne);) {
+    lignes.push_back(ligne);
+  }
+  return lignes;
+}
+
+TEST(Talvex, WithNoCameraSaysSoAndEndsWithStatus255)
+{
+  CProcessus talvex({kTalvex});
+  EXPECT_EQ(talvex.Attendre(kDelai), 255);
+  EXPECT_EQ(talvex.Sortie(), "Impossible de detecter la camera\n");
+  EXPECT_EQ(talvex.Erreurs(), "");
+}
+
+TEST(TalvexReplay, HelpSaysHowToUseIt)
+{
+  CProcessus aide({kTalvexReplay, "--help"});
+  EXPECT_EQ(aide.Attendre(kDelai), 0);
+  EXPECT_EQ(aide.Sortie(), kAideRelecture);
+  EXPECT_EQ(aide.Erreurs(), "");
+}
+
+class EntreeInvalide : public testing::TestWithParam<std::vector<std::string>>
+{
+};
+
+TEST_P(EntreeInvalide, GivesOneLineOnStandardErrorAndStatus2)
+{
+  CDossierTemporaire dossier;
+  std::vector<std::string> argv = {kTalvexReplay};
+  for (std::string argument : GetParam()) {
+    const auto dir = argument.find("DIR");
+    if (dir != std::string::npos) {
+      argument.replace(dir, 3, dossier.Chemin());
+    }
+    argv.push_back(argument);
+  }
+  {
+    std::ofstream(dossier.Chemin() + "/texte.0001.pgm") << "not an image\n";
+  }
+  CProcessus relecture(argv);
+  EXPECT_EQ(relecture.Attendre(kDelai), 2);
+  EXPECT_EQ(relecture.Sortie(), "");
+  const std::string erreurs = relecture.Erreurs();
+  EXPECT_EQ(Lignes(erreurs).size(), 1u) << erreurs;
+  EXPECT_EQ(erreurs.rfind("talvex-replay: ", 0), 0u) << erreurs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, EntreeInvalide,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"--frobnicate", TALVEX_FOOTAGE},
+                                         std::vector<std::string>{"--fps", "fast", TALVEX_FOOTAGE},
+                                         std::vector<std::string>{"DIR/absent.avi"},
+                                         std::vector<std::string>{"DIR/image.%04d.pgm"},
+                                         std::vector<std::string>{"DIR/texte.%04d.pgm"}));
+
+// Groups the report lines "Point n : u v" into reports (a report starts again at Point 0).
+std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
+{
+  std::vector<std::vector<std::string>> rapports;
+  for (const std::string& ligne : Lignes(sortie)) {
+    if (ligne.rfind("Point ", 0) != 0) {
+      continue;
+    }
+    if (ligne.rfind("Point 0 : ", 0) == 0) {
+      rapports.emplace_back();
+    }
+    if (!rapports.empty()) {
+      rapports.back().push_back(ligne);
+    }
+  }
+  return rapports;
+}
+
+TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
+{
+  CDossierTemporaire dossier;
+  const std::string capture = dossier.Chemin() + "/shot.png";
+  CProcessus relecture({kTalvexReplay, "--screenshot", capture, TALVEX_FOOTAGE});
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  {
+    CCliqueur cliqueur(85, 178); // a small dot of the first frame, centred near (85.3, 178.7)
+    const auto limite = std::chrono::steady_clock::now() + kDelai;
+    while (relecture.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  EXPECT_EQ(relecture.Attendre(kDelai), 0);
+  const std::string sortie = relecture.Sortie();
+  EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\n");
+  EXPECT_EQ(sortie.rfind(std::string(kInvite) + "Dot characteristics: \n", 0), 0u) << sortie;
+  EXPECT_NE(sortie.find(" dots are detected\nDot 0 : "), std::string::npos);
+
+  const auto rapports = Rapports(sortie);
+  EXPECT_EQ(rapports.size(), 10u) << sortie;
+  for (const auto& rapport : rapports) {
+    for (size_t n = 0; n < rapport.size(); ++n) {
+      EXPECT_EQ(rapport[n].rfind("Point " + std::to_string(n) + " : ", 0), 0u) << rapport[n];
+    }
+  }
+
+  // The screenshot: after the click (green cross on the dot), then the first tracked frame (red).
+  vpImage<vpRGBa> image;
+  vpImageIo::read(image, capture, vpImageIo::IO_SYSTEM_LIB_BACKEND);
+  ASSERT_EQ(image.getWidth(), 2 * 384u + 8);
+  ASSERT_EQ(image.getHeight(), 288u);
+  EXPECT_TRUE(EstVert(image[178][85 - 4]) && EstVert(image[178][85 + 4])) << "no green cross at (85, 178)";
+  int rouges = 0;
+  for (unsigned int v = 0; v < 288; ++v) {
+    for (unsigned int u = 392; u < image.getWidth(); ++u) {
+      rouges += EstRouge(image[v][u]) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(rouges, 4 * 20); // at least four crosses' worth
+}
+
+TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
+{
+  CDossierTemporaire dossier;
+  vpImageIo::write(ImageAvecDisques({{120.9, 64.2}, {260, 200}}), dossier.Chemin() + "/image.0001.pgm");
+  vpImageIo::write(ImageAvecDisques({}), dossier.Chemin() + "/image.0002.pgm");
+  CProcessus relecture({kTalvexReplay, "--fps", "30", dossier.Chemin() + "/image.%04d.pgm"});
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  int statut = 0;
+  {
+    CCliqueur cliqueur(260, 200);
+    statut = relecture.Attendre(kDelai);
+  }
+  EXPECT_EQ(statut, 255);
+  const std::string sortie = relecture.Sortie();
+  const std::string fin = "Dot auto detection did not work.\n";
+  ASSERT_GE(sortie.size(), fin.size());
+  EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << sortie;
+  EXPECT_EQ(sortie.find("Point "), std::string::npos);
+  EXPECT_EQ(relecture.Erreurs().find("!!"), std::string::npos) << relecture.Erreurs();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  testing::InitGoogleTest(&argc, argv);
+  InstallerServeurX();
+  return RUN_ALL_TESTS();
+}
