@@ -60,7 +60,7 @@ CContoursBande::~CContoursBande()
 }
 
 // The neighbours of pixel (u, v), of index i, that lie in the band: bit d for direction d.
-inline unsigned CContoursBande::Voisins(unsigned u, unsigned v, size_t i) const
+inline unsigned CContoursBande::LireVoisins(unsigned u, unsigned v, size_t i) const
 {
   if (u - 1 < mLargeur - 2 && v - 1 < mHauteur - 2) {
     const unsigned char* p = mPixels + i;
@@ -84,7 +84,7 @@ void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
   }
 }
 
-CContourBande CContoursBande::ContourDepuis(unsigned u, unsigned v)
+CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
 {
   std::vector<CContourBande>& contours = mMemoire.mContours;
   const uint32_t connu = mMemoire.mMarques[IndexMarque(u, v)];
@@ -94,7 +94,7 @@ CContourBande CContoursBande::ContourDepuis(unsigned u, unsigned v)
   const uint32_t numero = static_cast<uint32_t>(contours.size());
   CContourBande c;
   size_t i = static_cast<size_t>(v) * mLargeur + u;
-  const int premiere = kSuivante[kArriveeInitiale][Voisins(u, v, i)];
+  const int premiere = kSuivante[kArriveeInitiale][LireVoisins(u, v, i)];
   Marquer(u, v, numero);
   if (premiere < 0) {
     c.mIsole = true;
@@ -119,7 +119,7 @@ CContourBande CContoursBande::ContourDepuis(unsigned u, unsigned v)
     uMax = pu > uMax ? pu : uMax;
     vMin = pv < vMin ? pv : vMin;
     vMax = pv > vMax ? pv : vMax;
-    const unsigned voisins = Voisins(pu, pv, i);
+    const unsigned voisins = LireVoisins(pu, pv, i);
     const int suivante = kSuivante[d][voisins];
     if (suivante < 0 || ++pas > borne) {
       c.mFerme = false;
@@ -138,7 +138,6 @@ CContourBande CContoursBande::ContourDepuis(unsigned u, unsigned v)
   c.mUMax = uMax;
   c.mVMin = vMin;
   c.mVMax = vMax;
-  c.mLongueur = pas;
   mPas += pas;
   contours.push_back(c);
   return c;

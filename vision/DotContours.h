@@ -14,7 +14,6 @@ struct CContourBande
   bool mFerme = true;        // false: the path did not close within its bound (the caller falls back)
   int64_t mDoubleSurface = 0; // twice vpDot2's enclosed surface m00 (signed, a whole number)
   unsigned mUMin = 0, mUMax = 0, mVMin = 0, mVMax = 0;
-  size_t mLongueur = 0;      // number of steps of the path
 };
 
 // Reusable memory of the contour follower, kept from one frame to the next so that a search
@@ -59,13 +58,13 @@ public:
 
   // The path that vpDot2 follows from the first border pixel (u, v): a pixel of the band whose right
   // neighbour is not in the band, on a scanned row.
-  CContourBande ContourDepuis(unsigned u, unsigned v);
+  CContourBande SuivreContour(unsigned u, unsigned v);
 
   size_t NombreContours() const { return mMemoire.mContours.size(); }
   size_t NombrePas() const { return mPas; }
 
 private:
-  unsigned Voisins(unsigned u, unsigned v, size_t i) const;
+  unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   void Marquer(unsigned u, unsigned v, uint32_t contour);
   size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(v / mPasLignes) * mLargeur + u; }
 

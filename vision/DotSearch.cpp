@@ -85,7 +85,7 @@ private:
 
     for (unsigned v = 0; v < hauteur - 1; v += mGrille.mPasV) {
       for (unsigned u = 0; u < largeur - 1; u += mGrille.mPasU) {
-        if (!mContours.EstDansBande(u, v) || DansUnDotRetenu(u, v))
+        if (!mContours.EstDansBande(u, v) || EstDansUnDotRetenu(u, v))
           continue;
         unsigned bord = 0;
         if (!mContours.ChercherPremierBord(u, v, mGrille.mMarcheLimitee, mGrille.mDistanceMarche, bord)) {
@@ -93,7 +93,7 @@ private:
           continue;
         }
         ++bilan.mGermes;
-        const CContourBande contour = mContours.ContourDepuis(bord, v);
+        const CContourBande contour = mContours.SuivreContour(bord, v);
         if (!contour.mFerme)
           return false;
         if (contour.mIsole || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) {
@@ -115,7 +115,7 @@ private:
     return true;
   }
 
-  bool DansUnDotRetenu(unsigned u, unsigned v) const
+  bool EstDansUnDotRetenu(unsigned u, unsigned v) const
   {
     for (const CResumeDot& r : mRetenus)
       if (u >= (r.mU - r.mDemiLargeur) && u <= (r.mU + r.mDemiLargeur) && v >= (r.mV - r.mDemiHauteur) &&
@@ -236,7 +236,7 @@ std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& refere
   }
   for (vpDot2& dot : *dots)
     dot.setGraphics(graphics);
-  if (graphics && I.getSize() > 0)
+  if (graphics && I.display != nullptr)
     DessinerRecherche(I, *dots);
   return dots;
 }
