@@ -76,7 +76,7 @@ const std::vector<CCasScene>& Scenes()
          s.Rectangle(u, 130, u + 1, 131, kClair).Rectangle(u + 3, 140, u + 3, 140, kClair); // 2x2 blocks, single pixels
        return s.Disque(80, 190, 8, kClair).Disque(200, 190, 9, kClair);
      }},
-    {"small dots and specks", [] {
+    {"small dots and single pixels", [] {
        CScene s(240, 180, kFond);
        for (int k = 0; k < 40; ++k) {
          const double u = 6 + (k % 10) * 23.3, v = 6 + (k / 10) * 43.0;
