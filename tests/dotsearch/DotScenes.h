@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include <visp3/blob/vpDot2.h>
+#include <visp3/core/vpImage.h>
+
+// Synthetic grey-level frames: shapes painted on a uniform background.
+class CScene
+{
+public:
+  CScene(unsigned largeur, unsigned hauteur, unsigned char fond) : mImage(hauteur, largeur, fond) {}
+
+  CScene& Disque(double cu, double cv, double rayon, unsigned char gris) { return Anneau(cu, cv, -1, rayon, gris); }
+
+  // The pixels whose centre lies at a distance in (rayonInterieur, rayonExterieur] from (cu, cv).
+  CScene& Anneau(double cu, double cv, double rayonInterieur, double rayonExterieur, unsigned char gris)
+  {
+    return Peindre([=](double u, double v) {
+      const double d = std::hypot(u - cu, v - cv);
+      return d > rayonInterieur && d <= rayonExterieur;
+    }, gris);
+  }
+
+  CScene& Ellipse(double cu, double cv, double a, double b, double angle, unsigned char gris)
+  {
+    const double c = std::cos(angle), s = std::sin(angle);
+    return Peindre([=](double u, double v) {
+      const double x = (u - cu) * c + (v - cv) * s, y = -(u - cu) * s + (v - cv) * c;
+      return (x * x) / (a * a) + (y * y) / (b * b) <= 1;
+    }, gris);
+  }
+
+  // Columns u0..u1 and rows v0..v1, inclusive, clipped to the image.
+  CScene& Rectangle(int u0, int v0, int u1, int v1, unsigned char gris)
+  {
+    return Peindre([=](double u, double v) { return u >= u0 && u <= u1 && v >= v0 && v <= v1; }, gris);
+  }
+
+  // A fraction of the pixels, chosen by a seeded generator, set to random grey levels.
+  CScene& Bruit(uint32_t graine, double fraction, unsigned char min = 0, unsigned char max = 255)
+  {
+    uint32_t x = graine * 2654435761u + 1;
+    for (unsigned i = 0; i < mImage.getSize(); ++i) {
+      x = x * 1664525u + 1013904223u;
+      if ((x >> 8) / double(1u << 24) < fraction) {
+        x = x * 1664525u + 1013904223u;
+        mImage.bitmap[i] = static_cast<unsigned char>(min + (x >> 8) % (max - min + 1u));
+      }
+    }
+    return *this;
+  }
+
+  const vpImage<unsigned char>& Image() const { return mImage; }
+
+private:
+  template <class Dedans> CScene& Peindre(Dedans dedans, unsigned char gris)
+  {
+    for (unsigned v = 0; v < mImage.getHeight(); ++v)
+      for (unsigned u = 0; u < mImage.getWidth(); ++u)
+        if (dedans(u, v))
+          mImage[v][u] = gris;
+    return *this;
+  }
+
+  vpImage<unsigned char> mImage;
+};
+
+// The reference dot as the tracker sets it up when the operator clicks at (u, v).
+inline vpDot2 ReferenceCliquee(const vpImage<unsigned char>& I, double u, double v)
+{
+  vpDot2 reference;
+  reference.setGraphics(true);
+  reference.setGrayLevelPrecision(0.85);
+  reference.initTracking(I, vpImagePoint(v, u), 0);
+  reference.setSizePrecision(0.65);
+  reference.setEllipsoidShapePrecision(0.8);
+  return reference;
+}

@@ -1,0 +1,236 @@
+// The fast whole-image search gives exactly the list of ViSP's own search on the template dot,
+// on synthetic frames that stress its edges, for several reference dots.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DotListsEqual.h"
+#include "DotScenes.h"
+#include "DotSearch.h"
+
+namespace
+{
+const unsigned char kFond = 30, kClair = 230, kGris = 120;
+
+struct CCasScene
+{
+  const char* mNom;
+  std::function<CScene()> mConstruire;
+};
+
+const std::vector<CCasScene>& Scenes()
+{
+  static const std::vector<CCasScene> scenes = {
+    {"dots touching the border", [] {
+       CScene s(320, 240, kFond);
+       const double bords[][2] = {{2, 120}, {317, 60}, {160, 1}, {100, 238}, {0, 0}, {319, 239}, {0, 239}, {319, 0},
+                                  {6, 40}, {313, 200}, {250, 5}, {60, 234}};
+       for (const auto& b : bords)
+         s.Disque(b[0], b[1], 8, kClair);
+       s.Rectangle(0, 90, 12, 104, kClair).Rectangle(200, 228, 214, 239, kClair);
+       return s.Disque(160, 120, 8, kClair);
+     }},
+    {"two dots touching", [] {
+       return CScene(320, 240, kFond)
+         .Disque(60, 60, 8, kClair).Disque(76, 60, 8, kClair)      // one pixel apart: touching
+         .Disque(160, 60, 8, kClair).Disque(170, 64, 8, kClair)    // overlapping
+         .Rectangle(40, 150, 54, 164, kClair).Rectangle(55, 165, 69, 179, kClair) // corner to corner
+         .Disque(200, 170, 7, kClair).Disque(214, 184, 7, kClair)
+         .Disque(260, 120, 8, kClair);
+     }},
+    {"rings", [] {
+       return CScene(360, 240, kFond)
+         .Anneau(50, 50, 5, 9, kClair).Anneau(130, 50, 8, 9, kClair).Anneau(210, 50, 2, 10, kClair)
+         .Anneau(300, 60, 14, 24, kClair).Disque(300, 60, 9, kClair)  // a dot inside a ring
+         .Anneau(60, 160, 9, 13, kClair).Disque(60, 160, 7, kClair)   // a dot filling most of the hole
+         .Anneau(170, 170, 6, 40, kClair)                             // a dot-sized hole
+         .Ellipse(290, 180, 16, 9, 0.5, kClair).Ellipse(290, 180, 10, 4, 0.5, kFond);
+     }},
+    {"dots inside a large bright region", [] {
+       CScene s(400, 300, kFond);
+       s.Rectangle(20, 20, 380, 280, kClair);
+       const double trous[][2] = {{80, 80}, {160, 80}, {240, 90}, {320, 100}, {100, 200}, {200, 210}, {300, 220}};
+       for (const auto& t : trous)
+         s.Disque(t[0], t[1], 12, kFond).Disque(t[0], t[1], 7, kClair);
+       return s.Disque(150, 150, 8, kFond).Disque(250, 150, 6, kGris).Disque(40, 260, 8, kFond);
+     }},
+    {"no dot", [] { return CScene(320, 240, kFond); }},
+    {"only a large bright region", [] { return CScene(320, 240, kFond).Rectangle(30, 40, 290, 200, kClair); }},
+    {"200 dots", [] {
+       CScene s(640, 320, kFond);
+       for (int i = 0; i < 20; ++i)
+         for (int j = 0; j < 10; ++j)
+           s.Disque(16 + 31.5 * i + (j % 3), 16 + 31 * j + (i % 2), 6 + (i + j) % 4, kClair);
+       return s;
+     }},
+    {"noise and thin lines", [] {
+       CScene s(320, 240, kFond);
+       s.Bruit(7, 0.25);
+       for (int u = 10; u < 310; u += 3)
+         s.Rectangle(u, 20 + (u % 17), u, 60 + (u % 23), kClair);     // one-pixel columns
+       s.Rectangle(10, 100, 300, 100, kClair).Rectangle(10, 104, 300, 105, kClair); // lines one and two rows high
+       for (int u = 20; u < 300; u += 7)
+         s.Rectangle(u, 130, u + 1, 131, kClair).Rectangle(u + 3, 140, u + 3, 140, kClair); // 2x2 blocks, single pixels
+       return s.Disque(80, 190, 8, kClair).Disque(200, 190, 9, kClair);
+     }},
+    {"small dots and single pixels", [] {
+       CScene s(240, 180, kFond);
+       for (int k = 0; k < 40; ++k) {
+         const double u = 6 + (k % 10) * 23.3, v = 6 + (k / 10) * 43.0;
+         s.Disque(u, v, 1.5 + (k % 4) * 0.7, kClair)
+           .Rectangle(static_cast<int>(u) + 8, static_cast<int>(v) + 14, static_cast<int>(u) + 8 + k % 3,
+                      static_cast<int>(v) + 14 + k % 2, kClair);
+       }
+       return s;
+     }},
+    {"large dots", [] {
+       return CScene(400, 300, kFond)
+         .Disque(60, 70, 20, kClair).Disque(200, 60, 18, kClair).Ellipse(330, 80, 26, 16, 0.8, kClair)
+         .Disque(8, 200, 20, kClair).Disque(200, 295, 22, kClair).Anneau(300, 210, 12, 30, kClair)
+         .Disque(120, 190, 21, kClair).Disque(120, 190, 4, kFond);
+     }},
+    {"clutter", [] {
+       CScene s(480, 360, kFond);
+       for (int k = 0; k < 60; ++k) {
+         const double u = (k * 97) % 460 + 10, v = (k * 61) % 340 + 10;
+         if (k % 3 == 0)
+           s.Ellipse(u, v, 4 + k % 13, 3 + k % 7, k * 0.3, kClair);
+         else if (k % 3 == 1)
+           s.Anneau(u, v, k % 5, 5 + k % 9, static_cast<unsigned char>(180 + k % 70));
+         else
+           s.Rectangle(static_cast<int>(u), static_cast<int>(v), static_cast<int>(u) + 3 + k % 20,
+                       static_cast<int>(v) + 2 + k % 11, kClair);
+       }
+       return s.Bruit(11, 0.05);
+     }},
+  };
+  return scenes;
+}
+
+struct CCasReference
+{
+  const char* mNom;
+  std::function<vpDot2()> mConstruire;
+};
+
+vpDot2 ReferenceDisque(double rayon)
+{
+  const CScene s = CScene(120, 120, kFond).Disque(60, 60, rayon, kClair);
+  return ReferenceCliquee(s.Image(), 60, 60);
+}
+
+const std::vector<CCasReference>& References()
+{
+  static const std::vector<CCasReference> references = {
+    {"dot of radius 8", [] { return ReferenceDisque(8); }},
+    {"dot of radius 3", [] { return ReferenceDisque(3); }},
+    {"dot of radius 20", [] { return ReferenceDisque(20); }},
+    {"band of the whole grey range", [] {
+       vpDot2 r = ReferenceDisque(8);
+       r.setGrayLevelMin(0);
+       r.setGrayLevelMax(255);
+       return r;
+     }},
+    {"band of the whole grey range, no size test", [] {
+       vpDot2 r = ReferenceDisque(8);
+       r.setGrayLevelMin(0);
+       r.setGrayLevelMax(255);
+       r.setSizePrecision(0);
+       return r;
+     }},
+    {"no size test", [] {
+       vpDot2 r = ReferenceDisque(8);
+       r.setSizePrecision(0);
+       return r;
+     }},
+    {"no shape test, tolerant outline", [] {
+       vpDot2 r = ReferenceDisque(8);
+       r.setEllipsoidShapePrecision(0);
+       r.setEllipsoidBadPointsPercentage(0.3);
+       return r;
+     }},
+  };
+  return references;
+}
+
+class RechercheSurScene : public ::testing::TestWithParam<std::tuple<size_t, size_t>>
+{
+};
+
+TEST_P(RechercheSurScene, GivesViSPsList)
+{
+  const CCasScene& scene = Scenes()[std::get<0>(GetParam())];
+  const CCasReference& cas = References()[std::get<1>(GetParam())];
+  const CScene s = scene.mConstruire();
+  const vpDot2 reference = cas.mConstruire();
+  SCOPED_TRACE(std::string(scene.mNom) + ", reference: " + cas.mNom);
+
+  const auto attendus = RechercherDotsSimilairesViSP(reference, true, s.Image());
+  CBilanRecherche bilan;
+  const auto trouves = RechercherDotsSimilaires(reference, true, s.Image(), bilan);
+  EXPECT_TRUE(MemesDots(*attendus, *trouves));
+  RecordProperty("dots", static_cast<int>(trouves->size()));
+  RecordProperty("fallback", bilan.mRepli ? "yes" : "no");
+  RecordProperty("evaluations", static_cast<int>(bilan.mEvaluations));
+  RecordProperty("whole_image", static_cast<int>(bilan.mElargissements));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RechercheSurScene,
+                         ::testing::Combine(::testing::Range<size_t>(0, Scenes().size()),
+                                            ::testing::Range<size_t>(0, References().size())),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info) {
+                           std::string nom = std::string(Scenes()[std::get<0>(info.param)].mNom) + "_" +
+                                             References()[std::get<1>(info.param)].mNom;
+                           for (char& c : nom)
+                             if (!std::isalnum(static_cast<unsigned char>(c)))
+                               c = '_';
+                           return nom;
+                         });
+// Random frames: overlapping discs, rings, ellipses, bars and holes of many sizes and grey levels
+// on a noisy background, so that contours touch, nest and pinch in every way.
+CScene SceneAleatoire(uint32_t graine)
+{
+  uint32_t x = graine;
+  const auto tirer = [&x](double min, double max) {
+    x = x * 1664525u + 1013904223u;
+    return min + (max - min) * ((x >> 8) / double(1u << 24));
+  };
+  CScene s(256, 192, kFond);
+  s.Bruit(graine, tirer(0, 0.3), 0, 200);
+  const int formes = static_cast<int>(tirer(10, 60));
+  for (int k = 0; k < formes; ++k) {
+    const double u = tirer(-10, 266), v = tirer(-10, 202), r = tirer(1, 25);
+    const unsigned char gris = static_cast<unsigned char>(tirer(0, 1) < 0.7 ? tirer(180, 255) : tirer(0, 180));
+    switch (static_cast<int>(tirer(0, 4))) {
+    case 0: s.Disque(u, v, r, gris); break;
+    case 1: s.Anneau(u, v, tirer(0, r), r, gris); break;
+    case 2: s.Ellipse(u, v, r, tirer(1, r), tirer(0, 3.2), gris); break;
+    default:
+      s.Rectangle(static_cast<int>(u), static_cast<int>(v), static_cast<int>(u + tirer(0, 2 * r)),
+                  static_cast<int>(v + tirer(0, r)), gris);
+    }
+  }
+  return s;
+}
+
+class RechercheSurSceneAleatoire : public ::testing::TestWithParam<uint32_t>
+{
+};
+
+TEST_P(RechercheSurSceneAleatoire, GivesViSPsList)
+{
+  const CScene s = SceneAleatoire(GetParam());
+  for (size_t i : {size_t{0}, size_t{1}, size_t{6}}) {
+    const CCasReference& cas = References()[i];
+    SCOPED_TRACE(std::string("reference: ") + cas.mNom);
+    const vpDot2 reference = cas.mConstruire();
+    EXPECT_TRUE(MemesDots(*RechercherDotsSimilairesViSP(reference, true, s.Image()),
+                          *RechercherDotsSimilaires(reference, true, s.Image())));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graines, RechercheSurSceneAleatoire, ::testing::Range<uint32_t>(1, 61));
+} // namespace

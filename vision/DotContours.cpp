@@ -1,0 +1,144 @@
+#include "DotContours.h"
+
+#include <array>
+
+namespace
+{
+// Freeman directions as vpDot2 numbers them: 0 right, then a quarter turn every two steps
+// toward increasing rows (2 is "row + 1"), 4 left, 6 "row - 1".
+const int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+const int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+
+// The direction that vpDot2 takes from a border pixel, given the direction by which it arrived
+// and the set of its neighbours in the band (bit d for direction d): it tries two steps to one
+// side first, then sweeps to the other side. -1: no neighbour.
+using CTableSuivante = std::array<std::array<signed char, 256>, 8>;
+CTableSuivante ConstruireTableSuivante()
+{
+  const unsigned essais[8] = {2, 1, 0, 7, 6, 5, 4, 3};
+  CTableSuivante table{};
+  for (unsigned arrivee = 0; arrivee < 8; ++arrivee)
+    for (unsigned voisins = 0; voisins < 256; ++voisins) {
+      table[arrivee][voisins] = -1;
+      for (unsigned k : essais) {
+        const unsigned d = (arrivee + k) & 7;
+        if (voisins & (1u << d)) {
+          table[arrivee][voisins] = static_cast<signed char>(d);
+          break;
+        }
+      }
+    }
+  return table;
+}
+const CTableSuivante kSuivante = ConstruireTableSuivante();
+
+// vpDot2 starts on a first border pixel as if it had arrived going "up".
+const unsigned kArriveeInitiale = 6;
+} // namespace
+
+CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauMin, unsigned niveauMax,
+                               unsigned pasLignes, CMemoireContours& memoire)
+  : mPixels(I.bitmap), mLargeur(I.getWidth()), mHauteur(I.getHeight()), mPasLignes(pasLignes ? pasLignes : 1),
+    mMemoire(memoire)
+{
+  for (unsigned g = 0; g < 256; ++g)
+    mDansBande[g] = g >= niveauMin && g <= niveauMax;
+  for (unsigned d = 0; d < 8; ++d)
+    mDecalage[d] = kDu[d] + kDv[d] * static_cast<long>(mLargeur);
+  const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0;
+  if (mMemoire.mMarques.size() < rangees * mLargeur)
+    mMemoire.mMarques.resize(rangees * mLargeur, 0);
+  mMemoire.mContours.clear();
+}
+
+CContoursBande::~CContoursBande()
+{
+  for (uint32_t i : mMemoire.mMarquees)
+    mMemoire.mMarques[i] = 0;
+  mMemoire.mMarquees.clear();
+  mMemoire.mContours.clear();
+}
+
+// The neighbours of pixel (u, v), of index i, that lie in the band: bit d for direction d.
+inline unsigned CContoursBande::LireVoisins(unsigned u, unsigned v, size_t i) const
+{
+  if (u - 1 < mLargeur - 2 && v - 1 < mHauteur - 2) {
+    const unsigned char* p = mPixels + i;
+    const long l = mLargeur;
+    const unsigned char* b = mDansBande;
+    return b[p[1]] | b[p[1 + l]] << 1 | b[p[l]] << 2 | b[p[l - 1]] << 3 | b[p[-1]] << 4 | b[p[-1 - l]] << 5 |
+           b[p[-l]] << 6 | b[p[1 - l]] << 7;
+  }
+  unsigned voisins = 0;
+  for (unsigned d = 0; d < 8; ++d) // unsigned wrap-around falls outside the image
+    voisins |= static_cast<unsigned>(EstDansBande(u + kDu[d], v + kDv[d])) << d;
+  return voisins;
+}
+
+void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
+{
+  const size_t i = IndexMarque(u, v);
+  if (mMemoire.mMarques[i] == 0) {
+    mMemoire.mMarques[i] = contour + 1;
+    mMemoire.mMarquees.push_back(static_cast<uint32_t>(i));
+  }
+}
+
+CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
+{
+  std::vector<CContourBande>& contours = mMemoire.mContours;
+  const uint32_t connu = mMemoire.mMarques[IndexMarque(u, v)];
+  if (connu != 0)
+    return contours[connu - 1];
+
+  const uint32_t numero = static_cast<uint32_t>(contours.size());
+  CContourBande c;
+  size_t i = static_cast<size_t>(v) * mLargeur + u;
+  const int premiere = kSuivante[kArriveeInitiale][LireVoisins(u, v, i)];
+  Marquer(u, v, numero);
+  if (premiere < 0) {
+    c.mIsole = true;
+    contours.push_back(c);
+    return c;
+  }
+
+  const unsigned d0 = static_cast<unsigned>(premiere);
+  unsigned pu = u, pv = v, d = d0;
+  unsigned uMin = mLargeur, uMax = 0, vMin = mHauteur, vMax = 0;
+  int64_t doubleSurface = 0;
+  size_t pas = 0;
+  // No path has more states than 8 per pixel; beyond that it would never close.
+  const size_t borne = 8 * static_cast<size_t>(mLargeur) * mHauteur + 8;
+  do {
+    // Twice vpDot2's surface increment: the trapezoid under the step.
+    doubleSurface += kDu[d] * (2 * static_cast<int64_t>(pv) + kDv[d]);
+    pu += kDu[d];
+    pv += kDv[d];
+    i += mDecalage[d];
+    uMin = pu < uMin ? pu : uMin;
+    uMax = pu > uMax ? pu : uMax;
+    vMin = pv < vMin ? pv : vMin;
+    vMax = pv > vMax ? pv : vMax;
+    const unsigned voisins = LireVoisins(pu, pv, i);
+    const int suivante = kSuivante[d][voisins];
+    if (suivante < 0 || ++pas > borne) {
+      c.mFerme = false;
+      break;
+    }
+    d = static_cast<unsigned>(suivante);
+    // A path is met again from a first border pixel only through the state in which vpDot2 starts
+    // there: a pixel of a scanned row whose right neighbour is outside the band, left in the
+    // direction of its first step.
+    if ((voisins & 1) == 0 && pv % mPasLignes == 0 && suivante == kSuivante[kArriveeInitiale][voisins])
+      Marquer(pu, pv, numero);
+  } while (pu != u || pv != v || d != d0);
+
+  c.mDoubleSurface = doubleSurface;
+  c.mUMin = uMin;
+  c.mUMax = uMax;
+  c.mVMin = vMin;
+  c.mVMax = vMax;
+  mPas += pas;
+  contours.push_back(c);
+  return c;
+}

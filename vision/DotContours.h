@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <visp3/core/vpImage.h>
+
+// One closed path along the border of the pixels of a grey-level band, followed from a first
+// border pixel with vpDot2's rule (Freeman chain, 8-connected, first direction "up"). What the
+// search's acceptance test needs of it: the bounding box of the path and the surface it encloses.
+struct CContourBande
+{
+  bool mIsole = false;       // the first border pixel has no neighbour in the band: vpDot2 gives up
+  bool mFerme = true;        // false: the path did not close within its bound (the caller falls back)
+  int64_t mDoubleSurface = 0; // twice vpDot2's enclosed surface m00 (signed, a whole number)
+  unsigned mUMin = 0, mUMax = 0, mVMin = 0, mVMax = 0;
+};
+
+// Reusable memory of the contour follower, kept from one frame to the next so that a search
+// allocates nothing once the sizes have settled.
+struct CMemoireContours
+{
+  std::vector<uint32_t> mMarques;  // per pixel of the scanned rows: 1 + index of its contour, or 0
+  std::vector<uint32_t> mMarquees; // indices set in mMarques, cleared at the end of the search
+  std::vector<CContourBande> mContours;
+};
+
+// Follows the borders of the band [niveauMin, niveauMax] of an image. Every path is followed once:
+// a first border pixel of a scanned row (the rows 0, pasLignes, 2 pasLignes ...) that lies on a path
+// already followed, with the same starting direction, is answered from memory.
+class CContoursBande
+{
+public:
+  CContoursBande(const vpImage<unsigned char>& I, unsigned niveauMin, unsigned niveauMax, unsigned pasLignes,
+                 CMemoireContours& memoire);
+  ~CContoursBande();
+  CContoursBande(const CContoursBande&) = delete;
+  CContoursBande& operator=(const CContoursBande&) = delete;
+
+  bool EstDansBande(unsigned u, unsigned v) const
+  {
+    return u < mLargeur && v < mHauteur && mDansBande[mPixels[static_cast<size_t>(v) * mLargeur + u]];
+  }
+
+  // The template's walk from a germ (u, v) to the last pixel of its run of the band on its row,
+  // as vpDot2 makes it: it gives up, with bord where it stopped, once it has gone farther than
+  // distanceMax (when limitee). Otherwise bord is the first border pixel of the germ.
+  bool ChercherPremierBord(unsigned u, unsigned v, bool limitee, double distanceMax, unsigned& bord) const
+  {
+    bord = u;
+    while (bord + 1 < mLargeur && EstDansBande(bord + 1, v)) {
+      if (limitee && static_cast<double>(bord - u) > distanceMax)
+        return false;
+      ++bord;
+    }
+    return true;
+  }
+
+  // The path that vpDot2 follows from the first border pixel (u, v): a pixel of the band whose right
+  // neighbour is not in the band, on a scanned row.
+  CContourBande SuivreContour(unsigned u, unsigned v);
+
+  size_t NombreContours() const { return mMemoire.mContours.size(); }
+  size_t NombrePas() const { return mPas; }
+
+private:
+  unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
+  void Marquer(unsigned u, unsigned v, uint32_t contour);
+  size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(v / mPasLignes) * mLargeur + u; }
+
+  const unsigned char* mPixels;
+  unsigned mLargeur, mHauteur, mPasLignes;
+  unsigned char mDansBande[256];
+  long mDecalage[8];
+  CMemoireContours& mMemoire;
+  size_t mPas = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cmath>
+
+#include <visp3/blob/vpDot2.h>
+
+// The sampling grid of vpDot2's area search and the limit of its walk from a germ to the first
+// border, both derived from the template dot as vpDot2 derives them.
+struct CGrilleRecherche
+{
+  unsigned mPasU, mPasV;   // columns and rows between two germs
+  bool mMarcheLimitee;     // the template has a width: the walk gives up beyond mDistanceMarche
+  double mDistanceMarche;
+
+  explicit CGrilleRecherche(const vpDot2& gabarit)
+  {
+    mPasU = static_cast<unsigned>(gabarit.getWidth() * gabarit.getMaxSizeSearchDistancePrecision() / std::sqrt(2.));
+    mPasV = static_cast<unsigned>(gabarit.getHeight() * gabarit.getMaxSizeSearchDistancePrecision() / std::sqrt(2.0));
+    if (mPasU == 0)
+      mPasU = 1;
+    if (mPasV == 0)
+      mPasV = 1;
+    mMarcheLimitee = gabarit.getWidth() > 0;
+    mDistanceMarche = gabarit.getWidth() / (gabarit.getMaxSizeSearchDistancePrecision() + 0.001);
+  }
+};
