@@ -57,7 +57,9 @@ int CGoughArt::AllerEnPositionArticulaireAbsolue(const double* cibles) {
 int CGoughArt::IncrementerPositionArticulaire(const double* increments) {
   double positions[6];
   const int resultat = LireCodeurs(positions);
-  if (resultat < 0) {
+  // A driver code leaves the request block in place: its words are channel numbers, not positions,
+  // and a command built from them would drive every leg to its stop.
+  if (resultat != 0) {
     std::cout << "Erreur: " << resultat << std::endl;
     return -1;
   }
@@ -74,6 +76,13 @@ int CGoughArt::AttendreFinMvt() {
       std::cout << "Erreur: " << resultat << std::endl;
       return -1;
     }
+    ++lectures;
+    if (lectures > NB_ITER_MAX) {
+      std::cout << "NB_ITER_MAX atteint" << std::endl;
+      break;
+    }
+    // A reading answered with a driver code holds no positions: it decides nothing.
+    if (resultat != 0) continue;
     double cibles[6];
     {
       std::lock_guard<std::mutex> verrou(mVerrou);
@@ -84,11 +93,6 @@ int CGoughArt::AttendreFinMvt() {
     for (int k = 0; k < 6; ++k) {
       const double d = std::fabs(cibles[k] - positions[k]);
       if (d > ecart) ecart = d;
-    }
-    ++lectures;
-    if (lectures > NB_ITER_MAX) {
-      std::cout << "NB_ITER_MAX atteint" << std::endl;
-      break;
     }
     if (ecart < kToleranceArrivee) break;
   }

@@ -198,15 +198,29 @@ TEST_F(Positions, RelativeCommandAfterAFailedReadChangesNothing) {
   }
 }
 
-TEST_F(Positions, RelativeCommandGoesOnAfterADriverCode) {
-  apci3120sim::QueueReplies({CReply{7, 0, {}}});
-  CGoughArt art;
-  const double zero[6] = {};
-  int result = -99;
-  Run(art, [&] { result = art.IncrementerPositionArticulaire(zero); });
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(mOut, "");
-  EXPECT_DOUBLE_EQ(art.mPositionsCibles[0], (0 - 3340) / 427786.0);
+// A driver code leaves the request block as sent: its words are channel numbers, and a command built
+// from them would send every leg to its lower stop. Such a reading commands nothing.
+TEST_F(Positions, RelativeCommandAfterADriverCodeCommandsNothing) {
+  for (int code = 1; code <= 9; ++code) {
+    SCOPED_TRACE(code);
+    apci3120sim::Reset();
+    ScriptOneCard();
+    apci3120sim::QueueReplies({CReply{code, 0, {}}});
+    CGoughArt art;
+    const double targets[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
+    art.AllerEnPositionArticulaireAbsolue(targets);
+    float codes[6];
+    std::copy(art.mCodesSortie, art.mCodesSortie + 6, codes);
+    const double zero[6] = {};
+    int result = 0;
+    Run(art, [&] { result = art.IncrementerPositionArticulaire(zero); });
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(mOut.find("Erreur: " + std::to_string(code) + "\n"), std::string::npos);
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_EQ(art.mPositionsCibles[k], targets[k]);
+      EXPECT_EQ(art.mCodesSortie[k], codes[k]);
+    }
+  }
 }
 
 // Legs whose position is code / 10000 metres, so that 5 codes make exactly the tolerance.
@@ -247,6 +261,37 @@ TEST_F(Positions, WaitGivesUpOnTheReadingAfterTheBound) {
   EXPECT_EQ(Lines(mOut).size(), 30001u * 22 + 1);
 }
 
+// The targets are exactly the positions that a block left as sent converts to: a reading answered
+// with a driver code would look like an arrival if it were compared.
+TEST_F(Positions, WaitComparesNoReadingAnsweredWithADriverCode) {
+  CGoughArt art;
+  double untouched[6];
+  {
+    apci3120sim::QueueReplies({CReply{7, 0, {}}});
+    CCapture quiet;
+    art.Ouvrir();
+    ASSERT_EQ(art.LireCodeurs(untouched), 7);
+  }
+  art.AllerEnPositionArticulaireAbsolue(untouched);
+
+  // Driver codes, then readings away from the targets, then one on them.
+  apci3120sim::QueueReplies({CReply{7, 0, {}}, CReply{8, 0, {}}, CReply{0, 0, Uniform(3340)}, CReply{6, 0, {}},
+                             CReply{0, 0, LegCodes({0, 3, 4, 11, 13, 8})}});
+  int result = -99;
+  Run(art, [&] { result = art.AttendreFinMvt(); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(apci3120sim::RequestCount(), 1u + 5u);
+  EXPECT_EQ(mOut.find("NB_ITER_MAX"), std::string::npos);
+
+  // Only driver codes: each reading still counts toward the bound.
+  apci3120sim::SetDefaultReply(CReply{8, 0, {}});
+  Run(art, [&] { result = art.AttendreFinMvt(); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(apci3120sim::RequestCount(), 1u + 5u + 30001u);
+  EXPECT_EQ(Lines(mOut).size(), 30001u + 1);
+  EXPECT_EQ(mOut.substr(mOut.size() - 20), "NB_ITER_MAX atteint\n");
+}
+
 TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
   CGoughArt art;
   const double zero[6] = {};
@@ -262,7 +307,6 @@ TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
 
 TEST_F(Positions, WaitBeforeAnyCommandEndsAtTheFirstGoodReading) {
   CGoughArt art;
-  apci3120sim::QueueReplies({CReply{7, 0, {}}});
   int result = -99;
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);

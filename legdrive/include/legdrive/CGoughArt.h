@@ -47,8 +47,8 @@ public:
   CGoughArt& operator=(const CGoughArt&) = delete;
 
   // Finds and opens the cards (printing "total: N cards"), sets the channel maps; always returns 0.
-  // Called again, it ends velocity mode (waiting for the loop), closes the cards it opened before
-  // and finds them anew.
+  // Called again, it ends velocity mode (waiting for the loop) and finds the cards anew; the cards it
+  // opened before are closed once new ones are found, and kept when none is.
   int Ouvrir();
   // Leaves the cards open: they stay usable until the object is destroyed.
   void Fermer();
@@ -71,12 +71,13 @@ public:
   // zero, then clamped to mCodeMax, then to mCodeMin. A target that is not a number gives mCodeMin.
   // Touches no card; returns 0.
   int AllerEnPositionArticulaireAbsolue(const double* cibles);
-  // Commands the measured positions plus the increments; when the read fails (negative result),
-  // prints "Erreur: <result>" and returns -1, commanding nothing.
+  // Commands the measured positions plus the increments; when the read does not succeed (a failure
+  // or a driver code), prints "Erreur: <result>" and returns -1, commanding nothing.
   int IncrementerPositionArticulaire(const double* increments);
   // Reads positions until the largest deviation from the targets is below 0.0005 m, or gives up
   // ("NB_ITER_MAX atteint") after NB_ITER_MAX + 1 readings; then pauses one second and returns 0.
-  // A failed read prints "Erreur: <result>" and returns -1 at once. Before any position command
+  // A failed read prints "Erreur: <result>" and returns -1 at once; a reading answered with a driver
+  // code is not compared, but counts toward the bound. Before any position command
   // there is no target, and the first good reading ends the wait.
   int AttendreFinMvt();
   // Stores the velocities, each moved 0.015 m/s away from zero, and starts the loop thread if none
