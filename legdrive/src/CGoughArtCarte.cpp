@@ -40,8 +40,13 @@ template <std::size_t N>
 void RapporterEchec(int resultat, const char* const (&messages)[N]) {
   if (resultat > 0 && static_cast<std::size_t>(resultat) < N) {
     if (messages[resultat] != nullptr) std::puts(messages[resultat]);
-  } else {
+  } else if (resultat < 0 && errno != 0) {
     std::perror("ioctl");
+  } else if (resultat > 0) {
+    // errno says nothing here ("Success"): say what came back instead.
+    std::fprintf(stderr, "ioctl: unknown driver result %d\n", resultat);
+  } else {
+    std::fprintf(stderr, "ioctl: driver result %d, no error number\n", resultat);
   }
 }
 

@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CResultCase{3, 0, "The selected output voltage range is wrong.\n", ""},
                       CResultCase{4, 0, "Wrong output value for the output channel.\n", ""},
                       CResultCase{5, 0, "Time out.\n", ""},
-                      // A positive result leaves errno at 0.
-                      CResultCase{6, 0, "", "ioctl: Success\n"},
+                      // A result without a message of its own: what came back, not errno's "Success".
+                      CResultCase{6, 0, "", "ioctl: unknown driver result 6\n"},
+                      CResultCase{-2, 0, "", "ioctl: driver result -2, no error number\n"},
                       CResultCase{-1, EIO, "", "ioctl: Input/output error\n"},
                       CResultCase{-1, EBUSY, "", "ioctl: Device or resource busy\n"}));
 
@@ -160,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CResultCase{6, 0, "he selected conversion time is wrong.\n", ""},
                       CResultCase{7, 0, "", ""},
                       CResultCase{8, 0, "Time out.\n", ""},
-                      CResultCase{9, 0, "", "ioctl: Success\n"},
+                      CResultCase{9, 0, "", "ioctl: unknown driver result 9\n"},
                       CResultCase{-1, EIO, "", "ioctl: Input/output error\n"},
-                      CResultCase{-2, 0, "", "ioctl: Success\n"}));
+                      CResultCase{-2, 0, "", "ioctl: driver result -2, no error number\n"}));
 
 // Without a card of minor 0 in slot 0 the card operations fail as a missing device would.
 class NoCardInSlotZero : public CVirtualCardTest {};
