@@ -37,10 +37,10 @@ int CGoughArt::Ouvrir() {
   // The loop reads the cards every period: it must be gone before they are replaced.
   ArreterVitesseArticulaire();
   AttendreFinBoucle();
-  mCartes.Liberer();
   int* table = nullptr;
   const int nombre = apci3120_find_cards(&table);
-  mCartes.Adopter(table, nombre);
+  // Finding nothing keeps the cards found before: they may still work.
+  if (table != nullptr && nombre > 0) mCartes.Adopter(table, nombre);
   std::printf("total: %d cards\n", nombre);
   std::copy(kVoiesLecture, kVoiesLecture + 6, mVoiesLecture);
   std::copy(kVoiesEcriture, kVoiesEcriture + 6, mVoiesEcriture);

@@ -81,16 +81,15 @@ int apci3120_find_cards(int** cartes) {
     const unsigned mineur = minor(etat.st_rdev);
     std::printf("%s, major:%d minor:%d \n", chemin.c_str(), static_cast<int>(majeur), static_cast<int>(mineur));
 
-    // The minor number indexes the table: a node that would land outside it, or on a slot already
-    // taken, is left out rather than written past the table or over another card.
+    // The minor number indexes the table: a node that would land outside it is left out rather than
+    // written past the table. A later node of the same minor takes the slot; the one it replaces is
+    // closed, as nothing could reach it any more.
     if (mineur >= static_cast<unsigned>(taille)) {
       std::fprintf(stderr, "%s: minor %u does not fit a table of %d cards, node ignored\n", chemin.c_str(), mineur,
                    taille);
       close(fd);
-    } else if (table[mineur] >= 0) {
-      std::fprintf(stderr, "%s: minor %u is already taken, node ignored\n", chemin.c_str(), mineur);
-      close(fd);
     } else {
+      if (table[mineur] >= 0) close(table[mineur]);
       table[mineur] = fd;
     }
   }

@@ -7,8 +7,13 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -236,6 +241,70 @@ TEST_F(CardLifetime, OuvrirAgainAndDestructionReleaseTheDescriptors) {
   EXPECT_EQ(newDescriptorInSlot, std::vector<bool>(3, true));
   EXPECT_TRUE(apci3120sim::OpenDescriptors().empty());
   EXPECT_EQ(apci3120sim::Opens().size(), 12u);
+}
+
+TEST_F(CardLifetime, OuvrirFindingNothingKeepsTheCardsItHad) {
+  struct CCase {
+    const char* name;
+    std::function<void()> emptyTheDirectory;
+  } cases[] = {
+      {"listing fails", [] { apci3120sim::SetListingError(EACCES); }},
+      {"no entry any more",
+       [] {
+         apci3120sim::Reset();
+         apci3120sim::SetLayout(apci3120sim::Layout::Dev);
+       }},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    apci3120sim::Reset();
+    ScriptOneCard();
+    CGoughArt art;
+    CCapture capture;
+    art.Ouvrir();
+    const int card = art.mCartes.Descripteur(0);
+    c.emptyTheDirectory();
+    art.Ouvrir();
+    double codes[6];
+    const int read = art.LireTensionsCodeurs(codes);
+    capture.Stop();
+    EXPECT_NE(capture.Out().find("total: 0 cards\n"), std::string::npos);
+    EXPECT_EQ(read, 0) << "the card found first still answers";
+    EXPECT_EQ(art.mCartes.Descripteur(0), card);
+    EXPECT_EQ(apci3120sim::OpenDescriptors(), std::vector<int>{card});
+  }
+}
+
+// A card descriptor closed underneath the drive, its number then reused by a file of the program's:
+// neither a later Ouvrir nor the destruction may close that file.
+TEST_F(CardLifetime, OnlyWhatIsStillTheCardIsClosed) {
+  struct CCase {
+    const char* name;
+    std::function<void(std::unique_ptr<CGoughArt>&)> release;
+  } cases[] = {
+      {"Ouvrir again", [](std::unique_ptr<CGoughArt>& art) { art->Ouvrir(); }},
+      {"destruction", [](std::unique_ptr<CGoughArt>& art) { art.reset(); }},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    apci3120sim::Reset();
+    ScriptOneCard();
+    auto art = std::make_unique<CGoughArt>();
+    CCapture quiet;
+    art->Ouvrir();
+    const int card = art->mCartes.Descripteur(0);
+    ASSERT_EQ(close(card), 0);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fileno(file), card) << "the lowest free number is reused";
+    c.release(art);
+    quiet.Stop();
+    EXPECT_NE(fcntl(card, F_GETFD), -1) << "the program's file is still open";
+    ASSERT_GE(std::fputs("still mine", file), 0);
+    EXPECT_EQ(std::fflush(file), 0);
+    EXPECT_EQ(ReadWhole(card), "still mine");
+    std::fclose(file);
+  }
 }
 
 }  // namespace

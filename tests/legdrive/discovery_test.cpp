@@ -107,7 +107,7 @@ TEST_F(Discovery, TwoCardsListedAgainstTheirMinorsLandInTheirSlotsAndOnlyMinorZe
   for (const apci3120sim::CRequest& request : apci3120sim::Requests()) EXPECT_EQ(request.fd, minorZero);
 }
 
-TEST_F(Discovery, NodeWhoseMinorHasNoSlotIsReportedClosedAndLeftOut) {
+TEST_F(Discovery, NodeWhoseMinorHasNoSlotIsLeftOutAndALaterNodeOfTheSameMinorReplacesTheEarlier) {
   apci3120sim::SetLayout(Layout::Dev);
   apci3120sim::AddNode(Card("0", 0));
   apci3120sim::AddNode(Card("1", 7));  // two nodes: slots 0 and 1 only
@@ -126,12 +126,12 @@ TEST_F(Discovery, NodeWhoseMinorHasNoSlotIsReportedClosedAndLeftOut) {
             "/dev/apci3120/1, major:240 minor:7 \n"
             "/dev/apci3120/2, major:240 minor:0 \n");
   EXPECT_EQ(capture.Err(),
-            "/dev/apci3120/1: minor 7 does not fit a table of 3 cards, node ignored\n"
-            "/dev/apci3120/2: minor 0 is already taken, node ignored\n");
-  EXPECT_EQ(cards.Descripteur(0), DescriptorOpenedFor("/dev/apci3120/0"));
+            "/dev/apci3120/1: minor 7 does not fit a table of 3 cards, node ignored\n");
+  EXPECT_EQ(cards.Descripteur(0), DescriptorOpenedFor("/dev/apci3120/2"));
   EXPECT_EQ(cards.Descripteur(1), -1);
   EXPECT_EQ(cards.Descripteur(2), -1);
-  EXPECT_EQ(apci3120sim::OpenDescriptors(), std::vector<int>{DescriptorOpenedFor("/dev/apci3120/0")});
+  EXPECT_EQ(apci3120sim::OpenDescriptors(), std::vector<int>{DescriptorOpenedFor("/dev/apci3120/2")})
+      << "the replaced and the ignored nodes are closed";
 }
 
 TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) {
