@@ -49,8 +49,11 @@ struct CState {
   }
 };
 
+// Never destroyed: a program's static objects (a global CGoughArt) close their descriptors after
+// main returns, in any order with this library's own statics, and still reach the driver then. The
+// state stays reachable from here, so LeakSanitizer does not count it as a leak.
 CState& State() {
-  static CState state;
+  static CState& state = *new CState;
   return state;
 }
 

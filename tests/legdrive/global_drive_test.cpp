@@ -1,0 +1,32 @@
+// A program whose CGoughArt is a global ends cleanly under the virtual driver, linked or preloaded:
+// the driver is still there when the object closes its cards after main.
+#include "support/Child.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(GlobalDrive, EndsCleanlyAfterMain) {
+  struct CCase {
+    const char* name;
+    std::vector<std::string> environment;
+    const char* program;
+  } cases[] = {
+    {"linked driver", {}, LEGDRIVE_TEST_GLOBAL_LINKED},
+#ifdef LEGDRIVE_TEST_PRELOAD
+    {"preloaded driver", {"LD_PRELOAD=" LEGDRIVE_TEST_PRELOAD}, LEGDRIVE_TEST_GLOBAL_PRELOADED},
+#endif
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CChildResult child = RunProgram({c.program}, c.environment);
+    EXPECT_EQ(child.signal, 0);
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.err, "");
+  }
+}
+
+}  // namespace
