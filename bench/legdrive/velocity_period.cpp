@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <vector>
 
 int main(int argc, char** argv) {
   const std::size_t periods = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500;
+  // The times of all the requests are measured: keep every one.
+  apci3120sim::KeepRecords(std::numeric_limits<std::size_t>::max());
   apci3120sim::SetLayout(apci3120sim::Layout::Dev);
   apci3120sim::CNode node;
   node.name = "0";

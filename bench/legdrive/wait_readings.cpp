@@ -7,9 +7,12 @@
 #include "PipeSink.h"
 
 #include <cstdlib>
+#include <limits>
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  // The times of all the requests are measured: keep every one.
+  apci3120sim::KeepRecords(std::numeric_limits<std::size_t>::max());
   apci3120sim::SetLayout(apci3120sim::Layout::Dev);
   apci3120sim::CNode node;
   node.name = "0";

@@ -4,6 +4,7 @@
 #include <legdrive/apci3120_driver.h>
 
 #include <cerrno>
+#include <limits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -123,6 +124,42 @@ TEST_F(VirtualDriver, ScriptedRepliesComeInTurnThenTheDefault) {
   EXPECT_EQ(results, (std::vector<int>{0, -1, 3, -1, -1}));
   EXPECT_EQ(errors, (std::vector<int>{0, EIO, 0, EAGAIN, EAGAIN}));
   EXPECT_EQ(firstWords, (std::vector<std::uint32_t>{77, 16, 16, 16, 16}));
+}
+
+// A program that polls the card for hours must not make the driver grow: it keeps the recent records.
+TEST_F(VirtualDriver, KeepsTheRecentRecordsUnlessToldToKeepThemAll) {
+  struct CCase {
+    const char* name;
+    std::size_t keep;  // 0: the default
+    std::size_t kept;
+  } cases[] = {
+      {"default", 0, 1024},
+      {"told a length", 10, 10},
+      {"told to keep all", std::numeric_limits<std::size_t>::max(), 3000},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    apci3120sim::Reset();
+    apci3120sim::SetLayout(apci3120sim::Layout::Dev);
+    apci3120sim::AddNode(Card("0", 0));
+    if (c.keep != 0) apci3120sim::KeepRecords(c.keep);
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+      const int fd = open("/dev/apci3120/0", O_RDWR);
+      ASSERT_GE(fd, 0);
+      apci3120_write_block block{};
+      block.first_channel = i;  // tells the requests apart
+      ASSERT_EQ(ioctl(fd, APCI3120_WRITE_ANALOG_OUTPUTS, &block), 0);
+      close(fd);
+    }
+    EXPECT_EQ(apci3120sim::RequestCount(), 3000u);
+    EXPECT_TRUE(apci3120sim::WaitForRequests(3000, std::chrono::milliseconds(0)));
+    const std::vector<apci3120sim::CRequest> requests = apci3120sim::Requests();
+    ASSERT_EQ(requests.size(), c.kept);
+    EXPECT_EQ(apci3120sim::Opens().size(), c.kept);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      ASSERT_EQ(requests[i].block[0], 3000 - c.kept + i) << "the most recent, oldest first";
+    }
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::string_view kProcRoot = "/proc/sys/apci3120";
 constexpr std::string_view kDevRoot = "/dev/apci3120";
+constexpr std::size_t kRecentRecords = 1024;
 
 struct CState {
   std::mutex mutex;
@@ -36,8 +37,11 @@ struct CState {
   std::deque<CReply> replies;
   CReply defaultReply;
   std::map<int, CNode> descriptors;  // node descriptors handed out, with the node each stands for
-  std::vector<CRequest> requests;
-  std::vector<COpen> opens;
+  // The records keep the most recent entries only, so that a long run stays in bounded memory.
+  std::size_t recordLimit = kRecentRecords;
+  std::deque<CRequest> requests;
+  std::size_t requestTotal = 0;
+  std::deque<COpen> opens;
 
   CState() {
 #ifdef APCI3120SIM_PRELOAD
@@ -55,6 +59,12 @@ struct CState {
 CState& State() {
   static CState& state = *new CState;
   return state;
+}
+
+template <typename T>
+void Keep(std::deque<T>& records, T record, std::size_t limit) {
+  records.push_back(std::move(record));
+  while (records.size() > limit) records.pop_front();
 }
 
 // What a card path names, in the layout at hand.
@@ -129,7 +139,8 @@ int Answer(CState& state, int fd, unsigned long number, void* block) {
   request.fd = fd;
   request.time = std::chrono::steady_clock::now();
   auto record = [&](int result) {
-    state.requests.push_back(std::move(request));
+    Keep(state.requests, std::move(request), state.recordLimit);
+    ++state.requestTotal;
     state.requestReceived.notify_all();
     return result;
   };
@@ -178,8 +189,18 @@ void Reset() {
   state.inputs.fill(0);
   state.replies.clear();
   state.defaultReply = CReply{};
+  state.recordLimit = kRecentRecords;
   state.requests.clear();
+  state.requestTotal = 0;
   state.opens.clear();
+}
+
+void KeepRecords(std::size_t count) {
+  CState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.recordLimit = count;
+  while (state.requests.size() > count) state.requests.pop_front();
+  while (state.opens.size() > count) state.opens.pop_front();
 }
 
 void SetLayout(Layout layout) {
@@ -221,25 +242,25 @@ void SetDefaultReply(const CReply& reply) {
 std::vector<CRequest> Requests() {
   CState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  return state.requests;
+  return {state.requests.begin(), state.requests.end()};
 }
 
 std::size_t RequestCount() {
   CState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  return state.requests.size();
+  return state.requestTotal;
 }
 
 bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) {
   CState& state = State();
   std::unique_lock<std::mutex> lock(state.mutex);
-  return state.requestReceived.wait_for(lock, timeout, [&] { return state.requests.size() >= count; });
+  return state.requestReceived.wait_for(lock, timeout, [&] { return state.requestTotal >= count; });
 }
 
 std::vector<COpen> Opens() {
   CState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  return state.opens;
+  return {state.opens.begin(), state.opens.end()};
 }
 
 std::vector<int> OpenDescriptors() {
@@ -287,7 +308,7 @@ extern "C" int apci3120sim_open(const char* path, int flags) {
     auto record = [&](int fd, int error) {
       call.fd = fd;
       call.error = error;
-      state.opens.push_back(call);
+      Keep(state.opens, call, state.recordLimit);
       return fd < 0 ? Fail(error) : fd;
     };
     const CFound found = Find(state, path);

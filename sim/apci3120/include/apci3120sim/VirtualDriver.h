@@ -70,8 +70,8 @@ struct COpen {
   int error = 0;
 };
 
-// Back to no card directory, no node, no reply, inputs at 0 and empty records. Descriptors already
-// handed out keep working.
+// Back to no card directory, no node, no reply, inputs at 0 and empty records kept at their default
+// length. Descriptors already handed out keep working.
 void Reset();
 void SetLayout(Layout layout);
 void AddNode(const CNode& node);
@@ -83,10 +83,17 @@ void QueueReplies(const std::vector<CReply>& replies);
 // The reply once the queued ones are used up.
 void SetDefaultReply(const CReply& reply);
 
+// The records of requests and of opens keep the most recent `count` entries each (1024 unless told;
+// SIZE_MAX keeps them all), so that a program polling the card for hours stays in bounded memory.
+void KeepRecords(std::size_t count);
+
+// The requests still kept, oldest first.
 std::vector<CRequest> Requests();
+// Every request received since the last Reset, kept or not.
 std::size_t RequestCount();
 // Waits until at least `count` requests have been received; false when the timeout passed first.
 bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout);
+// The opens still kept, oldest first.
 std::vector<COpen> Opens();
 // The node descriptors handed out and not closed yet.
 std::vector<int> OpenDescriptors();
