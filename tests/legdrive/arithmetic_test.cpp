@@ -1,0 +1,148 @@
+// The leg drive computes in double precision, each operation rounded to double, whatever the ABI and
+// the optimisation level: its output codes, positions and tolerance test are checked against results
+// computed exactly with integers. Built twice: against the library as built and against a copy of it
+// built at -O0.
+#include <legdrive/CGoughArt.h>
+
+#include "support/Capture.h"
+#include "support/ExactDouble.h"
+#include "support/VirtualCards.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apci3120sim::CReply;
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The double nearest to a decimal: the C library converts decimals exactly, whatever the FPU does.
+double Decimal(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+std::array<std::uint32_t, 16> Uniform(std::uint32_t code) {
+  std::array<std::uint32_t, 16> codes;
+  codes.fill(code);
+  return codes;
+}
+
+// What the output code of a target must be with the default parameters: target x gain, rounded to
+// double; plus 4510, rounded to double; truncated.
+int ExpectedCode(double target) {
+  const double sum = exact::Add(exact::Multiply(target, CGoughParamArt().mGainSortie), 4510.0);
+  return static_cast<int>(sum);  // an exact double's truncation: no rounding left to happen
+}
+
+// The reference arithmetic itself, on cases known by hand.
+TEST(ExactDouble, RoundsEachOperationOnceToTheNearestDouble) {
+  struct CCase {
+    const char* operation;
+    double result;
+    double expected;
+  } cases[] = {
+      {"0.1 x 3", exact::Multiply(0.1, 3), 0.30000000000000004},
+      {"0.1 + 0.2", exact::Add(0.1, 0.2), 0.30000000000000004},
+      {"0.3 - 0.1", exact::Subtract(0.3, 0.1), 0.19999999999999998},
+      {"0.1 - 0.3", exact::Subtract(0.1, 0.3), -0.19999999999999998},
+      {"1 / 3", exact::Divide(1, 3), 0x1.5555555555555p-2},
+      {"-2 / 3", exact::Divide(-2, 3), -0x1.5555555555555p-1},
+      {"1 / 10", exact::Divide(1, 10), 0.1},
+      {"tie to even, down", exact::Add(1, 0x1p-53), 1},
+      {"tie to even, up", exact::Add(0x1.0000000000001p0, 0x1p-53), 0x1.0000000000002p0},
+      {"just above the tie", exact::Add(1, 0x1.0000000000001p-53), 0x1.0000000000001p0},
+      {"carry into the exponent", exact::Add(0x1.fffffffffffffp0, 0x1p-52), 2},
+      {"7490 / 0.14", exact::Divide(7490, exact::Subtract(0.485, 0.345)), 0x1.a1f7fffffffffp+15},
+      {"below the normal range", exact::Multiply(0x1p-1000, 0x1.8p-70), 0x1.8p-1070},
+      {"zero", exact::Multiply(0, 12345.678), 0},
+  };
+  for (const CCase& c : cases) EXPECT_TRUE(SameBits(c.result, c.expected)) << c.operation << ": " << c.result;
+}
+
+// Targets of the default legs that excess precision used to bring one code too low.
+TEST(OutputCode, DefaultLegsGiveTheDoublePrecisionCode) {
+  struct CCase {
+    double target;
+    int code;
+  } cases[] = {{0.002, 4617}, {0.01, 5045}, {0.05, 7185}, {0.1, 9860}, {0.13, 11465}};
+  CGoughArt art;
+  for (const CCase& c : cases) {
+    EXPECT_EQ(ExpectedCode(c.target), c.code) << "reference, target " << c.target;
+    const double targets[6] = {c.target, c.target, c.target, c.target, c.target, c.target};
+    art.AllerEnPositionArticulaireAbsolue(targets);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.target << " leg " << k;
+  }
+}
+
+// Every tenth of a millimetre over the default travel from 0, and every millimetre.
+TEST(OutputCode, SweepOverTheTravelMatchesTheExactReference) {
+  CGoughArt art;
+  int mismatches = 0;
+  for (int tenth = 0; tenth <= 1400; ++tenth) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0.%04d", tenth);
+    const double target = Decimal(text);
+    const double targets[6] = {target, target, target, target, target, target};
+    art.AllerEnPositionArticulaireAbsolue(targets);
+    const int expected = ExpectedCode(target);
+    if (art.mCodesSortie[0] != static_cast<float>(expected) && ++mismatches <= 5) {
+      ADD_FAILURE() << "target " << text << ": code " << art.mCodesSortie[0] << ", expected " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+class Arithmetic : public CVirtualCardTest {
+protected:
+  void SetUp() override {
+    CVirtualCardTest::SetUp();
+    ScriptOneCard();
+    CCapture quiet;
+    mArt.Ouvrir();
+  }
+  CGoughArt mArt;
+};
+
+// Sensor codes on both sides of the default offset: (code - 3340) / 427786, one rounding.
+TEST_F(Arithmetic, PositionsAreTheDoubleQuotientOfEachSensorCode) {
+  std::vector<std::uint32_t> codes;
+  for (std::uint32_t code = 0; code < 3340 + 200000; code += 97) codes.push_back(code);
+  int mismatches = 0;
+  CCapture quiet;
+  for (std::uint32_t code : codes) {
+    apci3120sim::QueueReplies({CReply{0, 0, Uniform(code)}});
+    double positions[6];
+    ASSERT_EQ(mArt.LireCodeurs(positions), 0);
+    const double expected = exact::Divide(static_cast<double>(code) - 3340.0, 427786.0);
+    if (!SameBits(positions[0], expected) && ++mismatches <= 5) {
+      ADD_FAILURE() << "code " << code << ": position " << positions[0] << ", expected " << expected;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// Sensor code 3344 reads 4 / 427786 m, not a power of two. With this target the exact difference lies
+// just below the tolerance, and rounds to exactly the tolerance in double arithmetic: the wait goes on.
+// (Kept in 80 bits, the difference would end it.)
+TEST_F(Arithmetic, WaitGoesOnAtADeviationOfExactlyTheToleranceFromAnInexactPosition) {
+  const double target = 0.000509350469627337;
+  const double position = exact::Divide(3344 - 3340, 427786);
+  ASSERT_TRUE(SameBits(exact::Subtract(target, position), 0.0005)) << "the premise of this case";
+  int exponent = 0;
+  ASSERT_NE(std::frexp(position, &exponent), 0.5) << "the position is not a power of two";
+
+  const double targets[6] = {target, target, target, target, target, target};
+  mArt.AllerEnPositionArticulaireAbsolue(targets);
+  apci3120sim::QueueReplies({CReply{0, 0, Uniform(3344)}, CReply{0, 0, Uniform(3345)}});
+  apci3120sim::SetDefaultReply(CReply{-1, EIO, {}});  // a third reading would fail
+  CCapture capture;
+  const int result = mArt.AttendreFinMvt();
+  capture.Stop();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(apci3120sim::RequestCount(), 2u) << "the first reading must not end the wait";
+}
+
+}  // namespace
