@@ -164,24 +164,48 @@ TEST_F(VelocityLoop, RestartAfterAStopRunsOneNewLoop) {
   EXPECT_EQ(capture.Err(), "Lancement\ntemps : 0.02\nLancement\ntemps : 0.02\nLancement\ntemps : 0.02\n");
 }
 
-TEST_F(VelocityLoop, EveryReadFailingGivesOneErrorLinePerPeriodAndTheLoopGoesOn) {
-  apci3120sim::SetDefaultReply(CReply{-1, EIO, {}});
-  const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
-  CCapture capture;
-  mArt->EnvoyerVitesseArticulaire(velocities);
-  const bool served = ServeMore(5);
-  mArt.reset();
-  capture.Stop();
+// A failed read, or one answered with a driver code (whose block holds channel numbers, not
+// positions), commands nothing for that period; the loop goes on.
+TEST_F(VelocityLoop, EveryReadNotSucceedingGivesOneErrorLinePerPeriodCommandsNothingAndTheLoopGoesOn) {
+  struct CCase {
+    CReply reply;
+    const char* outPerPeriod;
+    const char* errPerPeriod;
+  } cases[] = {
+      {CReply{-1, EIO, {}}, "Erreur: -1\n", "ioctl: Input/output error\n"},
+      {CReply{8, 0, {}}, "Time out.\nErreur: 8\n", ""},
+      {CReply{7, 0, {}}, "Erreur: 7\n", ""},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.reply.result);
+    apci3120sim::Reset();
+    ScriptOneCard();
+    mArt = std::make_unique<CGoughArt>();
+    {
+      CCapture quiet;
+      mArt->Ouvrir();
+    }
+    apci3120sim::SetDefaultReply(c.reply);
+    const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+    CCapture capture;
+    mArt->EnvoyerVitesseArticulaire(velocities);
+    const bool served = ServeMore(5);
+    mArt->ArreterVitesseArticulaire();
+    mArt->Ouvrir();  // waits for the loop to end
+    capture.Stop();
 
-  ASSERT_TRUE(served);
-  const std::size_t periods = apci3120sim::RequestCount();
-  std::string out = "Ici\n", err = "Lancement\ntemps : 0.02\n";
-  for (std::size_t i = 0; i < periods; ++i) {
-    out += "Erreur: -1\n";
-    err += "ioctl: Input/output error\n";
+    ASSERT_TRUE(served);
+    const CSnapshot after = Snapshot(*mArt);
+    for (int k = 0; k < 6; ++k) EXPECT_TRUE(std::isnan(after.targets[k])) << "no command, leg " << k;
+    const std::size_t periods = apci3120sim::RequestCount();
+    std::string out = "Ici\n", err = "Lancement\ntemps : 0.02\n";
+    for (std::size_t i = 0; i < periods; ++i) {
+      out += c.outPerPeriod;
+      err += c.errPerPeriod;
+    }
+    EXPECT_EQ(capture.Out(), out + "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n");
+    EXPECT_EQ(capture.Err(), err);
   }
-  EXPECT_EQ(capture.Out(), out);
-  EXPECT_EQ(capture.Err(), err);
 }
 
 TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
