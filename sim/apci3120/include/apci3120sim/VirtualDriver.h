@@ -3,7 +3,8 @@
 // calls that reach the card: stat of "/proc/sys/apci3120" and "/dev/apci3120", scandir of them, open of
 // their nodes, and fstat, ioctl and close of the descriptors it handed out. Every other call goes on to
 // the C library unchanged. Node descriptors are real descriptors (of /dev/null), so they never collide
-// with the program's own.
+// with the program's own. Its state is never destroyed, so that objects destroyed after main (a global
+// CGoughArt closing its cards) still find it.
 //
 // Two ways to use it:
 //  - Linked into a program (CMake target apci3120sim): the program scripts it with the functions below.
