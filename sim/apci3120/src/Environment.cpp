@@ -111,8 +111,9 @@ void ReadLegSetting(const char* variable, const char* expected, T& value, Parse 
 }
 
 void ReadDecimal(const char* variable, double min, double max, double& value) {
-  const std::string expected = "a number from " + std::to_string(min) + " to " + std::to_string(max);
-  ReadLegSetting(variable, expected.c_str(), value,
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "a number from %g to %g", min, max);
+  ReadLegSetting(variable, expected, value,
                  [&](const std::string& text, double& parsed) { return ParseDecimal(text, min, max, parsed); });
 }
 
