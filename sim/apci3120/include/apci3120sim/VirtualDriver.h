@@ -15,23 +15,27 @@
 //                           and minor numbers 0, 1, ...
 //      APCI3120_SIM_INPUTS  the input codes, comma-separated, channel 0 first (up to sixteen); channels
 //                           not given read 3340 (position 0 of a leg with the default parameters)
-//    APCI3120_SIM_LEGS    "on": six simulated legs behind the card (CLegSettings below), "off"
-//                         (default): the inputs are only the scripted codes
-//    With the legs on, each setting of CLegSettings can be given (defaults there):
-//      APCI3120_SIM_LEG_CLOCK "real" or "virtual"   APCI3120_SIM_LEG_STEP    seconds per read (virtual)
-//      APCI3120_SIM_LEG_SPEED m/s                   APCI3120_SIM_LEG_LAG     seconds
-//      APCI3120_SIM_LEG_ENDS  "lower,upper" metres  APCI3120_SIM_LEG_START   metres
-//      APCI3120_SIM_LEG_NOISE codes (std deviation) APCI3120_SIM_LEG_SEED    whole number
-//      APCI3120_SIM_LEG_READ_TIME seconds a read takes on the real clock
-//      APCI3120_SIM_LEG_INPUTS / APCI3120_SIM_LEG_OUTPUTS  six channels, comma-separated, leg 0 first
+//      APCI3120_SIM_LEGS    "on": six simulated legs behind the card (CLegSettings below); "off"
+//                           (default): the inputs are the scripted codes alone
+//    With the legs on, their settings (defaults in CLegSettings):
+//      APCI3120_SIM_LEG_CLOCK      "real" or "virtual"
+//      APCI3120_SIM_LEG_STEP       seconds per card read on the virtual clock
+//      APCI3120_SIM_LEG_READ_TIME  seconds a card read takes on the real clock
+//      APCI3120_SIM_LEG_SPEED      highest speed, m/s
+//      APCI3120_SIM_LEG_LAG        time constant, seconds
+//      APCI3120_SIM_LEG_ENDS       "lower,upper", metres
+//      APCI3120_SIM_LEG_START      metres
+//      APCI3120_SIM_LEG_NOISE      standard deviation of the sensor noise, codes
+//      APCI3120_SIM_LEG_SEED       whole number
+//      APCI3120_SIM_LEG_INPUTS, APCI3120_SIM_LEG_OUTPUTS  six channels, comma-separated, leg 0 first
 //    A value it cannot use is reported on standard error and its default taken.
 //    (A program built with a sanitizer's runtime cannot take a preloaded library; link it instead.)
 //
 // What the driver does with a request: on the read request with result 0 it replaces words 0 to 15 of
 // the block by the sixteen input codes (with the legs on, the legs' sensors on their channels);
 // otherwise it leaves the block alone. With the legs on, a write with result 0 sets the demanded
-// positions of the legs wired to the outputs it writes. It answers each request
-// with the next scripted reply, then with the default reply (result 0). Other request numbers fail with
+// positions of the legs wired to the outputs it writes. It answers each request with the next
+// scripted reply, then with the default reply (result 0). Other request numbers fail with
 // ENOTTY, as do requests on a node that is not a character device.
 
 #include <array>
