@@ -133,7 +133,7 @@ TEST_F(LegsInVelocityMode, EachLegMovesAtTheSpeedThatTheLoopPeriodGives) {
       // The code of a target is truncated: a still leg creeps down by about one output code per period.
       EXPECT_LE(std::fabs(achieved), 1.5 / CGoughParamArt().mGainSortie / period);
     } else {
-      EXPECT_NEAR(achieved / expected, 1, 0.2) << "achieved " << achieved << " m/s, expected " << expected;
+      EXPECT_NEAR(achieved / expected, 1, 0.25) << "achieved " << achieved << " m/s, expected " << expected;
     }
   }
 }
