@@ -1,6 +1,7 @@
 // The joint velocity loop of CGoughArt.
 #include <legdrive/CGoughArt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -42,6 +43,14 @@ int CGoughArt::EnvoyerVitesseArticulaire(const double* vitesses) {
 }
 
 void CGoughArt::ArreterVitesseArticulaire() { mArretVitesse = true; }
+
+CCommandeArticulaire CGoughArt::CopierCommande() const {
+  CCommandeArticulaire commande;
+  std::lock_guard<std::mutex> verrou(mVerrou);
+  std::copy(mCodesSortie, mCodesSortie + 6, commande.mCodesSortie);
+  std::copy(mPositionsCibles, mPositionsCibles + 6, commande.mPositionsCibles);
+  return commande;
+}
 
 void CGoughArt::AttendreFinBoucle() {
   if (!mBoucleAJoindre) return;

@@ -72,7 +72,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)),
                      "apci3120sim: APCI3120_SIM_LAYOUT=\"sideways\" is not dev, proc, both or none; using the default\n"
                      "apci3120sim: APCI3120_SIM_INPUTS=\"1,x\" is not up to sixteen comma-separated codes; using the "
-                     "default\n"}),
+                     "default\n"},
+        // Legs at 0.1 m read 3340 + 42779; their sensors wired to inputs 0 to 5 for this run.
+        CPreloadCase{"LegsOnWithTheirSettings",
+                     {"APCI3120_SIM_INPUTS=" + kCounting, "APCI3120_SIM_LEGS=on", "APCI3120_SIM_LEG_START=0.1",
+                      "APCI3120_SIM_LEG_INPUTS=0,1,2,3,4,5", "APCI3120_SIM_LEG_CLOCK=virtual"},
+                     0,
+                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
+                         Channels({46119, 46119, 46119, 46119, 46119, 46119, 106, 107, 108, 109, 110, 111, 112, 113,
+                                   114, 115}),
+                     ""},
+        CPreloadCase{"UnusableLegValues",
+                     {"APCI3120_SIM_LEGS=on", "APCI3120_SIM_LEG_SPEED=fast", "APCI3120_SIM_LEG_ENDS=0.2,0.1",
+                      "APCI3120_SIM_LEG_INPUTS=1,4,5,12,14,16"},
+                     0,
+                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
+                         Channels({3340, 33285, 3340, 3340, 33285, 33285, 3340, 3340, 3340, 33285, 3340, 3340, 33285,
+                                   3340, 33285, 3340}),
+                     "apci3120sim: APCI3120_SIM_LEG_SPEED=\"fast\" is not a number from 0 to 100; using the default\n"
+                     "apci3120sim: APCI3120_SIM_LEG_ENDS=\"0.2,0.1\" is not lower,upper in metres, lower first; using "
+                     "the default\n"
+                     "apci3120sim: APCI3120_SIM_LEG_INPUTS=\"1,4,5,12,14,16\" is not six channels from 0 to 15; using "
+                     "the default\n"},
+        CPreloadCase{"LegsNeitherOnNorOff", {"APCI3120_SIM_LEGS=yes"}, 0,
+                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)),
+                     "apci3120sim: APCI3120_SIM_LEGS=\"yes\" is not on or off; using the default\n"}),
     [](const ::testing::TestParamInfo<CPreloadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

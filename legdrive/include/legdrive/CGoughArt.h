@@ -16,12 +16,8 @@
 // leg k to output mVoiesEcriture[k]). Only the object writes them; a program must not.
 //  - mParam is fixed at construction; mCartes, mVoiesLecture and mVoiesEcriture by Ouvrir.
 //  - mCodesSortie, mPositionsCibles and mVitesses change under mVerrou, six at a time. While the
-//    velocity loop may be running, copy them holding it:
-//        float codes[6];
-//        {
-//          std::lock_guard<std::mutex> verrou(art.mVerrou);
-//          std::copy(art.mCodesSortie, art.mCodesSortie + 6, codes);
-//        }
+//    velocity loop may be running, take the last position command with CopierCommande (codes and
+//    targets of the same command); mVitesses, copy holding mVerrou.
 //    Before the first position command, mCodesSortie and mPositionsCibles hold not-a-number.
 //  - mArretVitesse is atomic: read it directly.
 //  - mThreadVitesse is the object's to join, never the program's.
@@ -32,6 +28,12 @@
 #include <atomic>
 #include <mutex>
 #include <pthread.h>
+
+// A copy of the last position command: its output codes and targets, in leg order.
+struct CCommandeArticulaire {
+  float mCodesSortie[6];
+  double mPositionsCibles[6];
+};
 
 class CGoughArt {
 public:
@@ -86,6 +88,9 @@ public:
   int EnvoyerVitesseArticulaire(const double* vitesses);
   // Asks the loop to stop after its current period, and returns at once.
   void ArreterVitesseArticulaire();
+  // The codes and targets of the last position command, copied together: safe from any thread,
+  // the velocity loop running or not.
+  CCommandeArticulaire CopierCommande() const;
 
   static constexpr int NB_ITER_MAX = 30000;
 

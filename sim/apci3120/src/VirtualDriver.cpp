@@ -2,6 +2,7 @@
 #include <apci3120sim/VirtualDriver.h>
 
 #include "Boundary.h"
+#include "LegModel.h"
 #ifdef APCI3120SIM_PRELOAD
 #include "Environment.h"
 #endif
@@ -15,6 +16,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <sys/stat.h>
@@ -42,6 +44,7 @@ struct CState {
   std::deque<CRequest> requests;
   std::size_t requestTotal = 0;
   std::deque<COpen> opens;
+  std::unique_ptr<CLegModel> legs;  // none: the inputs are the scripted codes alone
 
   CState() {
 #ifdef APCI3120SIM_PRELOAD
@@ -49,6 +52,7 @@ struct CState {
     layout = script.layout;
     nodes = script.nodes;
     inputs = script.inputs;
+    if (script.legs) legs = std::make_unique<CLegModel>(*script.legs);
 #endif
   }
 };
@@ -170,9 +174,15 @@ int Answer(CState& state, int fd, unsigned long number, void* block) {
     reply = state.replies.front();
     state.replies.pop_front();
   }
-  if (reply.result == 0 && number == APCI3120_READ_ANALOG_INPUTS) {
-    const std::array<std::uint32_t, 16>& codes = reply.codes ? *reply.codes : state.inputs;
-    std::memcpy(block, codes.data(), sizeof codes);
+  if (number == APCI3120_READ_ANALOG_INPUTS) {
+    std::array<std::uint32_t, 16> codes = reply.codes ? *reply.codes : state.inputs;
+    // The legs' time passes with every read, refused ones too; codes scripted in the reply win.
+    if (state.legs) state.legs->Advance();
+    if (state.legs && !reply.codes) state.legs->Sense(codes);
+    if (reply.result == 0) std::memcpy(block, codes.data(), sizeof codes);
+  } else if (state.legs && reply.result == 0) {
+    const auto* written = static_cast<const apci3120_write_block*>(block);
+    state.legs->Write(written->first_channel, written->channel_count, written->values);
   }
   if (reply.result == -1) errno = reply.error;
   return record(reply.result);
@@ -193,6 +203,19 @@ void Reset() {
   state.requests.clear();
   state.requestTotal = 0;
   state.opens.clear();
+  state.legs.reset();
+}
+
+void SetLegs(const CLegSettings& settings) {
+  CState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  state.legs = std::make_unique<CLegModel>(settings);
+}
+
+CLegState LegState() {
+  CState& state = State();
+  std::lock_guard<std::mutex> lock(state.mutex);
+  return state.legs ? state.legs->State() : CLegState{};
 }
 
 void KeepRecords(std::size_t count) {

@@ -16,12 +16,27 @@
 //                           and minor numbers 0, 1, ...
 //      APCI3120_SIM_INPUTS  the input codes, comma-separated, channel 0 first (up to sixteen); channels
 //                           not given read 3340 (position 0 of a leg with the default parameters)
+//      APCI3120_SIM_LEGS    "on": six simulated legs behind the card (CLegSettings below); "off"
+//                           (default): the inputs are the scripted codes alone
+//    With the legs on, their settings (defaults in CLegSettings):
+//      APCI3120_SIM_LEG_CLOCK      "real" or "virtual"
+//      APCI3120_SIM_LEG_STEP       seconds per card read on the virtual clock
+//      APCI3120_SIM_LEG_READ_TIME  seconds a card read takes on the real clock
+//      APCI3120_SIM_LEG_SPEED      highest speed, m/s
+//      APCI3120_SIM_LEG_LAG        time constant, seconds
+//      APCI3120_SIM_LEG_ENDS       "lower,upper", metres
+//      APCI3120_SIM_LEG_START      metres
+//      APCI3120_SIM_LEG_NOISE      standard deviation of the sensor noise, codes
+//      APCI3120_SIM_LEG_SEED       whole number
+//      APCI3120_SIM_LEG_INPUTS, APCI3120_SIM_LEG_OUTPUTS  six channels, comma-separated, leg 0 first
 //    A value it cannot use is reported on standard error and its default taken.
 //    (A program built with a sanitizer's runtime cannot take a preloaded library; link it instead.)
 //
 // What the driver does with a request: on the read request with result 0 it replaces words 0 to 15 of
-// the block by the sixteen input codes; otherwise it leaves the block alone. It answers each request
-// with the next scripted reply, then with the default reply (result 0). Other request numbers fail with
+// the block by the sixteen input codes (with the legs on, the legs' sensors on their channels);
+// otherwise it leaves the block alone. With the legs on, a write with result 0 sets the demanded
+// positions of the legs wired to the outputs it writes. It answers each request with the next
+// scripted reply, then with the default reply (result 0). Other request numbers fail with
 // ENOTTY, as do requests on a node that is not a character device.
 
 #include <array>
@@ -71,8 +86,47 @@ struct COpen {
   int error = 0;
 };
 
-// Back to no card directory, no node, no reply, inputs at 0 and empty records kept at their default
-// length. Descriptors already handed out keep working.
+enum class LegClock { Real, Virtual };
+
+// Six prismatic legs wired to the card. Leg k is driven by output outputChannels[k]: a code written
+// there demands position (code - codeMin) / outputGain, the inverse of the drive's output law. The leg
+// moves toward its demand with a first-order lag, never faster than maxSpeed, and stops at its ends.
+// Its sensor, on input inputChannels[k], reads sensorOffset + sensorGain x position (plus noise),
+// rounded to a whole code. Defaults: the drive's channel maps and parameters.
+struct CLegSettings {
+  std::array<int, 6> inputChannels{1, 4, 5, 12, 14, 9};
+  std::array<int, 6> outputChannels{0, 5, 4, 3, 2, 1};
+  int codeMin = 4510;
+  double outputGain = 7490 / (0.485 - 0.345);  // output codes per metre
+  int sensorOffset = 3340;
+  double sensorGain = 427786.0;  // sensor codes per metre
+  // The stroke that the output codes 4510 to 12000 span with the default gain.
+  double lowerEnd = 0.0;  // metres
+  double upperEnd = 0.14;
+  double start = 0.07;     // every leg's position and demand at the start, metres
+  double maxSpeed = 0.1;   // metres per second
+  double lag = 0.01;       // time constant, seconds
+  double noise = 0;        // standard deviation of the sensor noise, codes
+  unsigned seed = 1;
+  LegClock clock = LegClock::Real;
+  double step = 0.001;         // virtual clock: seconds that pass per card read
+  double readTime = 160e-6;    // real clock: how long a read of sixteen inputs takes, seconds
+};
+
+// What the legs are doing: their time (seconds since SetLegs), positions and demands (metres).
+struct CLegState {
+  double time = 0;
+  std::array<double, 6> positions{};
+  std::array<double, 6> demands{};
+};
+
+// Puts legs behind the card, from these settings, starting now; Reset takes them away.
+void SetLegs(const CLegSettings& settings);
+// The legs' state as of the last request (zeros without legs).
+CLegState LegState();
+
+// Back to no card directory, no node, no reply, no legs, inputs at 0 and empty records kept at their
+// default length. Descriptors already handed out keep working.
 void Reset();
 void SetLayout(Layout layout);
 void AddNode(const CNode& node);

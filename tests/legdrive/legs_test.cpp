@@ -1,0 +1,229 @@
+// The leg drive in closed loop with the simulated legs, on the virtual clock: position commands sent
+// to the card, the end-of-motion wait, the limit test against the legs' ends, faults in mid-motion.
+#include <legdrive/CGoughArt.h>
+
+#include "support/Capture.h"
+#include "support/Legs.h"
+#include "support/VirtualCards.h"
+
+#include <cerrno>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using apci3120sim::CLegSettings;
+using apci3120sim::CReply;
+
+constexpr double kTolerance = 0.0005;       // the wait's
+constexpr double kSensorCode = 1 / 427786.0;  // metres per sensor code
+constexpr double kStep = 0.001;             // seconds of the legs' time per card read
+const double kStart = CLegSettings{}.start;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ClosedLoop : public CVirtualCardTest {
+protected:
+  void SetUp() override {
+    CVirtualCardTest::SetUp();
+    ScriptOneCard();
+  }
+  // Legs from these settings behind the card, and a drive object on it.
+  void Open(const CLegSettings& legs, const CGoughParamArt& param = CGoughParamArt()) {
+    apci3120sim::SetLegs(legs);
+    mArt = std::make_unique<CGoughArt>(param);
+    CCapture quiet;
+    mArt->Ouvrir();
+  }
+  // Positions from one reading, which must succeed.
+  std::array<double, 6> Read() {
+    std::array<double, 6> positions{};
+    CCapture quiet;
+    EXPECT_EQ(mArt->LireCodeurs(positions.data()), 0);
+    return positions;
+  }
+  int Send() {
+    CCapture quiet;
+    return SendCommand(*mArt);
+  }
+  std::unique_ptr<CGoughArt> mArt;
+};
+
+TEST_F(ClosedLoop, AbsoluteCommandSentAndAwaitedArrivesWithinTheTolerance) {
+  struct CCase {
+    const char* name;
+    double maxSpeed;
+    double lag;
+    double noise;
+  } cases[] = {
+      {"default legs", CLegSettings{}.maxSpeed, CLegSettings{}.lag, 0},
+      {"noisy sensors", CLegSettings{}.maxSpeed, CLegSettings{}.lag, 4},
+      {"slow legs with a long lag", 0.02, 0.1, 0},
+  };
+  const double targets[6] = {0.02, 0.05, 0.07, 0.09, 0.11, 0.13};
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLegSettings legs = VirtualLegs(kStep);
+    legs.maxSpeed = c.maxSpeed;
+    legs.lag = c.lag;
+    legs.noise = c.noise;
+    Open(legs);
+    mArt->AllerEnPositionArticulaireAbsolue(targets);
+    ASSERT_EQ(Send(), 0);
+    CCapture capture;
+    const int resultat = mArt->AttendreFinMvt();
+    capture.Stop();
+    EXPECT_EQ(resultat, 0);
+    EXPECT_FALSE(Contains(capture.Out(), "NB_ITER_MAX atteint"));
+    const apci3120sim::CLegState state = apci3120sim::LegState();
+    // The farthest leg had 0.05 m to go: it cannot have been there sooner.
+    EXPECT_GE(state.time, (0.05 - kTolerance) / c.maxSpeed);
+    const std::array<double, 6> measured = Read();
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_NEAR(state.positions[k], targets[k], kTolerance) << "leg " << k;
+      EXPECT_NEAR(measured[k], targets[k], kTolerance) << "leg " << k;
+    }
+  }
+}
+
+TEST_F(ClosedLoop, TargetBeyondReachKeepsTheWaitUntilNbIterMax) {
+  Open(VirtualLegs(kStep));
+  const CLegSettings legs;
+  const double targets[6] = {0.2, kStart, kStart, kStart, kStart, -0.05};
+  mArt->AllerEnPositionArticulaireAbsolue(targets);
+  EXPECT_EQ(mArt->mCodesSortie[0], 12000);
+  ASSERT_EQ(Send(), 0);
+  CCapture capture;
+  const int resultat = mArt->AttendreFinMvt();
+  capture.Stop();
+  EXPECT_EQ(resultat, 0);
+  EXPECT_TRUE(Contains(capture.Out(), "NB_ITER_MAX atteint\n"));
+  const apci3120sim::CLegState state = apci3120sim::LegState();
+  EXPECT_NEAR(state.time, (CGoughArt::NB_ITER_MAX + 1) * kStep, 1e-6) << "one step per reading";
+  // Leg 0 went as far as its highest code takes it; leg 5 as low as the card write's lowest code.
+  EXPECT_NEAR(state.positions[0], (12000 - 4510) / legs.outputGain, 1e-9);
+  EXPECT_NEAR(state.positions[5], (5000 - 4510) / legs.outputGain, 1e-9);
+}
+
+TEST_F(ClosedLoop, RelativeCommandMovesEachLegByItsIncrement) {
+  Open(VirtualLegs(kStep));
+  const double increments[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
+  const std::array<double, 6> before = Read();
+  {
+    CCapture quiet;
+    ASSERT_EQ(mArt->IncrementerPositionArticulaire(increments), 0);
+  }
+  ASSERT_EQ(Send(), 0);
+  {
+    CCapture quiet;
+    ASSERT_EQ(mArt->AttendreFinMvt(), 0);
+  }
+  const std::array<double, 6> after = Read();
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(after[k] - before[k], increments[k], kTolerance) << "leg " << k;
+}
+
+TEST_F(ClosedLoop, LegsStopAtTheEndsThatTheLimitTestReports) {
+  CLegSettings legs = VirtualLegs(kStep);
+  legs.lowerEnd = 0.02;
+  legs.upperEnd = 0.12;
+  CGoughParamArt param;
+  param.mPositionMin = legs.lowerEnd;
+  param.mPositionMax = legs.upperEnd;
+  Open(legs, param);
+  // Legs 0 to 2 pushed below their lower end, 3 to 5 beyond their upper end.
+  const double targets[6] = {0, 0, 0.01, 0.13, 0.14, 0.2};
+  mArt->AllerEnPositionArticulaireAbsolue(targets);
+  ASSERT_EQ(Send(), 0);
+  for (int reading = 0; reading < 2000; ++reading) Read();  // two seconds of the legs' time
+
+  const std::array<double, 6> measured = Read();
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE("leg " + std::to_string(k));
+    const bool low = k < 3;
+    EXPECT_NEAR(measured[k], low ? legs.lowerEnd : legs.upperEnd, kSensorCode);
+    EXPECT_EQ(mArt->EstEnButee(measured[k], k), 2) << "at the end, not past it";
+    const double outward = measured[k] + (low ? -2 : 2) * kSensorCode;
+    EXPECT_EQ(mArt->EstEnButee(outward, k), low ? 1 : 0) << "two codes further is past it";
+  }
+}
+
+TEST_F(ClosedLoop, ReadFaultInMidMotionStopsTheWaitAndTheMotionGoesOn) {
+  struct CCase {
+    int error;
+    const char* report;
+  } cases[] = {
+      {EIO, "ioctl: Input/output error\n"},
+      {EBUSY, "ioctl: Device or resource busy\n"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.report);
+    Open(VirtualLegs(kStep));
+    const double targets[6] = {0.12, 0.12, 0.12, 0.02, 0.02, 0.02};
+    mArt->AllerEnPositionArticulaireAbsolue(targets);
+    ASSERT_EQ(Send(), 0);
+    std::vector<CReply> replies(100);
+    replies.push_back(CReply{-1, c.error, std::nullopt});
+    apci3120sim::QueueReplies(replies);
+
+    CCapture capture;
+    const int failed = mArt->AttendreFinMvt();
+    capture.Stop();
+    EXPECT_EQ(failed, -1);
+    EXPECT_TRUE(Contains(capture.Out(), "Erreur: -1\n"));
+    EXPECT_TRUE(Contains(capture.Err(), c.report));
+    const double midway = apci3120sim::LegState().positions[0];
+    EXPECT_GT(midway, kStart + 0.005);
+    EXPECT_LT(midway, 0.12 - 0.005);
+
+    {
+      CCapture quiet;
+      EXPECT_EQ(mArt->AttendreFinMvt(), 0);
+    }
+    const std::array<double, 6> measured = Read();
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(measured[k], targets[k], kTolerance) << "leg " << k;
+  }
+}
+
+TEST_F(ClosedLoop, RefusedWriteLeavesTheLegsWhereTheyAre) {
+  Open(VirtualLegs(kStep));
+  const double targets[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+  mArt->AllerEnPositionArticulaireAbsolue(targets);
+  apci3120sim::QueueReplies({CReply{5, 0, std::nullopt}});
+  CCapture capture;
+  const int refused = SendCommand(*mArt);
+  capture.Stop();
+  EXPECT_EQ(refused, 5);
+  EXPECT_EQ(capture.Out(), "Time out.\n");
+  for (int reading = 0; reading < 500; ++reading) Read();
+  for (double position : Read()) EXPECT_NEAR(position, kStart, kSensorCode);
+
+  ASSERT_EQ(Send(), 0);
+  for (int reading = 0; reading < 1000; ++reading) Read();
+  for (double position : Read()) EXPECT_NEAR(position, 0.1, kTolerance);
+}
+
+TEST_F(ClosedLoop, OtherInputsKeepTheirScriptedCodesAndScriptedReplyCodesWin) {
+  apci3120sim::SetInputCodes(CodesFromThousand());
+  Open(VirtualLegs(kStep));
+  const std::string legCode = std::to_string(3340 + std::lround(kStart * 427786.0));
+  std::array<std::uint32_t, 16> scripted;
+  scripted.fill(777);
+  apci3120sim::QueueReplies({CReply{}, CReply{0, 0, scripted}});
+
+  double codes[6];
+  CCapture capture;
+  mArt->LireTensionsCodeurs(codes);
+  mArt->LireTensionsCodeurs(codes);
+  capture.Stop();
+  const std::vector<std::string> lines = Lines(capture.Out());
+  ASSERT_EQ(lines.size(), 44u);
+  for (int j = 0; j < 16; ++j) {
+    const bool leg = j == 1 || j == 4 || j == 5 || j == 9 || j == 12 || j == 14;
+    EXPECT_EQ(lines[j], "Channel " + std::to_string(j) + " = " + (leg ? legCode : std::to_string(1000 + j)));
+    EXPECT_EQ(lines[22 + j], "Channel " + std::to_string(j) + " = 777");
+  }
+  for (double code : codes) EXPECT_EQ(code, 777);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The velocity loop driving the simulated legs, with a program thread that forwards the codes of
+// each period to the card as a user's program does.
+#include <legdrive/CGoughArt.h>
+
+#include <legdrive/apci3120_driver.h>
+
+#include "support/Capture.h"
+#include "support/Legs.h"
+#include "support/VirtualCards.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using apci3120sim::CLegSettings;
+using apci3120sim::CLegState;
+using apci3120sim::CReply;
+
+constexpr std::chrono::seconds kBound(60);
+constexpr double kPasDeTemps = 0.02;  // the loop's increment per period is velocity x this
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::size_t Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+bool ServeMore(std::size_t more) {
+  return apci3120sim::WaitForRequests(apci3120sim::RequestCount() + more, kBound);
+}
+
+// The output code that a target gets with the default parameters.
+float DefaultCode(double target) {
+  const double code = std::trunc(target * CGoughParamArt().mGainSortie + 4510);
+  return static_cast<float>(std::min(std::max(code, 4510.0), 12000.0));
+}
+
+// Sends each new position command of the drive to the card, from its own thread, and checks that
+// each copy it takes holds the codes of its own targets.
+class CForwarder {
+public:
+  explicit CForwarder(CGoughArt& art) : mArt(art), mThread([this] { Run(); }) {}
+  ~CForwarder() {
+    mStop = true;
+    mThread.join();
+  }
+  int Mismatches() const { return mMismatches; }
+
+private:
+  void Run() {
+    float sent[6] = {};
+    while (!mStop) {
+      const CCommandeArticulaire commande = mArt.CopierCommande();
+      if (!std::equal(sent, sent + 6, commande.mCodesSortie) && !std::isnan(commande.mPositionsCibles[0])) {
+        for (int k = 0; k < 6; ++k) {
+          if (commande.mCodesSortie[k] != DefaultCode(commande.mPositionsCibles[k])) ++mMismatches;
+        }
+        std::copy(commande.mCodesSortie, commande.mCodesSortie + 6, sent);
+        SendCommand(mArt);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  CGoughArt& mArt;
+  std::atomic<bool> mStop{false};
+  std::atomic<int> mMismatches{0};
+  std::thread mThread;
+};
+
+class LegsInVelocityMode : public CVirtualCardTest {
+protected:
+  void Open(const CLegSettings& legs) {
+    ScriptOneCard();
+    apci3120sim::SetLegs(legs);
+    mArt = std::make_unique<CGoughArt>();
+    CCapture quiet;
+    mArt->Ouvrir();
+  }
+  std::unique_ptr<CGoughArt> mArt;
+};
+
+// Mean time between the loop's readings, the only reads made.
+double MeanReadPeriod() {
+  std::vector<std::chrono::steady_clock::time_point> reads;
+  for (const apci3120sim::CRequest& request : apci3120sim::Requests()) {
+    if (request.number == APCI3120_READ_ANALOG_INPUTS) reads.push_back(request.time);
+  }
+  if (reads.size() < 2) return NAN;
+  return std::chrono::duration<double>(reads.back() - reads.front()).count() / static_cast<double>(reads.size() - 1);
+}
+
+TEST_F(LegsInVelocityMode, EachLegMovesAtTheSpeedThatTheLoopPeriodGives) {
+  CLegSettings legs;  // the real clock
+  legs.lag = 0.002;   // a leg that settles well within a period
+  legs.maxSpeed = 0.5;
+  Open(legs);
+  const double velocities[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
+  const double stored[6] = {0.025, -0.025, 0.035, -0.035, 0.02, 0};
+
+  CCapture quiet;
+  CLegState first;
+  CLegState last;
+  bool served = false;
+  int mismatches = 0;
+  {
+    CForwarder forwarder(*mArt);
+    mArt->EnvoyerVitesseArticulaire(velocities);
+    served = ServeMore(20);  // about ten periods, reads and writes
+    first = apci3120sim::LegState();
+    served = served && ServeMore(120);
+    last = apci3120sim::LegState();
+    mArt->ArreterVitesseArticulaire();
+    mismatches = forwarder.Mismatches();
+  }
+  mArt.reset();
+  quiet.Stop();
+  ASSERT_TRUE(served);
+  EXPECT_EQ(mismatches, 0) << "a copy mixed two commands";
+
+  const double period = MeanReadPeriod();
+  const double elapsed = last.time - first.time;
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE("leg " + std::to_string(k));
+    const double achieved = (last.positions[k] - first.positions[k]) / elapsed;
+    // One increment per period of the loop as it really runs, longer than the step it assumes.
+    const double expected = stored[k] * kPasDeTemps / period;
+    if (expected == 0) {
+      // The code of a target is truncated: a still leg creeps down by about one output code per period.
+      EXPECT_LE(std::fabs(achieved), 1.5 / CGoughParamArt().mGainSortie / period);
+    } else {
+      EXPECT_NEAR(achieved / expected, 1, 0.25) << "achieved " << achieved << " m/s, expected " << expected;
+    }
+  }
+}
+
+TEST_F(LegsInVelocityMode, ReadFaultsInMidMotionAreReportedEachPeriodAndTheMotionResumes) {
+  struct CCase {
+    int error;
+    const char* report;
+  } cases[] = {
+      {EIO, "ioctl: Input/output error\n"},
+      {EBUSY, "ioctl: Device or resource busy\n"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.report);
+    apci3120sim::Reset();
+    Open(VirtualLegs(kPasDeTemps));
+    const double velocities[6] = {0.02, 0.02, 0.02, -0.02, -0.02, -0.02};
+    CCapture capture;
+    bool served = false;
+    const CLegState start = apci3120sim::LegState();
+    CLegState before, held, stillHeld, resumed;
+    {
+      CForwarder forwarder(*mArt);
+      mArt->EnvoyerVitesseArticulaire(velocities);
+      served = ServeMore(20);
+      before = apci3120sim::LegState();
+      apci3120sim::SetDefaultReply(CReply{-1, c.error, std::nullopt});
+      // Without a reading no command changes, so only the loop's reads come now.
+      served = served && ServeMore(5);
+      held = apci3120sim::LegState();
+      served = served && ServeMore(5);
+      stillHeld = apci3120sim::LegState();
+      apci3120sim::SetDefaultReply(CReply{});
+      served = served && ServeMore(20);
+      resumed = apci3120sim::LegState();
+      mArt->ArreterVitesseArticulaire();
+    }
+    mArt.reset();
+    capture.Stop();
+    ASSERT_TRUE(served);
+    EXPECT_GE(Count(Lines(capture.Out()), "Erreur: -1"), 5u);
+    EXPECT_TRUE(Contains(capture.Err(), c.report));
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE("leg " + std::to_string(k));
+      const double direction = velocities[k] > 0 ? 1 : -1;
+      EXPECT_GT(direction * (before.positions[k] - start.positions[k]), 0.002) << "moving before the fault";
+      EXPECT_NEAR(stillHeld.positions[k], held.positions[k], 1e-6) << "no command while the card fails";
+      EXPECT_GT(direction * (resumed.positions[k] - stillHeld.positions[k]), 0.002) << "moving again after it";
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#include "Legs.h"
+
+#include <legdrive/CGoughArt.h>
+
+apci3120sim::CLegSettings VirtualLegs(double step) {
+  apci3120sim::CLegSettings settings;
+  settings.clock = apci3120sim::LegClock::Virtual;
+  settings.step = step;
+  return settings;
+}
+
+int SendCommand(CGoughArt& art) {
+  const CCommandeArticulaire commande = art.CopierCommande();
+  double codes[8] = {5000, 5000, 5000, 5000, 5000, 5000, 5000, 5000};
+  for (int k = 0; k < 6; ++k) codes[art.mVoiesEcriture[k]] = commande.mCodesSortie[k];
+  return art.EnvoyerTensionsCodeurs(codes);
+}
