@@ -236,13 +236,17 @@ dc1394error_t dc1394_format7_set_roi(dc1394camera_t* camera, dc1394video_mode_t,
 dc1394error_t dc1394_capture_setup(dc1394camera_t* camera, uint32_t num_dma_buffers, uint32_t)
 {
   CAMERA_OU_ECHEC("dc1394_capture_setup");
-  return c->DemarrerCapture(num_dma_buffers, camera);
+  const dc1394error_t erreur = c->DemarrerCapture(num_dma_buffers, camera);
+  CBus::Instance().EcrireRapport();
+  return erreur;
 }
 
 dc1394error_t dc1394_capture_stop(dc1394camera_t* camera)
 {
   CAMERA_OU_ECHEC("dc1394_capture_stop");
-  return c->ArreterCapture();
+  const dc1394error_t erreur = c->ArreterCapture();
+  CBus::Instance().EcrireRapport();
+  return erreur;
 }
 
 dc1394error_t dc1394_capture_dequeue(dc1394camera_t* camera, dc1394capture_policy_t policy,

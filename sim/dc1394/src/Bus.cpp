@@ -125,6 +125,7 @@ void CBus::LibererPoignee(dc1394camera_t* camera)
 {
   if (CCameraVirtuelle* c = Camera(camera, "dc1394_camera_free")) {
     c->Liberer(camera);
+    EcrireRapport();
     std::lock_guard<std::mutex> verrou(mMutex);
     for (const auto& p : mPoignees) {
       if (&p->description == camera) {
@@ -169,9 +170,22 @@ void CBus::Terminer()
       }
     }
   }
-  if (!mReglages.rapport.empty()) {
-    std::ofstream(mReglages.rapport) << mJournal.Rapport();
+  EcrireRapport();
+}
+
+void CBus::EcrireRapport()
+{
+  if (mReglages.rapport.empty()) {
+    return;
   }
+  std::lock_guard<std::mutex> verrou(mMutexRapport);
+  int captures = 0;
+  for (const auto& c : mCameras) {
+    captures += c->CaptureEnCours() ? 1 : 0;
+  }
+  const std::string provisoire = mReglages.rapport + ".part";
+  std::ofstream(provisoire) << "captures set up: " << captures << "\n" << mJournal.Rapport();
+  std::rename(provisoire.c_str(), mReglages.rapport.c_str());
 }
 
 } // namespace dc1394sim

@@ -46,6 +46,9 @@ public:
   // Checks what must hold at the end and writes the report (see VirtualCamera.h), when the
   // process used the library.
   void Terminer();
+  // Writes the report as things stand; also done at every capture set-up and stop, so that a
+  // process killed by a signal leaves the state it died in.
+  void EcrireRapport();
 
 private:
   CBus();
@@ -54,6 +57,7 @@ private:
   std::unique_ptr<CHorloge> mHorloge;
   CJournal mJournal;
   std::mutex mMutex;
+  std::mutex mMutexRapport;
   // A process that never called libdc1394 (a shell or a tool the preload reached) writes no report.
   bool mUtilise = false;
   std::vector<std::unique_ptr<CCameraVirtuelle>> mCameras;

@@ -512,6 +512,12 @@ void CCameraVirtuelle::Liberer(dc1394camera_t* poignee)
   mProprietaire = nullptr;
 }
 
+bool CCameraVirtuelle::CaptureEnCours() const
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  return mCapture;
+}
+
 void CCameraVirtuelle::Terminer()
 {
   std::lock_guard<std::mutex> verrou(mMutex);

@@ -60,6 +60,7 @@ public:
 
   // dc1394_camera_free of a handle: the capture it set up is stopped, with no frame out.
   void Liberer(dc1394camera_t* poignee);
+  bool CaptureEnCours() const;
   // At the end of the process: the capture must have been stopped.
   void Terminer();
 
