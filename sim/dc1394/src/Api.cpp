@@ -167,8 +167,7 @@ dc1394error_t dc1394_video_set_operation_mode(dc1394camera_t* camera, dc1394oper
 
 dc1394bool_t dc1394_is_video_mode_scalable(dc1394video_mode_t video_mode)
 {
-  return video_mode >= DC1394_VIDEO_MODE_FORMAT7_MIN && video_mode <= DC1394_VIDEO_MODE_FORMAT7_MAX ? DC1394_TRUE
-                                                                                                   : DC1394_FALSE;
+  return dc1394sim::EstFormat7(video_mode) ? DC1394_TRUE : DC1394_FALSE;
 }
 
 dc1394bool_t dc1394_is_video_mode_still_image(dc1394video_mode_t video_mode)

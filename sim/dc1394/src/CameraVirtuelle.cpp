@@ -15,7 +15,7 @@ constexpr float kCadenceMax = 60.0f;
 std::string NomMode(dc1394video_mode_t mode)
 {
   auto m = TrouverMode(mode);
-  return m ? m->nom : "video mode " + std::to_string(static_cast<int>(mode));
+  return m ? m->nom : "number " + std::to_string(static_cast<int>(mode));
 }
 } // namespace
 
@@ -65,7 +65,7 @@ double CCameraVirtuelle::Periode() const
   if (mReglages.allure > 0) {
     return 1.0 / mReglages.allure;
   }
-  if (dc1394_is_video_mode_scalable(mMode) && FonctionCadenceActive()) {
+  if (EstFormat7(mMode) && FonctionCadenceActive()) {
     return 1.0 / mValeurAbsolue;
   }
   return 1.0 / ImagesParSeconde(mCadence);
@@ -103,7 +103,7 @@ dc1394error_t CCameraVirtuelle::FixerMode(dc1394video_mode_t mode)
 
 dc1394error_t CCameraVirtuelle::CadencesSupportees(dc1394video_mode_t mode, dc1394framerates_t* cadences)
 {
-  if (dc1394_is_video_mode_scalable(mode) || !ModeListe(mode)) {
+  if (EstFormat7(mode) || !ModeListe(mode)) {
     mJournal.Abus(Nom() + ": frame rates asked for " + NomMode(mode) + ", which has none");
     return DC1394_INVALID_VIDEO_FORMAT;
   }
@@ -122,7 +122,7 @@ dc1394error_t CCameraVirtuelle::Cadence(dc1394framerate_t* cadence)
 dc1394error_t CCameraVirtuelle::FixerCadence(dc1394framerate_t cadence)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
-  if (dc1394_is_video_mode_scalable(mMode)) {
+  if (EstFormat7(mMode)) {
     mJournal.Abus(Nom() + ": standard frame rate set in Format 7");
     return DC1394_INVALID_VIDEO_FORMAT;
   }

@@ -35,6 +35,11 @@ std::optional<CMode> TrouverMode(const std::string& nom)
   return std::nullopt;
 }
 
+bool EstFormat7(dc1394video_mode_t mode)
+{
+  return mode >= DC1394_VIDEO_MODE_FORMAT7_MIN && mode <= DC1394_VIDEO_MODE_FORMAT7_MAX;
+}
+
 double OctetsParPixel(dc1394color_coding_t codage)
 {
   switch (codage) {

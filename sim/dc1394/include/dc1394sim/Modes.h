@@ -19,6 +19,8 @@ struct CMode {
 std::optional<CMode> TrouverMode(dc1394video_mode_t mode);
 std::optional<CMode> TrouverMode(const std::string& nom);
 
+bool EstFormat7(dc1394video_mode_t mode);
+
 // Bytes per pixel of the colour codings the camera plays (0 for the others).
 double OctetsParPixel(dc1394color_coding_t codage);
 
