@@ -144,6 +144,17 @@ std::string CProcessus::Sortie() const
   return LireFichier(mFichierSortie);
 }
 
+std::string CProcessus::SortieDepuis(size_t& position) const
+{
+  std::ifstream flux(mFichierSortie, std::ios::binary);
+  flux.seekg(static_cast<std::streamoff>(position));
+  std::ostringstream suite;
+  suite << flux.rdbuf();
+  const std::string texte = suite.str();
+  position += texte.size();
+  return texte;
+}
+
 std::string CProcessus::Erreurs() const
 {
   return LireFichier(mFichierErreurs);

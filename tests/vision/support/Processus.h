@@ -28,13 +28,17 @@ public:
 
   std::string Sortie() const;
   std::string Erreurs() const;
+  // What the standard output got from byte `position` on; `position` moves past it.
+  std::string SortieDepuis(size_t& position) const;
 
   void EnvoyerSignal(int signal) const;
   // The signal that ended the program (0 when it exited or still runs).
   int SignalDeFin() const { return mSignal; }
 
-private:
+  // Whether the program has ended (its status is then kept for Attendre).
   bool Termine();
+
+private:
 
   pid_t mPid = -1;
   int mStatut = -1;
