@@ -409,6 +409,8 @@ dc1394error_t CCameraVirtuelle::Rendre(dc1394video_frame_t* trame)
         return DC1394_FAILURE;
       }
       t.etat = CTampon::Etat::Libre;
+      // The DMA may write the buffer again at once: a program that still reads it gets noise.
+      std::fill(t.donnees.begin(), t.donnees.end(), static_cast<unsigned char>(0xA5));
       return DC1394_SUCCESS;
     }
   }

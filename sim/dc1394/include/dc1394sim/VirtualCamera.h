@@ -46,7 +46,8 @@
 // set (or of the frame-rate feature's value in Format 7). dc1394_capture_setup makes the ring of
 // DMA buffers asked for; an arriving frame fills a free buffer, or is dropped when none is free.
 // A dequeue takes the oldest full buffer (its frames_behind counts the full ones left) and with
-// the wait policy blocks until the next frame arrives.
+// the wait policy blocks until the next frame arrives. An enqueued buffer is overwritten at once,
+// so a frame read after it was given back shows as noise.
 //
 // Strictness: each of these is a misuse, written to standard error at once ("dc1394sim: misuse:
 // ...") and listed in the report; the call fails: calls on a null, unknown or freed context or
