@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TrameDc1394.h"
 #include "dc1394sim/VirtualCamera.h"
 
 namespace
@@ -99,6 +100,49 @@ TEST(CameraVirtuelle, UnpluggedAfterNFramesEveryLaterDequeueFails)
   EXPECT_EQ(camera.ArreterCapture(), DC1394_SUCCESS);
   EXPECT_EQ(b.journal.NombreAbus(), 0u);
 }
+
+class Encodage : public testing::TestWithParam<const char*>
+{
+};
+
+// Through talvex's own conversion, each mode's frame gives back the footage image's grey levels
+// (RGB within the rounding of ViSP's weights), centred on black in the larger frames.
+TEST_P(Encodage, TalvexsConversionGivesBackTheFootage)
+{
+  const auto mode = TrouverMode(std::string(GetParam()));
+  ASSERT_TRUE(mode.has_value());
+  const auto image = CFootage(TALVEX_FOOTAGE).Image(0);
+  ASSERT_TRUE(image.has_value());
+  std::vector<unsigned char> donnees = EncoderTrame(*mode, *image);
+  dc1394video_frame_t trame{};
+  unsigned largeur = 0;
+  unsigned hauteur = 0;
+  TailleTrame(*mode, *image, largeur, hauteur);
+  trame.image = donnees.data();
+  trame.size[0] = largeur;
+  trame.size[1] = hauteur;
+  trame.color_coding = mode->codage;
+  vpImage<unsigned char> I;
+  ConvertirTrameEnGris(&trame, I);
+  ASSERT_EQ(I.getWidth(), largeur);
+  ASSERT_EQ(I.getHeight(), hauteur);
+  const unsigned du = (largeur - image->largeur) / 2;
+  const unsigned dv = (hauteur - image->hauteur) / 2;
+  const int tolerance = mode->codage == DC1394_COLOR_CODING_RGB8 ? 1 : 0;
+  unsigned ecarts = 0;
+  for (unsigned v = 0; v < hauteur; ++v) {
+    for (unsigned u = 0; u < largeur; ++u) {
+      const bool dedans = u >= du && v >= dv && u < du + image->largeur && v < dv + image->hauteur;
+      const int attendu = dedans ? image->pixels[(v - dv) * image->largeur + (u - du)] : kFond;
+      ecarts += std::abs(I[v][u] - attendu) > tolerance ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(ecarts, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Encodage,
+                         testing::Values("FORMAT7_0", "640x480_MONO8", "640x480_YUV422", "640x480_RGB8",
+                                         "640x480_MONO16"));
 
 // Each misuse is reported and its call fails.
 struct CAbus {

@@ -324,6 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cas, FinDesTrames,
     testing::Values(CArret{"UnpluggedAfterSixFrames", {"DC1394SIM_UNPLUG_AFTER=6", "DC1394SIM_FOOTAGE_END=loop"}, true},
                     CArret{"FootageStops", {"DC1394SIM_FOOTAGE_END=stop"}, true},
+                    CArret{"FootageStopsWithTwoCamerasOnTheBus",
+                           {"DC1394SIM_CAMERAS=2", "DC1394SIM_FOOTAGE_END=stop"}, true},
                     CArret{"FootageLoops", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
     [](const testing::TestParamInfo<CArret>& info) { return std::string(info.param.nom); });
 
