@@ -2,6 +2,7 @@
 // the camera's faults, a camera that stops delivering, and the stop on a signal.
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -328,6 +329,25 @@ INSTANTIATE_TEST_SUITE_P(
                            {"DC1394SIM_CAMERAS=2", "DC1394SIM_FOOTAGE_END=stop"}, true},
                     CArret{"FootageLoops", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
     [](const testing::TestParamInfo<CArret>& info) { return std::string(info.param.nom); });
+
+TEST(FinDuProcessus, AFrameWithNoDotEndsTheRunWith255AndTheCaptureStopped)
+{
+  CDossierTemporaire footage;
+  const std::string motif = FootageCourt(footage.Chemin(), 3);
+  {
+    std::ofstream noire(footage.Chemin() + "/image.0004.pgm", std::ios::binary);
+    noire << "P5\n384 288\n255\n" << std::string(384 * 288, '\0');
+  }
+  CRun run({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE=" + motif});
+  run.Cliquer(kPetitPointU, kPetitPointV);
+  EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
+  const std::string sortie = run.talvex.Sortie();
+  const std::string fin = "\nDot auto detection did not work.\n";
+  ASSERT_GE(sortie.size(), fin.size());
+  EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << sortie;
+  EXPECT_EQ(BlocsDeTrame(sortie).size(), 2u) << sortie; // the first image went to InitCamera
+  AttendreSansAbus(run.Rapport());
+}
 
 class Signal : public testing::TestWithParam<int>
 {
