@@ -56,7 +56,7 @@ dc1394camera_t* dc1394_camera_new(dc1394_t* dc1394, uint64_t guid)
     bus.Journal().Note("dc1394_camera_new failed");
     return nullptr;
   }
-  return bus.NouvellePoignee(guid);
+  return bus.NouvellePoignee(dc1394, guid);
 }
 
 void dc1394_camera_free(dc1394camera_t* camera)

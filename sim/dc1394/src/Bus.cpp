@@ -70,6 +70,13 @@ void CBus::LibererContexte(dc1394_t* contexte)
 {
   if (Contexte(contexte, "dc1394_free")) {
     std::lock_guard<std::mutex> verrou(mMutex);
+    int ouvertes = 0;
+    for (const auto& p : mPoignees) {
+      ouvertes += p->contexte == contexte && !p->libre ? 1 : 0;
+    }
+    if (ouvertes > 0) {
+      mJournal.Abus("dc1394_free with " + std::to_string(ouvertes) + " camera(s) of the context not freed");
+    }
     contexte->libre = true;
   }
 }
@@ -109,12 +116,12 @@ void CBus::LibererListe(dc1394camera_list_t* liste)
   mJournal.Abus("dc1394_camera_free_list of a list not given by dc1394_camera_enumerate");
 }
 
-dc1394camera_t* CBus::NouvellePoignee(uint64_t guid)
+dc1394camera_t* CBus::NouvellePoignee(dc1394_t* contexte, uint64_t guid)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   for (const auto& c : mCameras) {
     if (c->Guid() == guid) {
-      mPoignees.push_back(std::make_unique<CPoignee>(CPoignee{c->Description(), c.get()}));
+      mPoignees.push_back(std::make_unique<CPoignee>(CPoignee{c->Description(), c.get(), contexte}));
       return &mPoignees.back()->description;
     }
   }

@@ -35,7 +35,7 @@ public:
   void LibererListe(dc1394camera_list_t* liste);
 
   // A new handle on the camera of that GUID (null when there is none).
-  dc1394camera_t* NouvellePoignee(uint64_t guid);
+  dc1394camera_t* NouvellePoignee(dc1394_t* contexte, uint64_t guid);
   void LibererPoignee(dc1394camera_t* camera);
   // The open camera behind a handle, or null after a misuse reported for `fonction`.
   CCameraVirtuelle* Camera(dc1394camera_t* camera, const char* fonction);
@@ -65,6 +65,7 @@ private:
   struct CPoignee {
     dc1394camera_t description;
     CCameraVirtuelle* camera;
+    dc1394_t* contexte;
     bool libre = false;
   };
   std::vector<std::unique_ptr<CPoignee>> mPoignees;

@@ -51,10 +51,11 @@
 //
 // Strictness: each of these is a misuse, written to standard error at once ("dc1394sim: misuse:
 // ...") and listed in the report; the call fails: calls on a null, unknown or freed context or
-// camera; a mode, rate or colour coding the camera does not list; a mode or rate set while the
-// capture is set up; a second capture set-up; a dequeue without capture, or one that would wait
-// forever (every buffer out, transmission off); a frame enqueued that is not out; a capture
-// stopped or a camera freed with frames out; a capture still set up when the process ends.
+// camera; a context freed before its cameras; a mode, rate or colour coding the camera does not
+// list; a mode or rate set while the capture is set up; a second capture set-up; a dequeue without
+// capture, or one that would wait forever (every buffer out, transmission off); a frame enqueued
+// that is not out; a capture stopped or a camera freed with frames out; a capture still set up
+// when the process ends.
 
 #include "dc1394sim/CameraVirtuelle.h"
 #include "dc1394sim/Encodage.h"
