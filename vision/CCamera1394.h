@@ -7,19 +7,32 @@
 #include "CCamera.h"
 
 // The first IEEE-1394 camera of the bus, in the video mode it is already set to.
+// Its operations may be called from any one thread at a time; FermerCamera1394Ouverte may come
+// from another thread at any time.
 class CCamera1394 final : public CCamera
 {
 public:
   CCamera1394() = default;
   ~CCamera1394() override;
 
+  // Starts the capture and gives I the frame size; grabs nothing, so that the first frame the
+  // camera delivers is the first one shown, and a camera that delivers none fails at the grab.
   void Ouvrir(vpImage<unsigned char>& I) override;
+  // 7.5 frames per second: the standard rate, or in Format 7 (which has no standard rates) the
+  // camera's frame-rate feature; throws when the camera cannot take that rate.
   void FixerCadenceStandard() override;
   void Acquerir(vpImage<unsigned char>& I) override;
 
 private:
+  friend void FermerCamera1394Ouverte();
+
   vp1394TwoGrabber& Grabber();
 
   // Created by Ouvrir: ViSP's grabber probes the bus (and throws) as soon as it is constructed.
   std::unique_ptr<vp1394TwoGrabber> mGrabber;
 };
+
+// Stops the capture and the transmission of the camera that is open and releases it, so that
+// its isochronous channel and bandwidth are not left taken when the process ends (at exit, or on
+// SIGINT or SIGTERM). Waits for a grab under way to end.
+void FermerCamera1394Ouverte();

@@ -37,9 +37,28 @@ std::string LireFichier(const std::string& chemin)
   return contenu.str();
 }
 
-CProcessus::CProcessus(const std::vector<std::string>& argv)
+CProcessus::CProcessus(const std::vector<std::string>& argv) : CProcessus(argv, {}) {}
+
+CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement)
   : mFichierSortie(NouveauFichier("talvex-out-")), mFichierErreurs(NouveauFichier("talvex-err-"))
 {
+  std::vector<std::string> variables = environnement;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string variable = *e;
+    const std::string nom = variable.substr(0, variable.find('=') + 1);
+    bool remplacee = false;
+    for (const std::string& v : environnement) {
+      remplacee = remplacee || v.rfind(nom, 0) == 0;
+    }
+    if (!remplacee) {
+      variables.push_back(variable);
+    }
+  }
+  std::vector<char*> env;
+  for (const std::string& v : variables) {
+    env.push_back(const_cast<char*>(v.c_str()));
+  }
+  env.push_back(nullptr);
   std::vector<char*> arguments;
   for (const std::string& a : argv) {
     arguments.push_back(const_cast<char*>(a.c_str()));
@@ -50,7 +69,7 @@ CProcessus::CProcessus(const std::vector<std::string>& argv)
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, mFichierSortie.c_str(), O_WRONLY | O_TRUNC, 0);
   posix_spawn_file_actions_addopen(&actions, 2, mFichierErreurs.c_str(), O_WRONLY | O_TRUNC, 0);
-  const int erreur = posix_spawn(&mPid, arguments[0], &actions, nullptr, arguments.data(), environ);
+  const int erreur = posix_spawn(&mPid, arguments[0], &actions, nullptr, arguments.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (erreur != 0) {
     throw std::runtime_error("cannot start " + argv.front());
@@ -77,6 +96,7 @@ bool CProcessus::Termine()
     return false;
   }
   mStatut = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+  mSignal = WIFSIGNALED(etat) ? WTERMSIG(etat) : 0;
   mPid = -1;
   return true;
 }
@@ -112,9 +132,27 @@ int CProcessus::Attendre(std::chrono::milliseconds delai)
   return mStatut;
 }
 
+void CProcessus::EnvoyerSignal(int signal) const
+{
+  if (mPid > 0) {
+    kill(mPid, signal);
+  }
+}
+
 std::string CProcessus::Sortie() const
 {
   return LireFichier(mFichierSortie);
+}
+
+std::string CProcessus::SortieDepuis(size_t& position) const
+{
+  std::ifstream flux(mFichierSortie, std::ios::binary);
+  flux.seekg(static_cast<std::streamoff>(position));
+  std::ostringstream suite;
+  suite << flux.rdbuf();
+  const std::string texte = suite.str();
+  position += texte.size();
+  return texte;
 }
 
 std::string CProcessus::Erreurs() const

@@ -12,6 +12,8 @@ class CProcessus
 {
 public:
   explicit CProcessus(const std::vector<std::string>& argv);
+  // With these "NAME=value" variables added to (or replacing those of) the test's environment.
+  CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement);
   ~CProcessus();
   CProcessus(const CProcessus&) = delete;
   CProcessus& operator=(const CProcessus&) = delete;
@@ -26,12 +28,21 @@ public:
 
   std::string Sortie() const;
   std::string Erreurs() const;
+  // What the standard output got from byte `position` on; `position` moves past it.
+  std::string SortieDepuis(size_t& position) const;
+
+  void EnvoyerSignal(int signal) const;
+  // The signal that ended the program (0 when it exited or still runs).
+  int SignalDeFin() const { return mSignal; }
+
+  // Whether the program has ended (its status is then kept for Attendre).
+  bool Termine();
 
 private:
-  bool Termine();
 
   pid_t mPid = -1;
   int mStatut = -1;
+  int mSignal = 0;
   std::string mFichierSortie;
   std::string mFichierErreurs;
 };

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <dc1394/dc1394.h>
+
+#include "dc1394sim/Footage.h"
+#include "dc1394sim/Horloge.h"
+#include "dc1394sim/Journal.h"
+#include "dc1394sim/Modes.h"
+#include "dc1394sim/Reglages.h"
+
+namespace dc1394sim {
+
+// One virtual IIDC camera: its video modes and rates, its isochronous transmission, and the
+// capture's ring of DMA buffers, filled at the frame rate by the camera's clock. Frames that
+// arrive while every buffer is full or out are dropped, as on the bus. Each member answers the
+// libdc1394 call of the same role; a misuse goes to the journal and the call fails.
+class CCameraVirtuelle
+{
+public:
+  CCameraVirtuelle(const CReglagesCamera& reglages, unsigned numero, CHorloge& horloge, CJournal& journal);
+  CCameraVirtuelle(const CCameraVirtuelle&) = delete;
+  CCameraVirtuelle& operator=(const CCameraVirtuelle&) = delete;
+
+  // What libdc1394 tells of this camera (each handle gets a copy).
+  const dc1394camera_t& Description() const { return mDescription; }
+  uint64_t Guid() const { return mDescription.guid; }
+
+  dc1394error_t ModesSupportes(dc1394video_modes_t* modes);
+  dc1394error_t Mode(dc1394video_mode_t* mode);
+  dc1394error_t FixerMode(dc1394video_mode_t mode);
+  dc1394error_t CadencesSupportees(dc1394video_mode_t mode, dc1394framerates_t* cadences);
+  dc1394error_t Cadence(dc1394framerate_t* cadence);
+  dc1394error_t FixerCadence(dc1394framerate_t cadence);
+  dc1394error_t TailleImage(dc1394video_mode_t mode, uint32_t* largeur, uint32_t* hauteur);
+  dc1394error_t Codage(dc1394video_mode_t mode, dc1394color_coding_t* codage);
+  dc1394error_t Codages(dc1394video_mode_t mode, dc1394color_codings_t* codages);
+  dc1394error_t FixerCodage(dc1394video_mode_t mode, dc1394color_coding_t codage);
+
+  dc1394error_t Transmission(dc1394switch_t* etat);
+  dc1394error_t FixerTransmission(dc1394switch_t etat);
+
+  // The capture belongs to the handle that set it up; its frames name that handle.
+  dc1394error_t DemarrerCapture(uint32_t tampons, dc1394camera_t* poignee);
+  dc1394error_t ArreterCapture();
+  dc1394error_t Extraire(dc1394capture_policy_t politique, dc1394video_frame_t** trame);
+  dc1394error_t Rendre(dc1394video_frame_t* trame);
+
+  // The features: only the frame rate (Format 7, when the camera has it) is available.
+  dc1394error_t Fonction(dc1394feature_info_t* info);
+  dc1394error_t FixerModeFonction(dc1394feature_t fonction, dc1394feature_mode_t mode);
+  dc1394error_t FixerCommandeAbsolue(dc1394feature_t fonction, dc1394switch_t etat);
+  dc1394error_t FixerValeurAbsolue(dc1394feature_t fonction, float valeur);
+  dc1394error_t ValeurAbsolue(dc1394feature_t fonction, float* valeur);
+
+  // dc1394_camera_free of a handle: the capture it set up is stopped, with no frame out.
+  void Liberer(dc1394camera_t* poignee);
+  bool CaptureEnCours() const;
+  // At the end of the process: the capture must have been stopped.
+  void Terminer();
+
+private:
+  struct CTampon {
+    enum class Etat { Libre, Plein, Sorti };
+    Etat etat = Etat::Libre;
+    long sequence = 0;
+    long image = 0;
+    double arrivee = 0;
+    std::vector<unsigned char> donnees;
+    std::unique_ptr<dc1394video_frame_t> trame;
+  };
+
+  bool FonctionCadenceActive() const;
+  double Periode() const;
+  bool ModeListe(dc1394video_mode_t mode) const;
+  std::optional<CMode> ModeCourant() const;
+  // Brings the ring up to the clock: every frame period elapsed since the last look is a frame.
+  void Rattraper(double maintenant);
+  void ArriverTrame(double arrivee);
+  // Restarts the frame timing at now (after a change of transmission or rate).
+  void RecommencerTrames();
+  std::string Nom() const;
+
+  CReglagesCamera mReglages;
+  CHorloge& mHorloge;
+  CJournal& mJournal;
+  CFootage mFootage;
+  CImageGrise mPremiereImage;
+  std::string mVendeur;
+  std::string mModele;
+  dc1394camera_t mDescription{};
+
+  mutable std::mutex mMutex;
+  dc1394video_mode_t mMode;
+  dc1394framerate_t mCadence;
+  dc1394color_coding_t mCodageFormat7 = DC1394_COLOR_CODING_MONO8;
+  dc1394feature_mode_t mModeFonctionCadence = DC1394_FEATURE_MODE_AUTO;
+  bool mCommandeAbsolue = false;
+  float mValeurAbsolue = 15.0f;
+  bool mTransmission = false;
+  bool mCapture = false;
+  dc1394camera_t* mProprietaire = nullptr; // the handle of the capture
+  double mOrigine = 0;  // time of the last restart of the frame timing
+  long mArrivees = 0;   // frame periods elapsed since mOrigine
+  long mImageSuivante = 0;
+  bool mFinFootage = false;
+  long mSequence = 0;
+  long mLivrees = 0;
+  bool mDebranchee = false;
+  std::vector<CTampon> mTampons;
+};
+
+} // namespace dc1394sim

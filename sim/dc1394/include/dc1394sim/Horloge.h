@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+
+namespace dc1394sim {
+
+// The camera's time, in seconds. A dequeue that waits for the next frame waits on it.
+class CHorloge
+{
+public:
+  virtual ~CHorloge() = default;
+  virtual double Maintenant() = 0;
+  // Returns once Maintenant() has reached t.
+  virtual void AttendreJusqua(double t) = 0;
+};
+
+// The machine's monotonic clock (the same in every process: CLOCK_MONOTONIC).
+class CHorlogeReelle final : public CHorloge
+{
+public:
+  double Maintenant() override;
+  void AttendreJusqua(double t) override;
+};
+
+// A clock that only moves when told to: a wait jumps to the awaited time at once, so frames come
+// as fast as the program takes them; Avancer lets a test spend time between calls.
+class CHorlogeVirtuelle final : public CHorloge
+{
+public:
+  double Maintenant() override;
+  void AttendreJusqua(double t) override;
+  void Avancer(double secondes);
+
+private:
+  std::mutex mMutex;
+  double mMaintenant = 1000.0;
+};
+
+}  // namespace dc1394sim

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dc1394sim {
+
+// What the virtual camera saw: every misuse (also written to standard error at once, as
+// "dc1394sim: misuse: ..."), notes on what happened, and the frames it delivered and dropped.
+class CJournal
+{
+public:
+  void Abus(const std::string& texte);
+  void Note(const std::string& texte);
+  // A frame handed to the program: its footage image, when it reached the ring, when dequeued.
+  void Livree(long image, double arrivee, double remise);
+  void Arrivee() { std::lock_guard<std::mutex> v(mMutex); ++mArrivees; }
+  void Perdue() { std::lock_guard<std::mutex> v(mMutex); ++mPerdues; }
+
+  size_t NombreAbus() const;
+  // The report, one item a line:
+  //   "frames arrived: N", "frames delivered: N", "frames dropped: N",
+  //   "frame: <footage image> <arrival s> <dequeue s>" per delivered frame, in order,
+  //   "note: ..." and "misuse: ..." lines.
+  std::string Rapport() const;
+
+private:
+  struct CLivraison {
+    long image;
+    double arrivee;
+    double remise;
+  };
+  mutable std::mutex mMutex;
+  std::vector<std::string> mAbus;
+  std::vector<std::string> mNotes;
+  std::vector<CLivraison> mLivraisons;
+  long mArrivees = 0;
+  long mPerdues = 0;
+};
+
+}  // namespace dc1394sim

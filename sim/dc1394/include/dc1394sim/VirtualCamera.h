@@ -1,0 +1,64 @@
+#pragma once
+// A virtual IEEE-1394 (IIDC) camera for machines without the bus. It answers, at libdc1394's door,
+// every dc1394_* call that Debian's ViSP 3.5 (libvisp_sensor) and talvex make, using libdc1394's
+// public header for the types and never calling the real library. Frames come from recorded
+// footage, converted to the colour coding of the camera's video mode.
+//
+// Two ways to use it:
+//  - Preloaded under any unmodified program: LD_PRELOAD=/path/to/libdc1394sim.so talvex
+//    (under a sanitized program, the sanitizer's runtime must come first in LD_PRELOAD).
+//  - Linked into a test program (CMake target dc1394sim_core): CCameraVirtuelle with a
+//    CHorlogeVirtuelle and a CJournal of the test's own.
+//
+// Settings of the preloaded library, from the environment (a value it cannot use is reported on
+// standard error and its default kept):
+//   DC1394SIM_CAMERAS     cameras on the bus (default 1; 0: no camera)
+//   DC1394SIM_GUID        first camera's GUID in hexadecimal (default 0814436102a1b2c3; the next
+//                         cameras take the following numbers)
+//   DC1394SIM_VENDOR, DC1394SIM_MODEL   vendor and model names
+//   DC1394SIM_MODES       video modes the camera lists, comma-separated, among FORMAT7_0 (8-bit
+//                         grey at the footage's own size), 640x480_MONO8, 640x480_YUV422,
+//                         640x480_RGB8 and 640x480_MONO16 (default: all five). In the 640x480
+//                         modes the footage image is centred on black.
+//   DC1394SIM_MODE        the mode the camera is in at power-up (default FORMAT7_0)
+//   DC1394SIM_RATES       frame rates listed for the standard modes (default 7.5,15,30,60)
+//   DC1394SIM_RATE        rate at power-up, also Format 7's until its frame-rate feature is set
+//                         (default 15)
+//   DC1394SIM_FORMAT7_RATE_FEATURE  1 (default): the camera has the frame-rate feature with
+//                         absolute control (1.875 to 60 frames per second); 0: it has none
+//   DC1394SIM_PACE        frames per second whatever rate was set (benchmarks; default: as set)
+//   DC1394SIM_FOOTAGE     printf pattern of the 8-bit binary PGM footage, numbered from 1
+//                         (default /usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm)
+//   DC1394SIM_FOOTAGE_END stop (default: once the footage is played, dequeues fail) or loop
+//   DC1394SIM_CLOCK       real (default: the monotonic clock) or virtual (a dequeue that waits for
+//                         the next frame gets it at once; the camera's time moves only then)
+//   DC1394SIM_FAULTS      comma-separated: new (dc1394_new gives no context), camera_new (no
+//                         camera of the list can be created), capture_setup (no bandwidth),
+//                         rate (the camera refuses every frame rate), transmission (it does not
+//                         start)
+//   DC1394SIM_UNPLUG_AFTER  the camera is unplugged once it has delivered that many frames: every
+//                         later dequeue fails (0: it never delivers one)
+//   DC1394SIM_REPORT      file the report is written to when the process ends, and at every
+//                         capture set-up and stop: "captures set up: N" (the number set up as
+//                         the report was written), then the lines of CJournal::Rapport
+//
+// Timing and buffers: while transmission is on, a frame arrives every frame period of the rate
+// set (or of the frame-rate feature's value in Format 7). dc1394_capture_setup makes the ring of
+// DMA buffers asked for; an arriving frame fills a free buffer, or is dropped when none is free.
+// A dequeue takes the oldest full buffer (its frames_behind counts the full ones left) and with
+// the wait policy blocks until the next frame arrives. An enqueued buffer is overwritten at once,
+// so a frame read after it was given back shows as noise.
+//
+// Strictness: each of these is a misuse, written to standard error at once ("dc1394sim: misuse:
+// ...") and listed in the report; the call fails: calls on a null, unknown or freed context or
+// camera; a context freed before its cameras; a mode, rate or colour coding the camera does not
+// list; a mode or rate set while the capture is set up; a second capture set-up; a dequeue without
+// capture, or one that would wait forever (every buffer out, transmission off); a frame enqueued
+// that is not out; a capture stopped or a camera freed with frames out; a capture still set up
+// when the process ends.
+
+#include "dc1394sim/CameraVirtuelle.h"
+#include "dc1394sim/Encodage.h"
+#include "dc1394sim/Horloge.h"
+#include "dc1394sim/Journal.h"
+#include "dc1394sim/Reglages.h"

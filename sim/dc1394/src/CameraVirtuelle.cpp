@@ -1,0 +1,531 @@
+#include "dc1394sim/CameraVirtuelle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "dc1394sim/Encodage.h"
+
+namespace dc1394sim {
+namespace {
+constexpr float kCadenceMin = 1.875f;
+constexpr float kCadenceMax = 60.0f;
+
+std::string NomMode(dc1394video_mode_t mode)
+{
+  auto m = TrouverMode(mode);
+  return m ? m->nom : "number " + std::to_string(static_cast<int>(mode));
+}
+} // namespace
+
+CCameraVirtuelle::CCameraVirtuelle(const CReglagesCamera& reglages, unsigned numero, CHorloge& horloge,
+                                   CJournal& journal)
+  : mReglages(reglages), mHorloge(horloge), mJournal(journal), mFootage(reglages.footage),
+    mVendeur(reglages.vendeur), mModele(reglages.modele), mMode(reglages.mode), mCadence(reglages.cadence)
+{
+  if (auto image = mFootage.Image(0)) {
+    mPremiereImage = *image;
+  } else {
+    mJournal.Note("footage " + reglages.footage + " cannot be read");
+  }
+  mValeurAbsolue = static_cast<float>(ImagesParSeconde(reglages.cadence));
+  mDescription.guid = reglages.guid + numero;
+  mDescription.unit = 0;
+  mDescription.iidc_version = DC1394_IIDC_VERSION_1_31;
+  mDescription.vendor = mVendeur.data();
+  mDescription.model = mModele.data();
+  mDescription.vendor_id = 0x0814;
+  mDescription.model_id = 0x4361;
+  mDescription.bmode_capable = DC1394_FALSE;
+  mDescription.can_switch_on_off = DC1394_TRUE;
+}
+
+std::string CCameraVirtuelle::Nom() const
+{
+  std::ostringstream nom;
+  nom << "camera 0x" << std::hex << mDescription.guid;
+  return nom.str();
+}
+
+bool CCameraVirtuelle::ModeListe(dc1394video_mode_t mode) const
+{
+  return std::find(mReglages.modes.begin(), mReglages.modes.end(), mode) != mReglages.modes.end();
+}
+
+std::optional<CMode> CCameraVirtuelle::ModeCourant() const { return TrouverMode(mMode); }
+
+bool CCameraVirtuelle::FonctionCadenceActive() const
+{
+  return mReglages.fonctionCadence && mModeFonctionCadence == DC1394_FEATURE_MODE_MANUAL && mCommandeAbsolue;
+}
+
+double CCameraVirtuelle::Periode() const
+{
+  if (mReglages.allure > 0) {
+    return 1.0 / mReglages.allure;
+  }
+  if (EstFormat7(mMode) && FonctionCadenceActive()) {
+    return 1.0 / mValeurAbsolue;
+  }
+  return 1.0 / ImagesParSeconde(mCadence);
+}
+
+dc1394error_t CCameraVirtuelle::ModesSupportes(dc1394video_modes_t* modes)
+{
+  modes->num = static_cast<uint32_t>(mReglages.modes.size());
+  std::copy(mReglages.modes.begin(), mReglages.modes.end(), modes->modes);
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::Mode(dc1394video_mode_t* mode)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  *mode = mMode;
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::FixerMode(dc1394video_mode_t mode)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (!ModeListe(mode)) {
+    mJournal.Abus(Nom() + ": video mode " + NomMode(mode) + " set, which the camera does not list");
+    return DC1394_INVALID_VIDEO_MODE;
+  }
+  if (mCapture) {
+    mJournal.Abus(Nom() + ": video mode set while the capture is set up");
+    return DC1394_CAPTURE_IS_RUNNING;
+  }
+  mMode = mode;
+  RecommencerTrames();
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::CadencesSupportees(dc1394video_mode_t mode, dc1394framerates_t* cadences)
+{
+  if (EstFormat7(mode) || !ModeListe(mode)) {
+    mJournal.Abus(Nom() + ": frame rates asked for " + NomMode(mode) + ", which has none");
+    return DC1394_INVALID_VIDEO_FORMAT;
+  }
+  cadences->num = static_cast<uint32_t>(mReglages.cadences.size());
+  std::copy(mReglages.cadences.begin(), mReglages.cadences.end(), cadences->framerates);
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::Cadence(dc1394framerate_t* cadence)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  *cadence = mCadence;
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::FixerCadence(dc1394framerate_t cadence)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (EstFormat7(mMode)) {
+    mJournal.Abus(Nom() + ": standard frame rate set in Format 7");
+    return DC1394_INVALID_VIDEO_FORMAT;
+  }
+  if (std::find(mReglages.cadences.begin(), mReglages.cadences.end(), cadence) == mReglages.cadences.end()) {
+    mJournal.Abus(Nom() + ": frame rate " + std::to_string(ImagesParSeconde(cadence)) +
+                  " set, which the camera does not list");
+    return DC1394_INVALID_FRAMERATE;
+  }
+  if (mCapture) {
+    mJournal.Abus(Nom() + ": frame rate set while the capture is set up");
+    return DC1394_CAPTURE_IS_RUNNING;
+  }
+  if (mReglages.echecCadence) {
+    mJournal.Note(Nom() + ": the frame rate register refused the rate");
+    return DC1394_FAILURE;
+  }
+  mCadence = cadence;
+  RecommencerTrames();
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::TailleImage(dc1394video_mode_t mode, uint32_t* largeur, uint32_t* hauteur)
+{
+  auto m = TrouverMode(mode);
+  if (!m || !ModeListe(mode)) {
+    mJournal.Abus(Nom() + ": image size asked for " + NomMode(mode) + ", which the camera does not list");
+    return DC1394_INVALID_VIDEO_MODE;
+  }
+  unsigned l = 0;
+  unsigned h = 0;
+  TailleTrame(*m, mPremiereImage, l, h);
+  *largeur = l;
+  *hauteur = h;
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::Codage(dc1394video_mode_t mode, dc1394color_coding_t* codage)
+{
+  auto m = TrouverMode(mode);
+  if (!m || !ModeListe(mode)) {
+    mJournal.Abus(Nom() + ": colour coding asked for " + NomMode(mode) + ", which the camera does not list");
+    return DC1394_INVALID_VIDEO_MODE;
+  }
+  *codage = m->codage;
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::Codages(dc1394video_mode_t mode, dc1394color_codings_t* codages)
+{
+  dc1394color_coding_t codage;
+  const dc1394error_t erreur = Codage(mode, &codage);
+  if (erreur == DC1394_SUCCESS) {
+    codages->num = 1;
+    codages->codings[0] = codage;
+  }
+  return erreur;
+}
+
+dc1394error_t CCameraVirtuelle::FixerCodage(dc1394video_mode_t mode, dc1394color_coding_t codage)
+{
+  dc1394color_coding_t seul;
+  const dc1394error_t erreur = Codage(mode, &seul);
+  if (erreur != DC1394_SUCCESS) {
+    return erreur;
+  }
+  if (codage != seul) {
+    mJournal.Abus(Nom() + ": colour coding set that " + NomMode(mode) + " does not list");
+    return DC1394_INVALID_COLOR_CODING;
+  }
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::Transmission(dc1394switch_t* etat)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  *etat = mTransmission ? DC1394_ON : DC1394_OFF;
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::FixerTransmission(dc1394switch_t etat)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (etat == DC1394_ON && mReglages.echecTransmission) {
+    mJournal.Note(Nom() + ": the isochronous transmission did not start");
+    return DC1394_FAILURE;
+  }
+  Rattraper(mHorloge.Maintenant());
+  mTransmission = etat == DC1394_ON;
+  RecommencerTrames();
+  return DC1394_SUCCESS;
+}
+
+void CCameraVirtuelle::RecommencerTrames()
+{
+  mOrigine = mHorloge.Maintenant();
+  mArrivees = 0;
+}
+
+dc1394error_t CCameraVirtuelle::DemarrerCapture(uint32_t tampons, dc1394camera_t* poignee)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (mCapture) {
+    mJournal.Abus(Nom() + ": capture set up twice");
+    return DC1394_CAPTURE_IS_RUNNING;
+  }
+  if (tampons == 0) {
+    mJournal.Abus(Nom() + ": capture set up with no DMA buffer");
+    return DC1394_INVALID_ARGUMENT_VALUE;
+  }
+  if (mReglages.echecCapture) {
+    mJournal.Note(Nom() + ": no bandwidth for the capture");
+    return DC1394_NO_BANDWIDTH;
+  }
+  Rattraper(mHorloge.Maintenant());
+  mTampons.clear();
+  mTampons.resize(tampons);
+  mCapture = true;
+  mProprietaire = poignee;
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::ArreterCapture()
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (!mCapture) {
+    return DC1394_CAPTURE_IS_NOT_SET;
+  }
+  const auto sortis = std::count_if(mTampons.begin(), mTampons.end(),
+                                    [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
+  if (sortis > 0) {
+    mJournal.Abus(Nom() + ": capture stopped with " + std::to_string(sortis) + " frame(s) not enqueued");
+  }
+  mTampons.clear();
+  mCapture = false;
+  mProprietaire = nullptr;
+  return DC1394_SUCCESS;
+}
+
+void CCameraVirtuelle::Rattraper(double maintenant)
+{
+  if (!mTransmission) {
+    return;
+  }
+  const double periode = Periode();
+  while (mOrigine + (mArrivees + 1) * periode <= maintenant) {
+    ++mArrivees;
+    ArriverTrame(mOrigine + mArrivees * periode);
+  }
+}
+
+void CCameraVirtuelle::ArriverTrame(double arrivee)
+{
+  if (mFinFootage) {
+    return;
+  }
+  long image = mImageSuivante++;
+  if (image >= mFootage.Nombre()) {
+    if (!mReglages.boucler || mFootage.Nombre() == 0) {
+      mFinFootage = true;
+      mJournal.Note(Nom() + ": end of the footage after " + std::to_string(image) + " frames");
+      return;
+    }
+    image %= mFootage.Nombre();
+  }
+  if (!mCapture) {
+    return;
+  }
+  mJournal.Arrivee();
+  auto libre = std::find_if(mTampons.begin(), mTampons.end(),
+                            [](const CTampon& t) { return t.etat == CTampon::Etat::Libre; });
+  if (libre == mTampons.end()) {
+    mJournal.Perdue();
+    return;
+  }
+  const auto mode = ModeCourant();
+  auto contenu = mFootage.Image(image);
+  if (!mode || !contenu) {
+    mJournal.Note(Nom() + ": footage image " + std::to_string(image) + " cannot be read");
+    mFinFootage = true;
+    return;
+  }
+  CTampon& t = *libre;
+  t.etat = CTampon::Etat::Plein;
+  t.sequence = mSequence++;
+  t.image = image;
+  t.arrivee = arrivee;
+  t.donnees = EncoderTrame(*mode, *contenu);
+  if (!t.trame) {
+    t.trame = std::make_unique<dc1394video_frame_t>();
+  }
+  dc1394video_frame_t& f = *t.trame;
+  f = dc1394video_frame_t{};
+  unsigned largeur = 0;
+  unsigned hauteur = 0;
+  TailleTrame(*mode, *contenu, largeur, hauteur);
+  f.image = t.donnees.data();
+  f.size[0] = largeur;
+  f.size[1] = hauteur;
+  f.color_coding = mode->codage;
+  f.color_filter = DC1394_COLOR_FILTER_MIN;
+  f.yuv_byte_order = DC1394_BYTE_ORDER_UYVY;
+  f.data_depth = mode->codage == DC1394_COLOR_CODING_MONO16 ? 16 : 8;
+  f.stride = static_cast<uint32_t>(largeur * OctetsParPixel(mode->codage));
+  f.video_mode = mMode;
+  f.total_bytes = t.donnees.size();
+  f.image_bytes = static_cast<uint32_t>(t.donnees.size());
+  f.padding_bytes = 0;
+  f.timestamp = static_cast<uint64_t>(std::llround(arrivee * 1e6));
+  f.camera = mProprietaire;
+  f.id = static_cast<uint32_t>(libre - mTampons.begin());
+  f.allocated_image_bytes = t.donnees.size();
+  f.little_endian = DC1394_FALSE;
+  f.data_in_padding = DC1394_FALSE;
+}
+
+dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc1394video_frame_t** trame)
+{
+  *trame = nullptr;
+  std::unique_lock<std::mutex> verrou(mMutex);
+  if (!mCapture) {
+    mJournal.Abus(Nom() + ": dequeue without a capture set up");
+    return DC1394_CAPTURE_IS_NOT_SET;
+  }
+  for (;;) {
+    Rattraper(mHorloge.Maintenant());
+    if (mReglages.debrancheApres >= 0 && mLivrees >= mReglages.debrancheApres) {
+      if (!mDebranchee) {
+        mDebranchee = true;
+        mJournal.Note(Nom() + ": unplugged after " + std::to_string(mLivrees) + " frames");
+      }
+      return DC1394_FAILURE;
+    }
+    CTampon* plus_ancien = nullptr;
+    long pleins = 0;
+    for (CTampon& t : mTampons) {
+      if (t.etat == CTampon::Etat::Plein) {
+        ++pleins;
+        if (!plus_ancien || t.sequence < plus_ancien->sequence) {
+          plus_ancien = &t;
+        }
+      }
+    }
+    if (plus_ancien) {
+      plus_ancien->etat = CTampon::Etat::Sorti;
+      plus_ancien->trame->frames_behind = static_cast<uint32_t>(pleins - 1);
+      ++mLivrees;
+      mJournal.Livree(plus_ancien->image, plus_ancien->arrivee, mHorloge.Maintenant());
+      *trame = plus_ancien->trame.get();
+      return DC1394_SUCCESS;
+    }
+    if (mFinFootage) {
+      return DC1394_FAILURE;
+    }
+    if (politique == DC1394_CAPTURE_POLICY_POLL) {
+      return DC1394_SUCCESS;
+    }
+    if (std::none_of(mTampons.begin(), mTampons.end(),
+                     [](const CTampon& t) { return t.etat == CTampon::Etat::Libre; })) {
+      mJournal.Abus(Nom() + ": dequeue that waits while every DMA buffer is out: it would wait forever");
+      return DC1394_FAILURE;
+    }
+    if (!mTransmission) {
+      mJournal.Abus(Nom() + ": dequeue that waits while the transmission is off: it would wait forever");
+      return DC1394_FAILURE;
+    }
+    const double prochaine = mOrigine + (mArrivees + 1) * Periode();
+    verrou.unlock();
+    mHorloge.AttendreJusqua(prochaine);
+    verrou.lock();
+    if (!mCapture) {
+      mJournal.Abus(Nom() + ": capture stopped during a dequeue");
+      return DC1394_FAILURE;
+    }
+  }
+}
+
+dc1394error_t CCameraVirtuelle::Rendre(dc1394video_frame_t* trame)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  for (CTampon& t : mTampons) {
+    if (t.trame.get() == trame) {
+      if (t.etat != CTampon::Etat::Sorti) {
+        mJournal.Abus(Nom() + ": frame enqueued that is not out (enqueued twice?)");
+        return DC1394_FAILURE;
+      }
+      t.etat = CTampon::Etat::Libre;
+      // The DMA may write the buffer again at once: a program that still reads it gets noise.
+      std::fill(t.donnees.begin(), t.donnees.end(), static_cast<unsigned char>(0xA5));
+      return DC1394_SUCCESS;
+    }
+  }
+  mJournal.Abus(Nom() + ": frame enqueued that is not one of the capture's buffers");
+  return DC1394_FAILURE;
+}
+
+dc1394error_t CCameraVirtuelle::Fonction(dc1394feature_info_t* info)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  const dc1394feature_t id = info->id;
+  *info = dc1394feature_info_t{};
+  info->id = id;
+  if (id != DC1394_FEATURE_FRAME_RATE || !mReglages.fonctionCadence) {
+    info->available = DC1394_FALSE;
+    return DC1394_SUCCESS;
+  }
+  info->available = DC1394_TRUE;
+  info->absolute_capable = DC1394_TRUE;
+  info->readout_capable = DC1394_TRUE;
+  info->on_off_capable = DC1394_TRUE;
+  info->is_on = DC1394_ON;
+  info->current_mode = mModeFonctionCadence;
+  info->modes.num = 2;
+  info->modes.modes[0] = DC1394_FEATURE_MODE_MANUAL;
+  info->modes.modes[1] = DC1394_FEATURE_MODE_AUTO;
+  info->abs_control = mCommandeAbsolue ? DC1394_ON : DC1394_OFF;
+  info->abs_value = mValeurAbsolue;
+  info->abs_min = kCadenceMin;
+  info->abs_max = kCadenceMax;
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::FixerModeFonction(dc1394feature_t fonction, dc1394feature_mode_t mode)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (fonction == DC1394_FEATURE_FRAME_RATE && mReglages.fonctionCadence) {
+    Rattraper(mHorloge.Maintenant());
+    mModeFonctionCadence = mode;
+    RecommencerTrames();
+    return DC1394_SUCCESS;
+  }
+  return DC1394_INVALID_FEATURE;
+}
+
+dc1394error_t CCameraVirtuelle::FixerCommandeAbsolue(dc1394feature_t fonction, dc1394switch_t etat)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (fonction != DC1394_FEATURE_FRAME_RATE || !mReglages.fonctionCadence) {
+    return DC1394_INVALID_FEATURE;
+  }
+  Rattraper(mHorloge.Maintenant());
+  mCommandeAbsolue = etat == DC1394_ON;
+  RecommencerTrames();
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::FixerValeurAbsolue(dc1394feature_t fonction, float valeur)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (fonction != DC1394_FEATURE_FRAME_RATE || !mReglages.fonctionCadence) {
+    return DC1394_INVALID_FEATURE;
+  }
+  if (!(valeur >= kCadenceMin && valeur <= kCadenceMax)) {
+    mJournal.Abus(Nom() + ": frame rate " + std::to_string(valeur) + " out of the feature's range");
+    return DC1394_INVALID_ARGUMENT_VALUE;
+  }
+  if (mReglages.echecCadence) {
+    mJournal.Note(Nom() + ": the frame-rate feature refused the rate");
+    return DC1394_FAILURE;
+  }
+  Rattraper(mHorloge.Maintenant());
+  mValeurAbsolue = valeur;
+  RecommencerTrames();
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::ValeurAbsolue(dc1394feature_t fonction, float* valeur)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (fonction != DC1394_FEATURE_FRAME_RATE || !mReglages.fonctionCadence) {
+    return DC1394_INVALID_FEATURE;
+  }
+  *valeur = mValeurAbsolue;
+  return DC1394_SUCCESS;
+}
+
+void CCameraVirtuelle::Liberer(dc1394camera_t* poignee)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (poignee != mProprietaire || !mCapture) {
+    return;
+  }
+  const auto sortis = std::count_if(mTampons.begin(), mTampons.end(),
+                                    [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
+  if (sortis > 0) {
+    mJournal.Abus(Nom() + ": camera freed with " + std::to_string(sortis) + " frame(s) not enqueued");
+  }
+  mTampons.clear();
+  mCapture = false;
+  mProprietaire = nullptr;
+}
+
+bool CCameraVirtuelle::CaptureEnCours() const
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  return mCapture;
+}
+
+void CCameraVirtuelle::Terminer()
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (mCapture) {
+    mJournal.Abus(Nom() + ": capture still set up when the process ended");
+  }
+}
+
+} // namespace dc1394sim

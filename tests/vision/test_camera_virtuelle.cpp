@@ -1,0 +1,240 @@
+// The virtual IEEE-1394 camera's ring of DMA buffers, timing and strictness, on its virtual clock.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "TrameDc1394.h"
+#include "dc1394sim/VirtualCamera.h"
+
+namespace
+{
+using namespace dc1394sim;
+
+CReglagesCamera ReglagesDuBanc()
+{
+  CReglagesCamera reglages;
+  reglages.mode = DC1394_VIDEO_MODE_640x480_MONO8;
+  reglages.cadence = DC1394_FRAMERATE_30;
+  reglages.footage = TALVEX_FOOTAGE;
+  return reglages;
+}
+
+struct CBanc {
+  // Capture of `tampons` buffers, then transmission: the first frame arrives one period later.
+  void Demarrer(uint32_t tampons = 4)
+  {
+    ASSERT_EQ(camera.DemarrerCapture(tampons, &poignee), DC1394_SUCCESS);
+    ASSERT_EQ(camera.FixerTransmission(DC1394_ON), DC1394_SUCCESS);
+  }
+  dc1394video_frame_t* Extraire()
+  {
+    dc1394video_frame_t* trame = nullptr;
+    EXPECT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
+    return trame;
+  }
+
+  CReglagesCamera reglages = ReglagesDuBanc();
+  CHorlogeVirtuelle horloge;
+  CJournal journal;
+  dc1394camera_t poignee{};
+  CCameraVirtuelle camera{reglages, 0, horloge, journal};
+};
+
+TEST(CameraVirtuelle, AWaitingDequeueGetsEachFrameOnePeriodAfterTheLast)
+{
+  CBanc b;
+  b.Demarrer();
+  const double debut = b.horloge.Maintenant();
+  for (int i = 1; i <= 5; ++i) {
+    dc1394video_frame_t* trame = b.Extraire();
+    ASSERT_NE(trame, nullptr);
+    EXPECT_NEAR(b.horloge.Maintenant() - debut, i / 30.0, 1e-9);
+    EXPECT_EQ(trame->frames_behind, 0u);
+    EXPECT_EQ(trame->size[0], 640u);
+    EXPECT_EQ(trame->size[1], 480u);
+    EXPECT_EQ(trame->color_coding, DC1394_COLOR_CODING_MONO8);
+    EXPECT_EQ(trame->camera, &b.poignee);
+    EXPECT_EQ(b.camera.Rendre(trame), DC1394_SUCCESS);
+  }
+  EXPECT_EQ(b.journal.NombreAbus(), 0u);
+}
+
+TEST(CameraVirtuelle, AProgramThatFallsBehindFillsTheRingAndLaterFramesAreDropped)
+{
+  CBanc b;
+  b.Demarrer(4);
+  b.horloge.Avancer(10.5 / 30); // ten frames arrive while nobody dequeues
+  for (uint32_t i = 0; i < 4; ++i) {
+    dc1394video_frame_t* trame = b.Extraire();
+    ASSERT_NE(trame, nullptr);
+    EXPECT_EQ(trame->frames_behind, 3 - i); // the full buffers still waiting behind it
+    EXPECT_EQ(b.camera.Rendre(trame), DC1394_SUCCESS);
+  }
+  const std::string rapport = b.journal.Rapport();
+  EXPECT_NE(rapport.find("frames arrived: 10\n"), std::string::npos) << rapport;
+  EXPECT_NE(rapport.find("frames dropped: 6\n"), std::string::npos) << rapport;
+  // The four kept are the first four, as the DMA filled them; the next one is frame 11.
+  EXPECT_NE(rapport.find("frame: 3 "), std::string::npos) << rapport;
+  dc1394video_frame_t* suivante = b.Extraire();
+  ASSERT_NE(suivante, nullptr);
+  EXPECT_NE(b.journal.Rapport().find("frame: 10 "), std::string::npos) << b.journal.Rapport();
+  EXPECT_EQ(b.camera.Rendre(suivante), DC1394_SUCCESS);
+  EXPECT_EQ(b.journal.NombreAbus(), 0u);
+}
+
+TEST(CameraVirtuelle, UnpluggedAfterNFramesEveryLaterDequeueFails)
+{
+  CBanc b;
+  b.reglages.debrancheApres = 2;
+  CCameraVirtuelle camera(b.reglages, 0, b.horloge, b.journal);
+  ASSERT_EQ(camera.DemarrerCapture(4, &b.poignee), DC1394_SUCCESS);
+  ASSERT_EQ(camera.FixerTransmission(DC1394_ON), DC1394_SUCCESS);
+  dc1394video_frame_t* trame = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
+    ASSERT_EQ(camera.Rendre(trame), DC1394_SUCCESS);
+  }
+  EXPECT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_FAILURE);
+  EXPECT_EQ(trame, nullptr);
+  EXPECT_EQ(camera.ArreterCapture(), DC1394_SUCCESS);
+  EXPECT_EQ(b.journal.NombreAbus(), 0u);
+}
+
+class Encodage : public testing::TestWithParam<const char*>
+{
+};
+
+// Through talvex's own conversion, each mode's frame gives back the footage image's grey levels
+// (RGB within the rounding of ViSP's weights), centred on black in the larger frames.
+TEST_P(Encodage, TalvexsConversionGivesBackTheFootage)
+{
+  const auto mode = TrouverMode(std::string(GetParam()));
+  ASSERT_TRUE(mode.has_value());
+  const auto image = CFootage(TALVEX_FOOTAGE).Image(0);
+  ASSERT_TRUE(image.has_value());
+  std::vector<unsigned char> donnees = EncoderTrame(*mode, *image);
+  dc1394video_frame_t trame{};
+  unsigned largeur = 0;
+  unsigned hauteur = 0;
+  TailleTrame(*mode, *image, largeur, hauteur);
+  trame.image = donnees.data();
+  trame.size[0] = largeur;
+  trame.size[1] = hauteur;
+  trame.color_coding = mode->codage;
+  vpImage<unsigned char> I;
+  ConvertirTrameEnGris(&trame, I);
+  ASSERT_EQ(I.getWidth(), largeur);
+  ASSERT_EQ(I.getHeight(), hauteur);
+  const unsigned du = (largeur - image->largeur) / 2;
+  const unsigned dv = (hauteur - image->hauteur) / 2;
+  const int tolerance = mode->codage == DC1394_COLOR_CODING_RGB8 ? 1 : 0;
+  unsigned ecarts = 0;
+  for (unsigned v = 0; v < hauteur; ++v) {
+    for (unsigned u = 0; u < largeur; ++u) {
+      const bool dedans = u >= du && v >= dv && u < du + image->largeur && v < dv + image->hauteur;
+      const int attendu = dedans ? image->pixels[(v - dv) * image->largeur + (u - du)] : kFond;
+      ecarts += std::abs(I[v][u] - attendu) > tolerance ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(ecarts, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Encodage,
+                         testing::Values("FORMAT7_0", "640x480_MONO8", "640x480_YUV422", "640x480_RGB8",
+                                         "640x480_MONO16"));
+
+// Each misuse is reported and its call fails.
+struct CAbus {
+  const char* nom;
+  std::function<dc1394error_t(CBanc&)> faute;
+  const char* texte;
+};
+
+class Abus : public testing::TestWithParam<CAbus>
+{
+};
+
+TEST_P(Abus, IsReportedAndTheCallFails)
+{
+  CBanc b;
+  EXPECT_NE(GetParam().faute(b), DC1394_SUCCESS);
+  EXPECT_EQ(b.journal.NombreAbus(), 1u);
+  EXPECT_NE(b.journal.Rapport().find(std::string("misuse: camera 0x814436102a1b2c3: ") + GetParam().texte),
+            std::string::npos)
+      << b.journal.Rapport();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Abus,
+    testing::Values(
+        CAbus{"DequeueWithoutCapture",
+              [](CBanc& b) {
+                dc1394video_frame_t* t = nullptr;
+                return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
+              },
+              "dequeue without a capture set up"},
+        CAbus{"FrameEnqueuedTwice",
+              [](CBanc& b) {
+                b.Demarrer();
+                dc1394video_frame_t* t = b.Extraire();
+                b.camera.Rendre(t);
+                return b.camera.Rendre(t);
+              },
+              "frame enqueued that is not out"},
+        CAbus{"CaptureStoppedWithAFrameOut",
+              [](CBanc& b) {
+                b.Demarrer();
+                b.Extraire();
+                b.camera.ArreterCapture();
+                return DC1394_FAILURE;
+              },
+              "capture stopped with 1 frame(s) not enqueued"},
+        CAbus{"CameraFreedWithAFrameOut",
+              [](CBanc& b) {
+                b.Demarrer();
+                b.Extraire();
+                b.camera.Liberer(&b.poignee);
+                return DC1394_FAILURE;
+              },
+              "camera freed with 1 frame(s) not enqueued"},
+        CAbus{"DequeueWithEveryBufferOut",
+              [](CBanc& b) {
+                b.Demarrer(1);
+                b.Extraire();
+                dc1394video_frame_t* t = nullptr;
+                return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
+              },
+              "dequeue that waits while every DMA buffer is out"},
+        CAbus{"DequeueWithTransmissionOff",
+              [](CBanc& b) {
+                b.camera.DemarrerCapture(4, &b.poignee);
+                dc1394video_frame_t* t = nullptr;
+                return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
+              },
+              "dequeue that waits while the transmission is off"},
+        CAbus{"ModeNotListed", [](CBanc& b) { return b.camera.FixerMode(DC1394_VIDEO_MODE_1024x768_MONO8); },
+              "video mode number 76 set, which the camera does not list"},
+        CAbus{"RateNotListed", [](CBanc& b) { return b.camera.FixerCadence(DC1394_FRAMERATE_240); },
+              "frame rate 240"},
+        CAbus{"ModeSetDuringCapture",
+              [](CBanc& b) {
+                b.Demarrer();
+                return b.camera.FixerMode(DC1394_VIDEO_MODE_640x480_RGB8);
+              },
+              "video mode set while the capture is set up"},
+        CAbus{"CaptureSetUpTwice",
+              [](CBanc& b) {
+                b.Demarrer();
+                return b.camera.DemarrerCapture(4, &b.poignee);
+              },
+              "capture set up twice"},
+        CAbus{"CaptureLeftSetUpAtTheEnd",
+              [](CBanc& b) {
+                b.Demarrer();
+                b.camera.Terminer();
+                return DC1394_FAILURE;
+              },
+              "capture still set up when the process ended"}),
+    [](const testing::TestParamInfo<CAbus>& info) { return std::string(info.param.nom); });
+} // namespace
