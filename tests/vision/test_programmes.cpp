@@ -84,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P(Cas, EntreeInvalide,
                                          std::vector<std::string>{"--fps", "fast", TALVEX_FOOTAGE},
                                          std::vector<std::string>{"DIR/absent.avi"},
                                          std::vector<std::string>{"DIR/image.%04d.pgm"},
-                                         std::vector<std::string>{"DIR/texte.%04d.pgm"}));
+                                         std::vector<std::string>{"DIR/texte.%04d.pgm"},
+                                         std::vector<std::string>{"DIR/image.%5000d.pgm"},
+                                         std::vector<std::string>{"DIR/image.%999999d.pgm"},
+                                         std::vector<std::string>{"DIR/image.%d%d.pgm"},
+                                         std::vector<std::string>{"DIR/" + std::string(4100, 'a') + ".%04d.pgm"},
+                                         std::vector<std::string>{"--fps", "1e-300", TALVEX_FOOTAGE}));
 
 // Groups the report lines "Point n : u v" into reports (a report starts again at Point 0).
 std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
