@@ -1,5 +1,6 @@
 #include "CVision.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -42,6 +43,53 @@ public:
   CVerrouSuivi& operator=(const CVerrouSuivi&) = delete;
 };
 
+// ViSP's dot tracker follows a dot's outline to the next row and column: in a frame of one row
+// or one column it leaves the image or never ends. Two of each are the fewest it handles.
+const unsigned int kTailleMinImage = 2;
+
+std::string Taille(unsigned int largeur, unsigned int hauteur)
+{
+  return std::to_string(largeur) + "x" + std::to_string(hauteur);
+}
+
+// A header whose width x height does not fit ViSP's pixel count gives a smaller buffer.
+bool EstEntiere(const vpImage<unsigned char>& I)
+{
+  return static_cast<unsigned long long>(I.getWidth()) * I.getHeight() == I.getSize();
+}
+
+// True for a frame the tracker can work on; otherwise a line on standard error says why.
+bool EstSuivable(const vpImage<unsigned char>& I)
+{
+  if (I.getWidth() < kTailleMinImage || I.getHeight() < kTailleMinImage || !EstEntiere(I)) {
+    EcrireEtVider(stderr, "Frame of " + Taille(I.getWidth(), I.getHeight()) + " pixels: cannot be tracked (" +
+                            Taille(kTailleMinImage, kTailleMinImage) + " at least)\n");
+    return false;
+  }
+  return true;
+}
+
+// dest becomes a copy of the pixels of source, reusing its buffer.
+void CopierPixels(const vpImage<unsigned char>& source, vpImage<unsigned char>& dest)
+{
+  dest.resize(source.getHeight(), source.getWidth());
+  std::copy(source.bitmap, source.bitmap + source.getSize(), dest.bitmap);
+}
+
+// True for a frame of the size of the previous one (the window's); otherwise a line on standard
+// error says why, and I gets the previous frame back, so that the window, the search and a new
+// click all stay inside it.
+bool GarderTaille(vpImage<unsigned char>& I, const vpImage<unsigned char>& precedente)
+{
+  if (I.getWidth() == precedente.getWidth() && I.getHeight() == precedente.getHeight() && EstEntiere(I)) {
+    return true;
+  }
+  EcrireEtVider(stderr, "Frame of " + Taille(I.getWidth(), I.getHeight()) + " pixels, not the " +
+                          Taille(precedente.getWidth(), precedente.getHeight()) + " of the first frame\n");
+  CopierPixels(precedente, I);
+  return false;
+}
+
 // The dot's centre as a pixel, each coordinate truncated toward zero.
 vpImagePoint PixelDuCentre(const vpDot2& dot)
 {
@@ -54,7 +102,7 @@ vpImagePoint PixelDuCentre(const vpDot2& dot)
 CVision::CVision() : CVision(std::make_unique<CCamera1394>()) {}
 
 CVision::CVision(std::unique_ptr<CCamera> camera)
-  : mGrabber(std::move(camera)), mImage(), mDisplay(), mCameraInitialisee(false), mDotReference(),
+  : mGrabber(std::move(camera)), mImage(), mImagePrecedente(), mDisplay(), mCameraInitialisee(false), mDotReference(),
     mDots(), mArretSuivi(true)
 {
 }
@@ -86,9 +134,13 @@ int CVision::InitCamera()
     TraceErreur(kModule, "InitCamera", 33, "Mauvaise frequence");
     return -2;
   }
+  bool acquise = false;
   try {
     mGrabber->Acquerir(mImage);
+    acquise = EstSuivable(mImage);
   } catch (...) {
+  }
+  if (!acquise) {
     TraceErreur(kModule, "InitCamera", 41, " Error caught during acquiring");
     return -3;
   }
@@ -166,9 +218,14 @@ int CVision::LancerSuivi()
 int CVision::BoucleSuivi()
 {
   while (!mArretSuivi) {
+    bool acquise = false;
     try {
+      CopierPixels(mImage, mImagePrecedente);
       mGrabber->Acquerir(mImage);
+      acquise = GarderTaille(mImage, mImagePrecedente);
     } catch (...) {
+    }
+    if (!acquise) {
       TraceErreur(kModule, "BoucleSuivi", 98, " Error caught during acquiring");
       return -3;
     }

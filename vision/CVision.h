@@ -40,7 +40,8 @@ public:
   CVision& operator=(const CVision&) = delete;
 
   // Opens the camera at its working frame rate, grabs a first frame and shows it in the window.
-  // 0 on success; -1 no camera, -2 frame rate refused, -3 no first frame, -4 no window.
+  // 0 on success; -1 no camera, -2 frame rate refused, -3 no first frame (or one too small to
+  // track: under 2x2 pixels), -4 no window.
   int InitCamera();
 
   // Asks the operator to click a dot (blocks until the click), makes it the reference dot and
@@ -50,8 +51,9 @@ public:
   // and the reference dot.
   int LancerSuivi();
 
-  // The tracking loop (tracking thread). 0 on a stop request; -3 grab failed; -4 display
-  // failed; -5 the dot search, printing or drawing of a frame failed.
+  // The tracking loop (tracking thread). 0 on a stop request; -3 grab failed (a frame whose
+  // size is not the first frame's is a failed grab); -4 display failed; -5 the dot search,
+  // printing or drawing of a frame failed.
   int BoucleSuivi();
 
   // A copy of the dots last published by the tracking loop, in their order (empty before the
@@ -67,6 +69,7 @@ private:
 
   std::unique_ptr<CCamera> mGrabber;
   vpImage<unsigned char> mImage;
+  vpImage<unsigned char> mImagePrecedente; // the frame before the grab under way
   CAffichage mDisplay;
   bool mCameraInitialisee;
   vpDot2 mDotReference;
