@@ -34,6 +34,7 @@ int main(int argc, char** argv)
   }
   if (options.aide) {
     EcrireEtVider(stdout, kAideRelecture);
+    VerifierSortie();
     return 0;
   }
 
@@ -57,5 +58,6 @@ int main(int argc, char** argv)
       EcrireEtVider(stderr, "talvex-replay: no screenshot: tracking did not reach its first frame\n");
     }
   }
+  VerifierSortie();
   return 0;
 }

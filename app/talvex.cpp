@@ -1,5 +1,6 @@
 // talvex: tracks the dots of the target seen by the lab's IEEE-1394 camera.
 #include "CVision.h"
+#include "Console.h"
 #include "PiloteSuivi.h"
 
 int main()
@@ -8,5 +9,6 @@ int main()
     CVision vision;
     PiloterSuivi(vision);
   }
+  VerifierSortie();
   return 0;
 }

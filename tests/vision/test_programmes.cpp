@@ -91,6 +91,52 @@ INSTANTIATE_TEST_SUITE_P(Cas, EntreeInvalide,
                                          std::vector<std::string>{"DIR/" + std::string(4100, 'a') + ".%04d.pgm"},
                                          std::vector<std::string>{"--fps", "1e-300", TALVEX_FOOTAGE}));
 
+// Standard output that cannot be written: the run ends at the first lost line, with one line
+// on standard error and status 1, never as a success.
+struct CCasSortiePerdue
+{
+  const char* nom;
+  std::vector<std::string> argv; // after the program's path; "FOOTAGE" stands for the footage
+  bool relecture;
+  CSortie sortie;
+  const char* raison;
+};
+
+void PrintTo(const CCasSortiePerdue& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
+class SortiePerdue : public testing::TestWithParam<CCasSortiePerdue>
+{
+};
+
+TEST_P(SortiePerdue, EndsTheRunWithALineAndStatus1)
+{
+  const CCasSortiePerdue& cas = GetParam();
+  std::vector<std::string> argv = {cas.relecture ? kTalvexReplay : kTalvex};
+  for (const std::string& argument : cas.argv) {
+    argv.push_back(argument == "FOOTAGE" ? TALVEX_FOOTAGE : argument);
+  }
+  CProcessus programme(argv, cas.sortie);
+  EXPECT_EQ(programme.Attendre(kDelai), 1);
+  EXPECT_EQ(programme.Erreurs(), std::string(cas.relecture ? "talvex-replay" : "talvex") +
+                                   ": cannot write to standard output: " + cas.raison + "\n");
+}
+
+const char* const kDisquePlein = "No space left on device";
+const char* const kTubeFerme = "Broken pipe";
+
+INSTANTIATE_TEST_SUITE_P(
+  Cas, SortiePerdue,
+  testing::Values(CCasSortiePerdue{"TalvexFullDisk", {}, false, CSortie::DisquePlein, kDisquePlein},
+                  CCasSortiePerdue{"TalvexClosedPipe", {}, false, CSortie::TubeFerme, kTubeFerme},
+                  CCasSortiePerdue{"HelpFullDisk", {"--help"}, true, CSortie::DisquePlein, kDisquePlein},
+                  CCasSortiePerdue{"HelpClosedPipe", {"--help"}, true, CSortie::TubeFerme, kTubeFerme},
+                  CCasSortiePerdue{"PromptFullDisk", {"FOOTAGE"}, true, CSortie::DisquePlein, kDisquePlein},
+                  CCasSortiePerdue{"PromptClosedPipe", {"FOOTAGE"}, true, CSortie::TubeFerme, kTubeFerme}),
+  [](const testing::TestParamInfo<CCasSortiePerdue>& info) { return std::string(info.param.nom); });
+
 // Groups the report lines "Point n : u v" into reports (a report starts again at Point 0).
 std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 {

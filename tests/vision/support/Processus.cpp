@@ -37,7 +37,7 @@ std::string LireFichier(const std::string& chemin)
   return contenu.str();
 }
 
-CProcessus::CProcessus(const std::vector<std::string>& argv)
+CProcessus::CProcessus(const std::vector<std::string>& argv, CSortie sortie)
   : mFichierSortie(NouveauFichier("talvex-out-")), mFichierErreurs(NouveauFichier("talvex-err-"))
 {
   std::vector<char*> arguments;
@@ -48,10 +48,31 @@ CProcessus::CProcessus(const std::vector<std::string>& argv)
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, mFichierSortie.c_str(), O_WRONLY | O_TRUNC, 0);
+  int tube[2] = {-1, -1};
+  struct sigaction ancienSigpipe = {};
+  if (sortie == CSortie::TubeFerme) {
+    if (pipe(tube) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_adddup2(&actions, tube[1], 1);
+    posix_spawn_file_actions_addclose(&actions, tube[0]);
+    posix_spawn_file_actions_addclose(&actions, tube[1]);
+    // An ignored signal stays ignored in the program started.
+    struct sigaction ignorer = {};
+    ignorer.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignorer, &ancienSigpipe);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, sortie == CSortie::DisquePlein ? "/dev/full" : mFichierSortie.c_str(),
+                                     O_WRONLY | O_TRUNC, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, mFichierErreurs.c_str(), O_WRONLY | O_TRUNC, 0);
   const int erreur = posix_spawn(&mPid, arguments[0], &actions, nullptr, arguments.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (sortie == CSortie::TubeFerme) {
+    sigaction(SIGPIPE, &ancienSigpipe, nullptr);
+    close(tube[0]); // the program's writes now fail
+    close(tube[1]);
+  }
   if (erreur != 0) {
     throw std::runtime_error("cannot start " + argv.front());
   }

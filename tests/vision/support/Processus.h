@@ -6,12 +6,21 @@
 #include <string>
 #include <vector>
 
+// Where a program's standard output goes: a file of its own (read with Sortie), a full disk
+// (/dev/full), or a pipe whose reading end is closed, with SIGPIPE ignored.
+enum class CSortie
+{
+  Fichier,
+  DisquePlein,
+  TubeFerme
+};
+
 // A program run by a test, its standard output and error going to files of their own.
 // The destructor kills it if it still runs.
 class CProcessus
 {
 public:
-  explicit CProcessus(const std::vector<std::string>& argv);
+  explicit CProcessus(const std::vector<std::string>& argv, CSortie sortie = CSortie::Fichier);
   ~CProcessus();
   CProcessus(const CProcessus&) = delete;
   CProcessus& operator=(const CProcessus&) = delete;
