@@ -1,5 +1,6 @@
 // The programs themselves, run as a user runs them.
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -70,6 +71,7 @@ TEST_P(EntreeInvalide, GivesOneLineOnStandardErrorAndStatus2)
   {
     std::ofstream(dossier.Chemin() + "/texte.0001.pgm") << "not an image\n";
   }
+  std::filesystem::create_directory(dossier.Chemin() + "/dossier.png");
   CProcessus relecture(argv);
   EXPECT_EQ(relecture.Attendre(kDelai), 2);
   EXPECT_EQ(relecture.Sortie(), "");
@@ -89,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(Cas, EntreeInvalide,
                                          std::vector<std::string>{"DIR/image.%999999d.pgm"},
                                          std::vector<std::string>{"DIR/image.%d%d.pgm"},
                                          std::vector<std::string>{"DIR/" + std::string(4100, 'a') + ".%04d.pgm"},
-                                         std::vector<std::string>{"--fps", "1e-300", TALVEX_FOOTAGE}));
+                                         std::vector<std::string>{"--fps", "1e-300", TALVEX_FOOTAGE},
+                                         std::vector<std::string>{"--screenshot", "DIR", TALVEX_FOOTAGE},
+                                         std::vector<std::string>{"--screenshot", "DIR/dossier.png", TALVEX_FOOTAGE},
+                                         std::vector<std::string>{"--screenshot", "DIR/absent/shot.png", TALVEX_FOOTAGE},
+                                         std::vector<std::string>{"--screenshot", "DIR/shot.bmp", TALVEX_FOOTAGE},
+                                         std::vector<std::string>{"--screenshot", "DIR/shot", TALVEX_FOOTAGE}));
 
 // Standard output that cannot be written: the run ends at the first lost line, with one line
 // on standard error and status 1, never as a success.
@@ -196,6 +203,50 @@ TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
   }
   EXPECT_GT(rouges, 4 * 20); // at least four crosses' worth
 }
+
+// The screenshot's place spoilt between the start and the write: tracking and the reports go
+// on, the run ends with status 4, and neither a partial file nor a temporary one is left.
+class CaptureEchouee : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
+{
+  CDossierTemporaire dossier;
+  const std::string sortie = dossier.Chemin() + "/sortie";
+  std::filesystem::create_directory(sortie);
+  const std::string capture = sortie + "/shot.png";
+  CProcessus relecture({kTalvexReplay, "--screenshot", capture, TALVEX_FOOTAGE});
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  const std::string raison = GetParam();
+  if (raison == "No such file or directory") {
+    std::filesystem::remove(sortie);
+  } else {
+    std::filesystem::create_directories(capture + "/occupe");
+  }
+  int statut = 0;
+  {
+    CCliqueur cliqueur(85, 178);
+    const auto limite = std::chrono::steady_clock::now() + kDelai;
+    while (relecture.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  statut = relecture.Attendre(kDelai);
+  EXPECT_EQ(statut, 4);
+  EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\ntalvex-replay: cannot write the screenshot " + capture + ": " + raison + "\n");
+  EXPECT_EQ(Rapports(relecture.Sortie()).size(), 10u);
+  if (std::filesystem::exists(sortie)) {
+    std::vector<std::string> fichiers;
+    for (const auto& entree : std::filesystem::directory_iterator(sortie)) {
+      fichiers.push_back(entree.path().filename().string());
+    }
+    EXPECT_EQ(fichiers, std::vector<std::string>{"shot.png"}); // the directory put in its place
+    EXPECT_TRUE(std::filesystem::is_directory(capture));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, CaptureEchouee, testing::Values("No such file or directory", "Is a directory"));
 
 TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
 {
