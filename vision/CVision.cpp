@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <visp3/core/vpDisplay.h>
 #include <visp3/core/vpImagePoint.h>
@@ -28,6 +29,7 @@ const unsigned int kTailleCroix = 10;
 const double kPrecisionNiveauGris = 0.85;
 const double kPrecisionTaille = 0.65;
 const double kPrecisionForme = 0.8;
+const std::chrono::milliseconds kAttenteClic{20};
 
 // The object whose tracking thread gBoucleSuivi is, from the thread's creation to its join.
 // Used by the main thread only.
@@ -183,7 +185,7 @@ int CVision::LancerSuivi()
     while (vpDisplay::getClick(mImage, false)) {
     }
     EcrireEtVider(stdout, "Please click on a dot to initialize detection\n");
-    mDotReference.initTracking(mImage, 0);
+    mDotReference.initTracking(mImage, AttendreClic(), 0);
     vpDisplay::displayCross(mImage, PixelDuCentre(mDotReference), kTailleCroix, vpColor::green);
     vpDisplay::flush(mImage);
     mDotReference.setSizePrecision(kPrecisionTaille);
@@ -213,6 +215,23 @@ int CVision::LancerSuivi()
   gVisionSuivie = this;
   EcrireEtVider(stderr, "ok\n");
   return 0;
+}
+
+// Waits as ViSP's click wait does, but ends the process when the window is lost meanwhile:
+// no click can come any more.
+vpImagePoint CVision::AttendreClic()
+{
+  vpImagePoint clic;
+  while (!vpDisplay::getClick(mImage, clic, false)) {
+    vpDisplay::flush(mImage); // a request on the window: a window destroyed makes it fail
+    if (mDisplay.EstPerdue()) {
+      EcrireEtVider(stderr, "The window \"" + std::string(kTitreFenetre) +
+                              "\" was closed, or its X server lost, before a dot was clicked\n");
+      std::exit(kStatutFenetrePerdue);
+    }
+    std::this_thread::sleep_for(kAttenteClic);
+  }
+  return clic;
 }
 
 int CVision::BoucleSuivi()

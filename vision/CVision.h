@@ -8,6 +8,7 @@
 
 #include <visp3/blob/vpDot2.h>
 #include <visp3/core/vpImage.h>
+#include <visp3/core/vpImagePoint.h>
 
 #include "Affichage.h"
 #include "CCamera.h"
@@ -19,6 +20,10 @@ extern pthread_mutex_t gMutexSuivi;
 // The tracking thread (one per process), created by CVision::LancerSuivi and joined by
 // CVision::ArreterSuivi.
 extern pthread_t gBoucleSuivi;
+
+// Exit status of the process when the window is closed, or its X server lost, while the
+// operator is asked to click the reference dot.
+constexpr int kStatutFenetrePerdue = 3;
 
 // Start routine of the tracking thread; arg is the CVision whose loop it runs.
 void* LancerBoucleSuivi(void* arg);
@@ -44,7 +49,8 @@ public:
   // track: under 2x2 pixels), -4 no window.
   int InitCamera();
 
-  // Asks the operator to click a dot (blocks until the click), makes it the reference dot and
+  // Asks the operator to click a dot (blocks until the click; ends the process with status
+  // kStatutFenetrePerdue when the window is lost first), makes it the reference dot and
   // starts the tracking thread. 0 when tracking runs; -1 when it could not be started.
   // While a thread it started has not been stopped by ArreterSuivi (it runs, or ended by an
   // error), it asks for nothing, says so and returns 0: that thread uses the image, the window
@@ -65,6 +71,7 @@ public:
   int ArreterSuivi();
 
 private:
+  vpImagePoint AttendreClic();
   bool TraiterImage();
 
   std::unique_ptr<CCamera> mGrabber;

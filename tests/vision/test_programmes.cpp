@@ -1,5 +1,6 @@
 // The programs themselves, run as a user runs them.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -247,6 +248,68 @@ TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, CaptureEchouee, testing::Values("No such file or directory", "Is a directory"));
+
+// The window destroyed by another client, or its X server stopped. Before the click no click
+// can come: the run ends with one line and status 3. While tracking, the display failure ends
+// the tracking thread with its traces, and the reports go on with the last dots found.
+struct CCasFenetrePerdue
+{
+  const char* nom;
+  bool serveurArrete; // otherwise the window is destroyed
+  bool pendantLeSuivi;
+};
+
+void PrintTo(const CCasFenetrePerdue& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
+class FenetrePerdue : public testing::TestWithParam<CCasFenetrePerdue>
+{
+};
+
+TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
+{
+  const CCasFenetrePerdue& cas = GetParam();
+  const std::string affichageCommun = std::getenv("DISPLAY");
+  auto serveur = std::make_unique<CServeurX>(); // of this test alone, so that it can be stopped
+  CProcessus relecture({kTalvexReplay, TALVEX_FOOTAGE});
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  if (cas.pendantLeSuivi) {
+    CCliqueur cliqueur(85, 178);
+    ASSERT_TRUE(relecture.AttendreSortie(" dots are detected\n", kDelai)) << relecture.Erreurs();
+  }
+  if (cas.serveurArrete) {
+    serveur.reset();
+  } else {
+    EXPECT_TRUE(DetruireFenetre("Display..."));
+  }
+  const int statut = relecture.Attendre(kDelai);
+  serveur.reset();
+  setenv("DISPLAY", affichageCommun.c_str(), 1);
+
+  if (cas.pendantLeSuivi) {
+    EXPECT_EQ(statut, 0);
+    EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\n"
+                                   "!!\tCVision: BoucleSuivi(#108) :Error while displaying the image\n"
+                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
+    const auto rapports = Rapports(relecture.Sortie());
+    ASSERT_EQ(rapports.size(), 10u) << relecture.Sortie();
+    EXPECT_EQ(rapports.back(), rapports.front()); // the last dots found, again and again
+  } else {
+    EXPECT_EQ(statut, 3);
+    EXPECT_EQ(relecture.Sortie(), kInvite);
+    EXPECT_EQ(relecture.Erreurs(),
+              "The window \"Display...\" was closed, or its X server lost, before a dot was clicked\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, FenetrePerdue,
+                         testing::Values(CCasFenetrePerdue{"WindowDestroyedBeforeTheClick", false, false},
+                                         CCasFenetrePerdue{"ServerStoppedBeforeTheClick", true, false},
+                                         CCasFenetrePerdue{"WindowDestroyedWhileTracking", false, true},
+                                         CCasFenetrePerdue{"ServerStoppedWhileTracking", true, true}),
+                         [](const testing::TestParamInfo<CCasFenetrePerdue>& info) { return std::string(info.param.nom); });
 
 TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
 {
