@@ -79,16 +79,14 @@ void CopierPixels(const vpImage<unsigned char>& source, vpImage<unsigned char>& 
 }
 
 // True for a frame of the size of the previous one (the window's); otherwise a line on standard
-// error says why, and I gets the previous frame back, so that the window, the search and a new
-// click all stay inside it.
-bool GarderTaille(vpImage<unsigned char>& I, const vpImage<unsigned char>& precedente)
+// error says why.
+bool ALaTaille(const vpImage<unsigned char>& I, const vpImage<unsigned char>& precedente)
 {
   if (I.getWidth() == precedente.getWidth() && I.getHeight() == precedente.getHeight() && EstEntiere(I)) {
     return true;
   }
   EcrireEtVider(stderr, "Frame of " + Taille(I.getWidth(), I.getHeight()) + " pixels, not the " +
                           Taille(precedente.getWidth(), precedente.getHeight()) + " of the first frame\n");
-  CopierPixels(precedente, I);
   return false;
 }
 
@@ -241,10 +239,12 @@ int CVision::BoucleSuivi()
     try {
       CopierPixels(mImage, mImagePrecedente);
       mGrabber->Acquerir(mImage);
-      acquise = GarderTaille(mImage, mImagePrecedente);
+      acquise = ALaTaille(mImage, mImagePrecedente);
     } catch (...) {
     }
     if (!acquise) {
+      // The previous frame back: the window, the search and a new click then stay inside it.
+      CopierPixels(mImagePrecedente, mImage);
       TraceErreur(kModule, "BoucleSuivi", 98, " Error caught during acquiring");
       return -3;
     }
