@@ -311,6 +311,30 @@ INSTANTIATE_TEST_SUITE_P(Cas, FenetrePerdue,
                                          CCasFenetrePerdue{"ServerStoppedWhileTracking", true, true}),
                          [](const testing::TestParamInfo<CCasFenetrePerdue>& info) { return std::string(info.param.nom); });
 
+TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
+{
+  CDossierTemporaire dossier;
+  const std::vector<CDisque> disques = {{120.9, 64.2}, {260, 200}};
+  vpImageIo::write(ImageAvecDisques(disques), dossier.Chemin() + "/image.0001.pgm");
+  vpImageIo::write(ImageAvecDisques(disques), dossier.Chemin() + "/image.0002.pgm");
+  vpImageIo::write(ImageAvecDisques(disques, 200, 100), dossier.Chemin() + "/image.0003.pgm");
+  CProcessus relecture({kTalvexReplay, "--fps", "30", dossier.Chemin() + "/image.%04d.pgm"});
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  int statut = 0;
+  {
+    CCliqueur cliqueur(260, 200);
+    statut = relecture.Attendre(kDelai);
+  }
+  EXPECT_EQ(statut, 0);
+  EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\ntalvex-replay: " + dossier.Chemin() +
+                                   "/image.0003.pgm: 200x100 pixels, unlike the first frame's 384x288\n"
+                                   "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
+                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
+  const auto rapports = Rapports(relecture.Sortie());
+  ASSERT_EQ(rapports.size(), 10u) << relecture.Sortie();
+  EXPECT_EQ(rapports.back().size(), 2u);
+}
+
 TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
 {
   CDossierTemporaire dossier;
