@@ -145,6 +145,20 @@ INSTANTIATE_TEST_SUITE_P(
                   CCasSortiePerdue{"PromptClosedPipe", {"FOOTAGE"}, true, CSortie::TubeFerme, kTubeFerme}),
   [](const testing::TestParamInfo<CCasSortiePerdue>& info) { return std::string(info.param.nom); });
 
+TEST(TalvexReplay, StandardOutputLostWhileTrackingEndsTheRunWithStatus1)
+{
+  CProcessus relecture({kTalvexReplay, "--loop", TALVEX_FOOTAGE}, CSortie::Tube);
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  {
+    CCliqueur cliqueur(85, 178);
+    ASSERT_TRUE(relecture.AttendreSortie("Point 0 : ", kDelai)) << relecture.Erreurs();
+  }
+  relecture.FermerSortie();
+  EXPECT_EQ(relecture.Attendre(kDelai), 1);
+  const std::string erreurs = relecture.Erreurs();
+  EXPECT_EQ(erreurs, "ok ? ... ok\ntalvex-replay: cannot write to standard output: Broken pipe\n");
+}
+
 // Groups the report lines "Point n : u v" into reports (a report starts again at Point 0).
 std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 {

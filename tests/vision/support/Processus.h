@@ -2,17 +2,21 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Where a program's standard output goes: a file of its own (read with Sortie), a full disk
-// (/dev/full), or a pipe whose reading end is closed, with SIGPIPE ignored.
+// (/dev/full), a pipe whose reading end is closed, or a pipe read into that file until
+// FermerSortie closes its reading end; SIGPIPE is ignored for both pipes.
 enum class CSortie
 {
   Fichier,
   DisquePlein,
-  TubeFerme
+  TubeFerme,
+  Tube
 };
 
 // A program run by a test, its standard output and error going to files of their own.
@@ -36,13 +40,21 @@ public:
   std::string Sortie() const;
   std::string Erreurs() const;
 
+  // CSortie::Tube: stops reading the program's standard output and closes the pipe's reading
+  // end, so that its next writes fail.
+  void FermerSortie();
+
 private:
   bool Termine();
+  void LireTube();
 
   pid_t mPid = -1;
   int mStatut = -1;
   std::string mFichierSortie;
   std::string mFichierErreurs;
+  int mTube = -1; // reading end, CSortie::Tube
+  std::atomic<bool> mFermerTube{false};
+  std::thread mLecteurTube;
 };
 
 // The whole content of a file ("" when it cannot be read).
