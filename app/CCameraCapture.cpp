@@ -1,7 +1,14 @@
 #include "CCameraCapture.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <visp3/core/vpDisplay.h>
-#include <visp3/core/vpException.h>
 #include <visp3/core/vpImagePoint.h>
 #include <visp3/io/vpImageIo.h>
 
@@ -10,11 +17,55 @@
 namespace
 {
 const unsigned int kMarge = 8; // between the two views
+const std::string kExtension = ".png";
+
+std::string Dossier(const std::string& fichier)
+{
+  const std::string::size_type barre = fichier.find_last_of('/');
+  if (barre == std::string::npos) {
+    return ".";
+  }
+  return barre == 0 ? "/" : fichier.substr(0, barre);
 }
+
+// A new empty file beside `fichier`, with the same extension (ViSP picks the format by it);
+// its name, or "" with errno set.
+std::string CreerTemporaire(const std::string& fichier)
+{
+  std::string modele = Dossier(fichier) + "/.talvex-capture-XXXXXX" + kExtension;
+  const int fd = mkstemps(modele.data(), static_cast<int>(kExtension.size()));
+  if (fd < 0) {
+    return "";
+  }
+  fchmod(fd, 0644); // what a file written in place would get under the usual umask
+  close(fd);
+  return modele;
+}
+
+void VerifierChemin(const std::string& fichier)
+{
+  if (fichier.size() <= kExtension.size() ||
+      fichier.compare(fichier.size() - kExtension.size(), kExtension.size(), kExtension) != 0 ||
+      fichier.back() == '/') {
+    throw CErreurCapture("--screenshot " + fichier + ": the file name must end in " + kExtension);
+  }
+  struct stat etat;
+  if (::stat(fichier.c_str(), &etat) == 0 && S_ISDIR(etat.st_mode)) {
+    throw CErreurCapture("--screenshot " + fichier + ": is a directory");
+  }
+  const std::string essai = CreerTemporaire(fichier);
+  if (essai.empty()) {
+    throw CErreurCapture("--screenshot " + fichier + ": cannot write in " + Dossier(fichier) + ": " +
+                         std::strerror(errno));
+  }
+  std::remove(essai.c_str());
+}
+} // namespace
 
 CCameraCapture::CCameraCapture(std::unique_ptr<CCamera> camera, std::string fichier)
   : mCamera(std::move(camera)), mFichier(std::move(fichier))
 {
+  VerifierChemin(mFichier);
 }
 
 void CCameraCapture::Ouvrir(vpImage<unsigned char>& I)
@@ -47,10 +98,30 @@ void CCameraCapture::Ecrire()
   vpImage<vpRGBa> cote_a_cote(hauteur, largeur, vpRGBa(255, 255, 255));
   cote_a_cote.insert(mApresClic, vpImagePoint(0, 0));
   cote_a_cote.insert(mApresSuivi, vpImagePoint(0, mApresClic.getWidth() + kMarge));
-  try {
-    vpImageIo::write(cote_a_cote, mFichier, vpImageIo::IO_SYSTEM_LIB_BACKEND); // libpng for PNG
-    mEcrite = true;
-  } catch (const vpException& e) {
-    EcrireEtVider(stderr, "talvex-replay: cannot write the screenshot " + mFichier + ": " + e.getMessage() + "\n");
+  mEtat = CEtat::Echouee;
+  std::string raison;
+  const std::string temporaire = CreerTemporaire(mFichier);
+  if (temporaire.empty()) {
+    raison = std::strerror(errno);
+  } else {
+    // Whatever the writer throws, tracking goes on: the failure is the screenshot's alone.
+    try {
+      vpImageIo::write(cote_a_cote, temporaire, vpImageIo::IO_SYSTEM_LIB_BACKEND); // libpng for PNG
+      if (std::rename(temporaire.c_str(), mFichier.c_str()) == 0) {
+        mEtat = CEtat::Ecrite;
+      } else {
+        raison = std::strerror(errno);
+      }
+    } catch (const std::exception& e) {
+      raison = e.what();
+    } catch (...) {
+      raison = "the image writer failed";
+    }
+    if (mEtat != CEtat::Ecrite) {
+      std::remove(temporaire.c_str());
+    }
+  }
+  if (mEtat != CEtat::Ecrite) {
+    EcrireEtVider(stderr, "talvex-replay: cannot write the screenshot " + mFichier + ": " + raison + "\n");
   }
 }

@@ -14,6 +14,7 @@
 namespace
 {
 const int kStatutEntreeInvalide = 2;
+const int kStatutCaptureEchouee = 4;
 
 int Refuser(const std::string& raison)
 {
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
   }
   if (options.aide) {
     EcrireEtVider(stdout, kAideRelecture);
+    VerifierSortie();
     return 0;
   }
 
@@ -45,17 +47,26 @@ int main(int argc, char** argv)
   }
   CCameraCapture* capture = nullptr;
   if (!options.capture.empty()) {
-    auto avecCapture = std::make_unique<CCameraCapture>(std::move(camera), options.capture);
-    capture = avecCapture.get();
-    camera = std::move(avecCapture);
+    try {
+      auto avecCapture = std::make_unique<CCameraCapture>(std::move(camera), options.capture);
+      capture = avecCapture.get();
+      camera = std::move(avecCapture);
+    } catch (const CErreurCapture& e) {
+      return Refuser(e.what());
+    }
   }
 
+  CCameraCapture::CEtat etatCapture = CCameraCapture::CEtat::NonAtteinte;
   {
     CVision vision(std::move(camera));
     PiloterSuivi(vision);
-    if (capture != nullptr && !capture->Ecrite()) {
-      EcrireEtVider(stderr, "talvex-replay: no screenshot: tracking did not reach its first frame\n");
+    if (capture != nullptr) {
+      etatCapture = capture->Etat();
     }
   }
-  return 0;
+  VerifierSortie();
+  if (capture != nullptr && etatCapture == CCameraCapture::CEtat::NonAtteinte) {
+    EcrireEtVider(stderr, "talvex-replay: no screenshot: tracking did not reach its first frame\n");
+  }
+  return etatCapture == CCameraCapture::CEtat::Echouee ? kStatutCaptureEchouee : 0;
 }

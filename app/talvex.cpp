@@ -1,6 +1,7 @@
 // talvex: tracks the dots of the target seen by the lab's IEEE-1394 camera.
 #include "ArretSurSignal.h"
 #include "CVision.h"
+#include "Console.h"
 #include "PiloteSuivi.h"
 
 int main()
@@ -10,5 +11,6 @@ int main()
     CVision vision;
     PiloterSuivi(vision);
   }
+  VerifierSortie();
   return 0;
 }

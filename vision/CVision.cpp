@@ -1,10 +1,12 @@
 #include "CVision.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <visp3/core/vpDisplay.h>
 #include <visp3/core/vpImagePoint.h>
@@ -27,6 +29,7 @@ const unsigned int kTailleCroix = 10;
 const double kPrecisionNiveauGris = 0.85;
 const double kPrecisionTaille = 0.65;
 const double kPrecisionForme = 0.8;
+const std::chrono::milliseconds kAttenteClic{20};
 
 // The object whose tracking thread gBoucleSuivi is, from the thread's creation to its join.
 // Used by the main thread only.
@@ -42,6 +45,51 @@ public:
   CVerrouSuivi& operator=(const CVerrouSuivi&) = delete;
 };
 
+// ViSP's dot tracker follows a dot's outline to the next row and column: in a frame of one row
+// or one column it leaves the image or never ends. Two of each are the fewest it handles.
+const unsigned int kTailleMinImage = 2;
+
+std::string Taille(unsigned int largeur, unsigned int hauteur)
+{
+  return std::to_string(largeur) + "x" + std::to_string(hauteur);
+}
+
+// A header whose width x height does not fit ViSP's pixel count gives a smaller buffer.
+bool EstEntiere(const vpImage<unsigned char>& I)
+{
+  return static_cast<unsigned long long>(I.getWidth()) * I.getHeight() == I.getSize();
+}
+
+// True for a frame the tracker can work on; otherwise a line on standard error says why.
+bool EstSuivable(const vpImage<unsigned char>& I)
+{
+  if (I.getWidth() < kTailleMinImage || I.getHeight() < kTailleMinImage || !EstEntiere(I)) {
+    EcrireEtVider(stderr, "Frame of " + Taille(I.getWidth(), I.getHeight()) + " pixels: cannot be tracked (" +
+                            Taille(kTailleMinImage, kTailleMinImage) + " at least)\n");
+    return false;
+  }
+  return true;
+}
+
+// dest becomes a copy of the pixels of source, reusing its buffer.
+void CopierPixels(const vpImage<unsigned char>& source, vpImage<unsigned char>& dest)
+{
+  dest.resize(source.getHeight(), source.getWidth());
+  std::copy(source.bitmap, source.bitmap + source.getSize(), dest.bitmap);
+}
+
+// True for a frame of the size of the previous one (the window's); otherwise a line on standard
+// error says why.
+bool ALaTaille(const vpImage<unsigned char>& I, const vpImage<unsigned char>& precedente)
+{
+  if (I.getWidth() == precedente.getWidth() && I.getHeight() == precedente.getHeight() && EstEntiere(I)) {
+    return true;
+  }
+  EcrireEtVider(stderr, "Frame of " + Taille(I.getWidth(), I.getHeight()) + " pixels, not the " +
+                          Taille(precedente.getWidth(), precedente.getHeight()) + " of the first frame\n");
+  return false;
+}
+
 // The dot's centre as a pixel, each coordinate truncated toward zero.
 vpImagePoint PixelDuCentre(const vpDot2& dot)
 {
@@ -54,7 +102,7 @@ vpImagePoint PixelDuCentre(const vpDot2& dot)
 CVision::CVision() : CVision(std::make_unique<CCamera1394>()) {}
 
 CVision::CVision(std::unique_ptr<CCamera> camera)
-  : mGrabber(std::move(camera)), mImage(), mDisplay(), mCameraInitialisee(false), mDotReference(),
+  : mGrabber(std::move(camera)), mImage(), mImagePrecedente(), mDisplay(), mCameraInitialisee(false), mDotReference(),
     mDots(), mArretSuivi(true)
 {
 }
@@ -86,9 +134,13 @@ int CVision::InitCamera()
     TraceErreur(kModule, "InitCamera", 33, "Mauvaise frequence");
     return -2;
   }
+  bool acquise = false;
   try {
     mGrabber->Acquerir(mImage);
+    acquise = EstSuivable(mImage);
   } catch (...) {
+  }
+  if (!acquise) {
     TraceErreur(kModule, "InitCamera", 41, " Error caught during acquiring");
     return -3;
   }
@@ -131,7 +183,7 @@ int CVision::LancerSuivi()
     while (vpDisplay::getClick(mImage, false)) {
     }
     EcrireEtVider(stdout, "Please click on a dot to initialize detection\n");
-    mDotReference.initTracking(mImage, 0);
+    mDotReference.initTracking(mImage, AttendreClic(), 0);
     vpDisplay::displayCross(mImage, PixelDuCentre(mDotReference), kTailleCroix, vpColor::green);
     vpDisplay::flush(mImage);
     mDotReference.setSizePrecision(kPrecisionTaille);
@@ -163,12 +215,36 @@ int CVision::LancerSuivi()
   return 0;
 }
 
+// Waits as ViSP's click wait does, but ends the process when the window is lost meanwhile:
+// no click can come any more.
+vpImagePoint CVision::AttendreClic()
+{
+  vpImagePoint clic;
+  while (!vpDisplay::getClick(mImage, clic, false)) {
+    vpDisplay::flush(mImage); // a request on the window: a window destroyed makes it fail
+    if (mDisplay.EstPerdue()) {
+      EcrireEtVider(stderr, "The window \"" + std::string(kTitreFenetre) +
+                              "\" was closed, or its X server lost, before a dot was clicked\n");
+      std::exit(kStatutFenetrePerdue);
+    }
+    std::this_thread::sleep_for(kAttenteClic);
+  }
+  return clic;
+}
+
 int CVision::BoucleSuivi()
 {
   while (!mArretSuivi) {
+    bool acquise = false;
     try {
+      CopierPixels(mImage, mImagePrecedente);
       mGrabber->Acquerir(mImage);
+      acquise = ALaTaille(mImage, mImagePrecedente);
     } catch (...) {
+    }
+    if (!acquise) {
+      // The previous frame back: the window, the search and a new click then stay inside it.
+      CopierPixels(mImagePrecedente, mImage);
       TraceErreur(kModule, "BoucleSuivi", 98, " Error caught during acquiring");
       return -3;
     }

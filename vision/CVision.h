@@ -8,6 +8,7 @@
 
 #include <visp3/blob/vpDot2.h>
 #include <visp3/core/vpImage.h>
+#include <visp3/core/vpImagePoint.h>
 
 #include "Affichage.h"
 #include "CCamera.h"
@@ -19,6 +20,10 @@ extern pthread_mutex_t gMutexSuivi;
 // The tracking thread (one per process), created by CVision::LancerSuivi and joined by
 // CVision::ArreterSuivi.
 extern pthread_t gBoucleSuivi;
+
+// Exit status of the process when the window is closed, or its X server lost, while the
+// operator is asked to click the reference dot.
+constexpr int kStatutFenetrePerdue = 3;
 
 // Start routine of the tracking thread; arg is the CVision whose loop it runs.
 void* LancerBoucleSuivi(void* arg);
@@ -40,18 +45,21 @@ public:
   CVision& operator=(const CVision&) = delete;
 
   // Opens the camera at its working frame rate, grabs a first frame and shows it in the window.
-  // 0 on success; -1 no camera, -2 frame rate refused, -3 no first frame, -4 no window.
+  // 0 on success; -1 no camera, -2 frame rate refused, -3 no first frame (or one too small to
+  // track: under 2x2 pixels), -4 no window.
   int InitCamera();
 
-  // Asks the operator to click a dot (blocks until the click), makes it the reference dot and
+  // Asks the operator to click a dot (blocks until the click; ends the process with status
+  // kStatutFenetrePerdue when the window is lost first), makes it the reference dot and
   // starts the tracking thread. 0 when tracking runs; -1 when it could not be started.
   // While a thread it started has not been stopped by ArreterSuivi (it runs, or ended by an
   // error), it asks for nothing, says so and returns 0: that thread uses the image, the window
   // and the reference dot.
   int LancerSuivi();
 
-  // The tracking loop (tracking thread). 0 on a stop request; -3 grab failed; -4 display
-  // failed; -5 the dot search, printing or drawing of a frame failed.
+  // The tracking loop (tracking thread). 0 on a stop request; -3 grab failed (a frame whose
+  // size is not the first frame's is a failed grab); -4 display failed; -5 the dot search,
+  // printing or drawing of a frame failed.
   int BoucleSuivi();
 
   // A copy of the dots last published by the tracking loop, in their order (empty before the
@@ -63,10 +71,12 @@ public:
   int ArreterSuivi();
 
 private:
+  vpImagePoint AttendreClic();
   bool TraiterImage();
 
   std::unique_ptr<CCamera> mGrabber;
   vpImage<unsigned char> mImage;
+  vpImage<unsigned char> mImagePrecedente; // the frame before the grab under way
   CAffichage mDisplay;
   bool mCameraInitialisee;
   vpDot2 mDotReference;

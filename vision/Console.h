@@ -5,9 +5,18 @@
 
 // Console output shared by two threads: each text goes out in one write, so that the lines of
 // the threads interleave only as whole lines.
+//
+// Output that cannot reach standard output (a full disk, a closed pipe) ends the process at
+// once, after one line on standard error, with status kStatutSortiePerdue: a run whose reports
+// are lost has failed.
+constexpr int kStatutSortiePerdue = 1;
 
 // Writes the text in one call, without flushing the stream.
 void Ecrire(std::FILE* flux, const std::string& texte);
 
 // Writes the text in one call and flushes the stream.
 void EcrireEtVider(std::FILE* flux, const std::string& texte);
+
+// Flushes standard output and ends the process as above when anything written to it so far
+// (printf-style output included) was lost. For the end of a program's run.
+void VerifierSortie();

@@ -1,8 +1,10 @@
 #include "CCameraRelecture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <sys/stat.h>
@@ -11,6 +13,9 @@
 #include <visp3/core/vpImageConvert.h>
 #include <visp3/core/vpRGBa.h>
 #include <visp3/core/vpFrameGrabberException.h>
+#include <visp3/io/vpImageIo.h>
+
+#include "MotifSequence.h"
 
 namespace
 {
@@ -40,6 +45,26 @@ std::string Dossier(const std::string& motif)
   return barre == 0 ? "/" : motif.substr(0, barre);
 }
 
+std::string Taille(unsigned int largeur, unsigned int hauteur)
+{
+  return std::to_string(largeur) + "x" + std::to_string(hauteur);
+}
+
+// A frame whose buffer does not hold width x height pixels (a header whose product does not fit
+// ViSP's pixel count) cannot be used.
+bool EstEntiere(const vpImage<unsigned char>& I)
+{
+  return static_cast<unsigned long long>(I.getWidth()) * I.getHeight() == I.getSize();
+}
+
+// One line on standard error naming the frame that the grab after it refuses.
+void SignalerImage(const std::string& fichier, const std::string& raison)
+{
+  const std::string ligne = "talvex-replay: " + fichier + ": " + raison + "\n";
+  std::fwrite(ligne.data(), 1, ligne.size(), stderr);
+  std::fflush(stderr);
+}
+
 // ViSP reads video files through OpenCV, which tries every capture back-end on a file it cannot
 // open: camera and streaming back-ends then probe devices (and leak while doing so). Files need
 // only the file readers. A setting already in the environment is kept.
@@ -62,6 +87,11 @@ void VerifierChemin(const std::string& motif)
     throw CErreurRelecture("no footage given");
   }
   if (EstUneSequence(motif)) {
+    VerifierMotif(motif);
+    // ViSP takes the directory of a pattern as it stands.
+    if (Dossier(motif).find('%') != std::string::npos) {
+      throw CErreurRelecture(motif + ": the % signs of a pattern belong in its file name, not in its directory");
+    }
     if (!EstUnDossier(Dossier(motif))) {
       throw CErreurRelecture(motif + ": no such directory");
     }
@@ -74,8 +104,10 @@ void VerifierChemin(const std::string& motif)
 CCameraRelecture::CCameraRelecture(const std::string& motif, double imagesParSeconde, bool boucler)
   : mMotif(motif), mBoucler(boucler)
 {
-  if (!(imagesParSeconde > 0) || !std::isfinite(imagesParSeconde)) {
-    throw CErreurRelecture("the frame rate must be a positive number");
+  if (!(imagesParSeconde >= kImagesParSecondeMin) || !std::isfinite(imagesParSeconde)) {
+    std::ostringstream minimum;
+    minimum << kImagesParSecondeMin;
+    throw CErreurRelecture("the frame rate must be a number of frames per second of at least " + minimum.str());
   }
   mPeriode = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
     std::chrono::duration<double>(1.0 / imagesParSeconde));
@@ -113,6 +145,11 @@ void CCameraRelecture::Rembobiner()
   if (mPremiereImage.getSize() == 0) {
     throw CErreurRelecture(mMotif + ": the first frame is empty");
   }
+  if (!EstEntiere(mPremiereImage)) {
+    throw CErreurRelecture(mMotif + ": the first frame claims " +
+                           Taille(mPremiereImage.getWidth(), mPremiereImage.getHeight()) + " pixels");
+  }
+  mNumeroAttendu = lecteur->getFirstFrameIndex();
   mLecteur = std::move(lecteur);
   mDerniereLivree = false;
 }
@@ -136,10 +173,10 @@ void CCameraRelecture::Attendre()
 
 bool CCameraRelecture::LireSuivante(vpImage<unsigned char>& I)
 {
-  if (mDerniereLivree) {
-    return false;
-  }
   if (mLecteur->isVideoFormat()) {
+    if (mDerniereLivree) {
+      return false;
+    }
     // The colour read tells a frame past the end of a video whose length OpenCV does not know
     // (the reader then moves its last index before the frame asked for); the grey read does not.
     vpImage<vpRGBa> couleur;
@@ -148,10 +185,31 @@ bool CCameraRelecture::LireSuivante(vpImage<unsigned char>& I)
       return false;
     }
     vpImageConvert::convert(couleur, I);
-  } else {
-    mLecteur->acquire(I);
+    mDerniereLivree = mLecteur->end();
+    return true;
   }
-  mDerniereLivree = mLecteur->end();
+  return LireImageDeSequence(I);
+}
+
+bool CCameraRelecture::LireImageDeSequence(vpImage<unsigned char>& I)
+{
+  // ViSP's reader would skip the frames that it cannot read, or deliver the previous frame
+  // again for a last one: the frames are read one by one, each by its name.
+  if (mNumeroAttendu > mLecteur->getLastFrameIndex()) {
+    return false;
+  }
+  const std::string fichier = NommerImage(mMotif, mNumeroAttendu++);
+  try {
+    vpImageIo::read(I, fichier);
+  } catch (const vpException&) {
+    SignalerImage(fichier, EstUnFichier(fichier) ? "cannot read it as an image" : "missing from the sequence");
+    throw vpFrameGrabberException(vpFrameGrabberException::otherError, "Frame not readable");
+  }
+  if (I.getWidth() != mPremiereImage.getWidth() || I.getHeight() != mPremiereImage.getHeight() || !EstEntiere(I)) {
+    SignalerImage(fichier, Taille(I.getWidth(), I.getHeight()) + " pixels, unlike the first frame's " +
+                             Taille(mPremiereImage.getWidth(), mPremiereImage.getHeight()));
+    throw vpFrameGrabberException(vpFrameGrabberException::otherError, "Frame of another size");
+  }
   return true;
 }
 

@@ -17,16 +17,21 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// The slowest pace accepted: slower, a frame's period would not fit the clock's durations.
+constexpr double kImagesParSecondeMin = 0.001;
+
 // A camera that replays recorded footage read with ViSP's video reader: an image sequence
 // named by a printf-style pattern (dir/image.%04d.pgm) or a video file. Frames come at the
 // pace of a camera: each grab blocks until one period after the previous frame (at once when
 // the caller is late). At the end of the footage it starts again from the first frame when
-// it loops, and otherwise fails as an unplugged camera would.
+// it loops, and otherwise fails as an unplugged camera would. A frame of a sequence that cannot
+// be read, or whose size is not the first frame's, fails the grab after a line on standard
+// error that names its file.
 class CCameraRelecture final : public CCamera
 {
 public:
   // Reads the first frame; throws CErreurRelecture when the footage cannot be read.
-  // imagesParSeconde must be positive.
+  // imagesParSeconde must be at least kImagesParSecondeMin.
   CCameraRelecture(const std::string& motif, double imagesParSeconde, bool boucler);
   ~CCameraRelecture() override;
 
@@ -39,6 +44,7 @@ public:
 private:
   void Rembobiner();
   bool LireSuivante(vpImage<unsigned char>& I);
+  bool LireImageDeSequence(vpImage<unsigned char>& I);
   void Attendre();
 
   std::string mMotif;
@@ -47,5 +53,7 @@ private:
   std::unique_ptr<vpVideoReader> mLecteur;
   vpImage<unsigned char> mPremiereImage;
   bool mDerniereLivree = false;
+  long mNumeroAttendu = 0; // of a sequence's next frame
+
   std::chrono::steady_clock::time_point mProchaineImage;
 };

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <visp3/core/vpException.h>
@@ -10,6 +13,8 @@
 #include <visp3/io/vpVideoWriter.h>
 
 #include "CCameraRelecture.h"
+#include "MotifSequence.h"
+#include "support/CaptureSorties.h"
 #include "support/Images.h"
 #include "support/Processus.h"
 
@@ -162,8 +167,141 @@ INSTANTIATE_TEST_SUITE_P(
                                 "video file"}),
   [](const testing::TestParamInfo<CCasIllisible>& info) { return std::string(info.param.nom); });
 
-TEST(CameraRelecture, RefusesAPaceThatIsNotPositive)
+TEST(CameraRelecture, RefusesAPaceThatIsNotPositiveOrTooSlowForItsPeriod)
 {
-  EXPECT_THROW(CCameraRelecture(TALVEX_FOOTAGE, 0, false), CErreurRelecture);
+  for (double cadence : {0.0, -1.0, 0.0009, 1e-300}) {
+    EXPECT_THROW(CCameraRelecture(TALVEX_FOOTAGE, cadence, false), CErreurRelecture) << cadence;
+  }
+  EXPECT_NO_THROW(CCameraRelecture(TALVEX_FOOTAGE, kImagesParSecondeMin, false));
 }
+
+// Patterns that ViSP would format into its fixed buffer as they stand.
+struct CCasMotif
+{
+  const char* nom;
+  std::string motif; // after the fresh directory and a slash
+  const char* raison; // empty: accepted
+};
+
+void PrintTo(const CCasMotif& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
+class Motif : public testing::TestWithParam<CCasMotif>
+{
+};
+
+TEST_P(Motif, IsAcceptedOnlyWhenItsNamesAreSafeToFormat)
+{
+  CDossierTemporaire dossier;
+  vpImageIo::write(vpImage<unsigned char>(4, 6, 50), dossier.Chemin() + "/image.0001.pgm");
+  const std::string motif = dossier.Chemin() + "/" + GetParam().motif;
+  try {
+    CCameraRelecture camera(motif, kRapide, false);
+    EXPECT_STREQ(GetParam().raison, "") << "accepted";
+  } catch (const CErreurRelecture& e) {
+    const std::string raison = GetParam().raison;
+    ASSERT_NE(raison, "") << e.what();
+    const std::string message = e.what();
+    EXPECT_EQ(message.substr(message.size() - raison.size()), raison) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+    EXPECT_LT(message.size(), 400u);
+  }
+}
+
+const char* const kSeulementD = ": only %d, %0Nd with N up to 10, and %% may follow a percent sign in a pattern";
+
+INSTANTIATE_TEST_SUITE_P(
+  Cas, Motif,
+  testing::Values(CCasMotif{"FourDigits", "image.%04d.pgm", ""}, CCasMotif{"NoWidth", "image.%d.pgm", "no file matches the pattern"},
+                  CCasMotif{"WidthTen", "image.%010d.pgm", "no file matches the pattern"},
+                  CCasMotif{"WidthEleven", "image.%011d.pgm", kSeulementD},
+                  CCasMotif{"HugeWidth", "image.%5000d.pgm", kSeulementD},
+                  CCasMotif{"HugerWidth", "image.%999999d.pgm", kSeulementD},
+                  CCasMotif{"TwoConversions", "image.%d%d.pgm", ": a pattern has one %d only"},
+                  CCasMotif{"AString", "image.%s.pgm", kSeulementD}, CCasMotif{"Hexadecimal", "image.%04x.pgm", kSeulementD},
+                  CCasMotif{"LeftFlag", "image.%-4d.pgm", kSeulementD},
+                  CCasMotif{"Precision", "image.%.4d.pgm", kSeulementD},
+                  CCasMotif{"LongInt", "image.%ld.pgm", kSeulementD},
+                  CCasMotif{"TrailingPercent", "image.%04d.pgm%", kSeulementD},
+                  CCasMotif{"OnlyALiteralPercent", "image%%.pgm", ": a pattern needs one %d for the frame number"},
+                  CCasMotif{"LiteralPercentThenNumber", "image%%.%04d.pgm", "no file matches the pattern"},
+                  CCasMotif{"PercentInTheDirectory", "100%%/image.%04d.pgm",
+                            ": the % signs of a pattern belong in its file name, not in its directory"},
+                  CCasMotif{"NameTooLong", std::string(4080, 'a') + "/image.%04d.pgm",
+                            ": the names of this pattern would be longer than 4095 characters"}),
+  [](const testing::TestParamInfo<CCasMotif>& info) { return std::string(info.param.nom); });
+
+TEST(Motif, NamesTheFilesOfItsFrames)
+{
+  EXPECT_EQ(NommerImage("d/image.%04d.pgm", 7), "d/image.0007.pgm");
+  EXPECT_EQ(NommerImage("d/image.%d.pgm", 12), "d/image.12.pgm");
+  EXPECT_EQ(NommerImage("d/image.%3d.pgm", 5), "d/image.  5.pgm");
+  EXPECT_EQ(NommerImage("d/100%%/i%%.%02d.pgm", 123), "d/100%/i%.123.pgm");
+}
+
+// A third frame that cannot be used, after two good ones: the grab that reaches it fails and a
+// line names its file.
+struct CCasTroisieme
+{
+  const char* nom;
+  std::string contenu; // of image.0009.pgm, whose good frames are 6 wide and 4 high
+  const char* raison;
+};
+
+void PrintTo(const CCasTroisieme& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
+class TroisiemeImage : public testing::TestWithParam<CCasTroisieme>
+{
+};
+
+std::string Pgm(unsigned int largeur, unsigned int hauteur, std::string::size_type octets)
+{
+  return "P5\n" + std::to_string(largeur) + " " + std::to_string(hauteur) + "\n255\n" + std::string(octets, '\x40');
+}
+
+TEST_P(TroisiemeImage, FailsTheGrabAndIsNamed)
+{
+  CDossierTemporaire dossier;
+  for (int i = 7; i <= 8; ++i) {
+    vpImageIo::write(vpImage<unsigned char>(4, 6, 10), Fichier(dossier.Chemin(), i));
+  }
+  if (!std::string(GetParam().nom).empty() && std::string(GetParam().nom) != "Missing") {
+    std::ofstream(Fichier(dossier.Chemin(), 9), std::ios::binary) << GetParam().contenu;
+  }
+  for (bool derniere : {true, false}) {
+    if (!derniere || std::string(GetParam().nom) == "Missing") { // a last frame missing is the end
+      vpImageIo::write(vpImage<unsigned char>(4, 6, 10), Fichier(dossier.Chemin(), 10));
+    }
+    CCameraRelecture camera(dossier.Chemin() + "/image.%04d.pgm", kRapide, false);
+    vpImage<unsigned char> I;
+    camera.Ouvrir(I);
+    camera.Acquerir(I);
+    camera.Acquerir(I);
+    std::string erreurs;
+    {
+      CCaptureSorties capture;
+      EXPECT_THROW(camera.Acquerir(I), vpException);
+      erreurs = capture.Erreurs();
+    }
+    EXPECT_EQ(erreurs, "talvex-replay: " + Fichier(dossier.Chemin(), 9) + ": " + GetParam().raison + "\n")
+      << (derniere ? "the last frame" : "a frame followed by another");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cas, TroisiemeImage,
+  testing::Values(CCasTroisieme{"Garbage", "not an image\n", "cannot read it as an image"},
+                  CCasTroisieme{"Truncated", Pgm(6, 4, 10), "cannot read it as an image"},
+                  CCasTroisieme{"Missing", "", "missing from the sequence"},
+                  CCasTroisieme{"Smaller", Pgm(5, 4, 20), "5x4 pixels, unlike the first frame's 6x4"},
+                  CCasTroisieme{"Larger", Pgm(7, 5, 35), "7x5 pixels, unlike the first frame's 6x4"},
+                  CCasTroisieme{"SamePixelCountOtherShape", Pgm(4, 6, 24), "4x6 pixels, unlike the first frame's 6x4"},
+                  CCasTroisieme{"ProductOverflows", Pgm(65536, 65537, 65536),
+                                "65536x65537 pixels, unlike the first frame's 6x4"}),
+  [](const testing::TestParamInfo<CCasTroisieme>& info) { return std::string(info.param.nom); });
 } // namespace

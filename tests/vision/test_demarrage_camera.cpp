@@ -109,6 +109,57 @@ INSTANTIATE_TEST_SUITE_P(
               "!!\tCVision: InitCamera(#58) :Error while displaying the image\n", 1, 1}),
   [](const testing::TestParamInfo<CCasEchec>& info) { return std::string(info.param.nom); });
 
+// Frames that ViSP's dot tracker cannot work on (it loops or crashes on one row or one column),
+// refused before ViSP sees them; the smallest frame that it can track is started.
+struct CCasTaille
+{
+  const char* nom;
+  unsigned int largeur;
+  unsigned int hauteur;
+  bool refusee;
+};
+
+void PrintTo(const CCasTaille& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
+class TailleImage : public testing::TestWithParam<CCasTaille>
+{
+};
+
+TEST_P(TailleImage, TooSmallToTrackIsNoFirstFrame)
+{
+  const CCasTaille& cas = GetParam();
+  CCameraScriptee::CScript script;
+  script.images = {vpImage<unsigned char>(cas.hauteur, cas.largeur, 200)};
+  CVision vision(std::make_unique<CCameraScriptee>(script));
+  int resultat = 0;
+  std::string sorties;
+  {
+    CCaptureSorties capture;
+    resultat = vision.InitCamera();
+    sorties = capture.Sortie() + capture.Erreurs();
+  }
+  if (cas.refusee) {
+    EXPECT_EQ(resultat, -3);
+    EXPECT_EQ(sorties, "Frame of " + std::to_string(cas.largeur) + "x" + std::to_string(cas.hauteur) +
+                         " pixels: cannot be tracked (2x2 at least)\n"
+                         "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n");
+    EXPECT_FALSE(ChercherFenetre("Display...").has_value());
+  } else {
+    EXPECT_EQ(resultat, 0);
+    EXPECT_EQ(sorties, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, TailleImage,
+                         testing::Values(CCasTaille{"OnePixelWide", 1, 288, true}, CCasTaille{"OnePixelHigh", 384, 1, true},
+                                         CCasTaille{"OnePixel", 1, 1, true},
+                                         CCasTaille{"PixelCountOverflows", 65536, 65537, true},
+                                         CCasTaille{"TwoByTwo", 2, 2, false}),
+                         [](const testing::TestParamInfo<CCasTaille>& info) { return std::string(info.param.nom); });
+
 TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
 {
   auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());

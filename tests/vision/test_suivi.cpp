@@ -325,6 +325,59 @@ TEST_F(Suivi, AGrabFailureEndsTheLoopKeepsTheLastDotsAndBlocksANewStartUntilTheS
   EXPECT_EQ(Occurrences(s.erreurs, "ok ? ... "), 2);
 }
 
+// A frame whose size is not the first frame's, after one tracked frame: a failed grab that
+// neither the window nor the search sees; a new start tracks the frames of the right size again.
+struct CCasAutreTaille
+{
+  const char* nom;
+  unsigned int largeur;
+  unsigned int hauteur;
+};
+
+void PrintTo(const CCasAutreTaille& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
+class AutreTaille : public Suivi, public testing::WithParamInterface<CCasAutreTaille>
+{
+};
+
+TEST_P(AutreTaille, IsAFailedGrabThatKeepsTheLastDots)
+{
+  const CCasAutreTaille& cas = GetParam();
+  CCameraScriptee::CScript script = Script({kDisquesA, kDisquesA});
+  script.images.push_back(vpImage<unsigned char>(cas.hauteur, cas.largeur, 255));
+  Demarrer(script); // grab 0: A; the thread's: A, the other size, then A again after a new start
+  CSorties s;
+  size_t pointsApresErreur = 0;
+  int redemarrage = 0;
+  {
+    CCaptureSorties capture;
+    LancerEnCliquant(260, 200);
+    ASSERT_TRUE(AttendreErreurs(capture, kTrace83));
+    pointsApresErreur = mVision->Points()->size();
+    EXPECT_EQ(mVision->ArreterSuivi(), 0);
+    redemarrage = LancerEnCliquant(260, 200);
+    mCamera->AttendreAcquisitions(5, kDelai);
+    mVision->ArreterSuivi();
+    s = {capture.Sortie(), capture.Erreurs()};
+  }
+  EXPECT_EQ(pointsApresErreur, 4u);
+  EXPECT_EQ(redemarrage, 0);
+  EXPECT_GE(Occurrences(s.sortie, kBlocA), 2) << s.sortie;
+  const std::string refus = "Frame of " + std::to_string(cas.largeur) + "x" + std::to_string(cas.hauteur) +
+                            " pixels, not the 384x288 of the first frame\n";
+  EXPECT_EQ(s.erreurs.substr(0, s.erreurs.find(kTrace83) + std::string(kTrace83).size()),
+            "ok ? ... ok\n" + refus + kTrace98 + kTrace83);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, AutreTaille,
+                         testing::Values(CCasAutreTaille{"Smaller", 200, 100}, CCasAutreTaille{"Larger", 500, 400},
+                                         CCasAutreTaille{"SamePixelCountOtherShape", 288, 384},
+                                         CCasAutreTaille{"PixelCountOverflows", 65536, 65537}),
+                         [](const testing::TestParamInfo<CCasAutreTaille>& info) { return std::string(info.param.nom); });
+
 TEST_F(Suivi, AThreadThatCannotBeCreatedIsReportedAndLeavesTheTrackerStopped)
 {
   Demarrer(Script({kDisquesA}));

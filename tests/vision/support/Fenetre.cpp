@@ -60,6 +60,21 @@ std::optional<CFenetre> ChercherFenetre(const std::string& titre)
                   static_cast<unsigned int>(attributs.height)};
 }
 
+bool DetruireFenetre(const std::string& titre)
+{
+  CConnexion d(XOpenDisplay(nullptr));
+  if (!d) {
+    return false;
+  }
+  const auto fenetre = Trouver(d.get(), titre);
+  if (!fenetre) {
+    return false;
+  }
+  XDestroyWindow(d.get(), *fenetre);
+  XSync(d.get(), False);
+  return true;
+}
+
 vpImage<vpRGBa> LireFenetre(const std::string& titre)
 {
   vpImage<vpRGBa> pixels;

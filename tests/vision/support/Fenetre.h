@@ -24,6 +24,10 @@ std::optional<CFenetre> ChercherFenetre(const std::string& titre);
 // The pixels of that window as the screen shows them (empty image when there is no such window).
 vpImage<vpRGBa> LireFenetre(const std::string& titre);
 
+// Destroys that window from a connection of the test's own, as another client may; false when
+// there is no such window.
+bool DetruireFenetre(const std::string& titre);
+
 // Pixel colours of the overlays.
 bool EstRouge(const vpRGBa& p);
 bool EstVert(const vpRGBa& p);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,9 +38,10 @@ std::string LireFichier(const std::string& chemin)
   return contenu.str();
 }
 
-CProcessus::CProcessus(const std::vector<std::string>& argv) : CProcessus(argv, {}) {}
+CProcessus::CProcessus(const std::vector<std::string>& argv, CSortie sortie) : CProcessus(argv, {}, sortie) {}
 
-CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement)
+CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement,
+                       CSortie sortie)
   : mFichierSortie(NouveauFichier("talvex-out-")), mFichierErreurs(NouveauFichier("talvex-err-"))
 {
   std::vector<std::string> variables = environnement;
@@ -67,17 +69,74 @@ CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<s
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, mFichierSortie.c_str(), O_WRONLY | O_TRUNC, 0);
+  int tube[2] = {-1, -1};
+  struct sigaction ancienSigpipe = {};
+  if (sortie == CSortie::TubeFerme || sortie == CSortie::Tube) {
+    if (pipe(tube) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_adddup2(&actions, tube[1], 1);
+    posix_spawn_file_actions_addclose(&actions, tube[0]);
+    posix_spawn_file_actions_addclose(&actions, tube[1]);
+    // An ignored signal stays ignored in the program started.
+    struct sigaction ignorer = {};
+    ignorer.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignorer, &ancienSigpipe);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, sortie == CSortie::DisquePlein ? "/dev/full" : mFichierSortie.c_str(),
+                                     O_WRONLY | O_TRUNC, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, mFichierErreurs.c_str(), O_WRONLY | O_TRUNC, 0);
   const int erreur = posix_spawn(&mPid, arguments[0], &actions, nullptr, arguments.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (sortie == CSortie::TubeFerme || sortie == CSortie::Tube) {
+    sigaction(SIGPIPE, &ancienSigpipe, nullptr);
+    close(tube[1]);
+    if (sortie == CSortie::Tube) {
+      mTube = tube[0];
+      mLecteurTube = std::thread(&CProcessus::LireTube, this);
+    } else {
+      close(tube[0]); // the program's writes now fail
+    }
+  }
   if (erreur != 0) {
     throw std::runtime_error("cannot start " + argv.front());
   }
 }
 
+void CProcessus::LireTube()
+{
+  std::ofstream fichier(mFichierSortie, std::ios::binary | std::ios::app);
+  pollfd attente{mTube, POLLIN, 0};
+  while (!mFermerTube) {
+    if (poll(&attente, 1, 20) <= 0) {
+      continue;
+    }
+    char tampon[4096];
+    const ssize_t lus = read(mTube, tampon, sizeof tampon);
+    if (lus <= 0) {
+      break;
+    }
+    fichier.write(tampon, lus);
+    fichier.flush();
+  }
+}
+
+void CProcessus::FermerSortie()
+{
+  mFermerTube = true;
+  if (mLecteurTube.joinable()) {
+    mLecteurTube.join();
+  }
+  if (mTube >= 0) {
+    close(mTube);
+    mTube = -1;
+  }
+}
+
 CProcessus::~CProcessus()
 {
+  FermerSortie();
   if (!Termine()) {
     kill(mPid, SIGKILL);
     waitpid(mPid, nullptr, 0);

@@ -2,18 +2,33 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+// Where a program's standard output goes: a file of its own (read with Sortie), a full disk
+// (/dev/full), a pipe whose reading end is closed, or a pipe read into that file until
+// FermerSortie closes its reading end; SIGPIPE is ignored for both pipes.
+enum class CSortie
+{
+  Fichier,
+  DisquePlein,
+  TubeFerme,
+  Tube
+};
 
 // A program run by a test, its standard output and error going to files of their own.
 // The destructor kills it if it still runs.
 class CProcessus
 {
 public:
-  explicit CProcessus(const std::vector<std::string>& argv);
-  // With these "NAME=value" variables added to (or replacing those of) the test's environment.
-  CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement);
+  // The program's standard output goes where `sortie` says; `environnement` holds "NAME=value"
+  // variables added to (or replacing those of) the test's environment.
+  explicit CProcessus(const std::vector<std::string>& argv, CSortie sortie = CSortie::Fichier);
+  CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement,
+             CSortie sortie = CSortie::Fichier);
   ~CProcessus();
   CProcessus(const CProcessus&) = delete;
   CProcessus& operator=(const CProcessus&) = delete;
@@ -38,13 +53,21 @@ public:
   // Whether the program has ended (its status is then kept for Attendre).
   bool Termine();
 
+  // CSortie::Tube: stops reading the program's standard output and closes the pipe's reading
+  // end, so that its next writes fail.
+  void FermerSortie();
+
 private:
+  void LireTube();
 
   pid_t mPid = -1;
   int mStatut = -1;
   int mSignal = 0;
   std::string mFichierSortie;
   std::string mFichierErreurs;
+  int mTube = -1; // reading end, CSortie::Tube
+  std::atomic<bool> mFermerTube{false};
+  std::thread mLecteurTube;
 };
 
 // The whole content of a file ("" when it cannot be read).
