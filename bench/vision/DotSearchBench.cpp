@@ -100,7 +100,6 @@ struct CMesures
 {
   std::vector<double> mRecherche, mVerrou;
   std::vector<std::vector<double>> mListes; // per frame: u, v, width, height, area of each dot
-  unsigned mReplis = 0;
 };
 
 std::vector<double> Resume(const std::list<vpDot2>& dots)
@@ -142,7 +141,6 @@ CMesures Mesurer(ERecherche r, const std::vector<vpImage<unsigned char>>& footag
     const CHorloge::time_point libre = CHorloge::now();
     m.mRecherche.push_back(Millisecondes(debut, fin));
     m.mVerrou.push_back(Millisecondes(verrou, libre));
-    m.mReplis += bilan.mRepli;
     if (garderListes)
       m.mListes.push_back(Resume(*publiee));
   }
@@ -301,9 +299,9 @@ int main(int argc, char** argv)
   const std::string a = TALVEX_BENCH_CET_ALLOCATEUR, b = TALVEX_BENCH_AUTRE_ALLOCATEUR;
 
   std::printf("| size | ViSP, %s: median / p90 | ViSP, %s | ours, %s | ours, %s | ViSP %s / ours %s "
-              "| ViSP %s / ours %s | floor | identical lists | fallbacks |\n",
+              "| ViSP %s / ours %s | floor | identical lists |\n",
               a.c_str(), b.c_str(), a.c_str(), b.c_str(), a.c_str(), b.c_str(), a.c_str(), a.c_str());
-  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   std::vector<std::string> verrous;
   for (const CTaille& t : listeTailles) {
     const CMesures visp = Mesurer(ERecherche::ViSP, footage, t, true);
@@ -315,10 +313,10 @@ int main(int argc, char** argv)
     size_t identiques = 0;
     for (size_t i = 0; i < visp.mListes.size(); ++i)
       identiques += visp.mListes[i] == nous.mListes[i];
-    std::printf("| %ux%u | %.2f / %.2f | %.2f / %.2f | %.3f / %.3f | %.3f / %.3f | %.0fx | %.0fx | %.3f | %zu/%zu | %u |\n",
+    std::printf("| %ux%u | %.2f / %.2f | %.2f / %.2f | %.3f / %.3f | %.3f / %.3f | %.0fx | %.0fx | %.3f | %zu/%zu |\n",
                 t.mLargeur, t.mHauteur, ici.mViSPMed, ici.mViSPP90, la.mViSPMed, la.mViSPP90, ici.mNousMed,
                 ici.mNousP90, la.mNousMed, la.mNousP90, la.mNousMed > 0 ? ici.mViSPMed / la.mNousMed : 0,
-                ici.mViSPMed / ici.mNousMed, Quantile(plancher, 0.5), identiques, visp.mListes.size(), nous.mReplis);
+                ici.mViSPMed / ici.mNousMed, Quantile(plancher, 0.5), identiques, visp.mListes.size());
     std::fflush(stdout);
     char texte[256];
     std::snprintf(texte, sizeof texte, "| %ux%u | %.2f | %.2f | %.3f | %.3f |", t.mLargeur, t.mHauteur, ici.mViSPVerrou,

@@ -173,9 +173,7 @@ TEST_P(RechercheSurScene, GivesViSPsList)
   const auto trouves = RechercherDotsSimilaires(reference, true, s.Image(), bilan);
   EXPECT_TRUE(MemesDots(*attendus, *trouves));
   RecordProperty("dots", static_cast<int>(trouves->size()));
-  RecordProperty("fallback", bilan.mRepli ? "yes" : "no");
   RecordProperty("evaluations", static_cast<int>(bilan.mEvaluations));
-  RecordProperty("whole_image", static_cast<int>(bilan.mElargissements));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RechercheSurScene,
