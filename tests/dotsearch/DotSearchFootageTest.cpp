@@ -1,5 +1,5 @@
 // On every frame of the recorded target footage, at its own size and scaled up, the fast search
-// gives exactly ViSP's list, and finds it without falling back to ViSP's search.
+// gives exactly ViSP's list.
 //
 //   test_dotsearch_footage WxH     (the size the footage is scaled to with ViSP)
 
