@@ -297,7 +297,8 @@ std::vector<CScene> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
                                [](unsigned k, unsigned u, unsigned v) -> unsigned char {
                                  return ((u + k) / 16 + (v + 2 * k) / 16) % 2 ? 30 : 230;
                                }));
-  scenes.push_back(Synthetique("fine random checkerboard, 2-pixel cells", grand, 5, ReferenceDisque(3),
+  // ViSP spends seconds on each of these frames: a smaller size and few frames.
+  scenes.push_back(Synthetique("fine random checkerboard, 2-pixel cells", {640, 480}, 3, ReferenceDisque(3),
                                [](unsigned k, unsigned u, unsigned v) -> unsigned char {
                                  return Hacher(k, u / 2, v / 2) >> 7 & 1 ? 230 : 30;
                                }));
