@@ -13,7 +13,7 @@
 struct CContourBande
 {
   bool mIsole = false;       // the first border pixel has no neighbour in the band: vpDot2 gives up
-  bool mFerme = true;        // false: the path did not close within its bound (the caller falls back)
+  bool mFerme = true;        // false: the path did not close within its bound (vpDot2 would not end)
   int64_t mDoubleSurface = 0; // twice vpDot2's enclosed surface m00 (signed, a whole number)
   unsigned mUMin = 0, mUMax = 0, mVMin = 0, mVMax = 0;
 };

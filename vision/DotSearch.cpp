@@ -66,8 +66,9 @@ vpDot2 EnregistrerDot(const vpDot2& gabarit, const vpImage<unsigned char>& I, un
 // The loop below is that search's loop over its grid, with its germs, skips, jumps, merge and
 // order. Each germ's dot depends only on the path that vpDot2 follows from the germ's first
 // border: CContoursBande follows it with vpDot2's rule (the same neighbour order, the same start
-// "up", out-of-image pixels outside the band, so the walk never leaves the image and, the steps
-// being a one-to-one map of (pixel, direction) states, always comes back to its start). vpDot2
+// "up", out-of-image pixels outside the band, so the walk never leaves the image; a walk that did
+// not come back to its start within 8 states per pixel would never end in vpDot2 either, and is
+// skipped). vpDot2
 // gives up on a path of surface 0 or 1 (the loop jumps to the border); otherwise its box and
 // surface, exact whole numbers that do not depend on where the path is entered, decide the size
 // test. A path that passes it has its moments summed again from this first border, in vpDot2's
