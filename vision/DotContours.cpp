@@ -95,6 +95,7 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
 
   const uint32_t numero = static_cast<uint32_t>(contours.size());
   CContourBande c;
+  c.mNumero = numero;
   size_t i = static_cast<size_t>(v) * mLargeur + u;
   const int premiere = kSuivante[kArriveeInitiale][LireVoisins(u, v, i)];
   Marquer(u, v, numero);

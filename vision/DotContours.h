@@ -16,6 +16,7 @@ struct CContourBande
   bool mFerme = true;        // false: the path did not close within its bound (vpDot2 would not end)
   int64_t mDoubleSurface = 0; // twice vpDot2's enclosed surface m00 (signed, a whole number)
   unsigned mUMin = 0, mUMax = 0, mVMin = 0, mVMax = 0;
+  uint32_t mNumero = 0; // which of the search's contours it is, from 0
 };
 
 // Reusable memory of the contour follower, kept from one frame to the next so that a search

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 // The moments that vpDot2 sums along a dot's contour, with its arithmetic: each step's increment
 // is worked out in double from the step's start pixel (u, v), rounded to float, and added to a
 // double sum, in the order of the path from its first border pixel. Only that order and those
@@ -85,11 +89,41 @@ struct CMomentsContour
       break;
     }
     }
-    m00 += EnFloat(dS);
-    m10 += EnFloat(dMu);
-    m01 += EnFloat(dMv);
-    m11 += EnFloat(dMuv);
-    m20 += EnFloat(dMu2);
-    m02 += EnFloat(dMv2);
+    const float increments[6] = {EnFloat(dS), EnFloat(dMu), EnFloat(dMv), EnFloat(dMuv), EnFloat(dMu2), EnFloat(dMv2)};
+    m00 += increments[0];
+    m10 += increments[1];
+    m01 += increments[2];
+    m11 += increments[3];
+    m20 += increments[4];
+    m02 += increments[5];
+    for (unsigned k = 0; k < 6; ++k)
+      Noter(k, increments[k]);
   }
+
+  // Whether every sum is the same whatever step the path starts from. Each float increment is a
+  // whole multiple of 2^(e - 150), e the smallest biased exponent among them; while the sum of
+  // their sizes stays below 2^53 such units, every partial sum, in any order, is a double and no
+  // addition rounds.
+  bool IndependantDeLOrdre() const
+  {
+    for (unsigned k = 0; k < 6; ++k)
+      if (mTailles[k] > 0 && !(mTailles[k] * (1 + 1e-9) < std::ldexp(1.0, mExposantMin[k] - 150 + 53)))
+        return false;
+    return true;
+  }
+
+private:
+  void Noter(unsigned k, float increment)
+  {
+    if (increment == 0)
+      return;
+    uint32_t bits;
+    std::memcpy(&bits, &increment, sizeof bits);
+    const int exposant = static_cast<int>(bits >> 23 & 0xFF);
+    mExposantMin[k] = exposant < mExposantMin[k] ? exposant : mExposantMin[k];
+    mTailles[k] += std::fabs(increment);
+  }
+
+  double mTailles[6] = {};
+  int mExposantMin[6] = {255, 255, 255, 255, 255, 255};
 };

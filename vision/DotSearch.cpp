@@ -119,7 +119,7 @@ private:
         }
         if (!PasseLeTestDeTaille(contour))
           continue;
-        CEvaluationConnue& evaluation = Evaluer(v, bord, centreU, centreV, bilan);
+        CEvaluationConnue& evaluation = Evaluer(v, bord, contour, centreU, centreV, bilan);
         if (evaluation.mValide)
           Placer(evaluation, dots, u, bord);
       }
@@ -155,16 +155,26 @@ private:
   }
 
   // vpDot2's verdict on the dot of the first border (bord, v), worked out once per first border.
-  CEvaluationConnue& Evaluer(unsigned v, unsigned bord, double centreU, double centreV, CBilanRecherche& bilan)
+  CEvaluationConnue& Evaluer(unsigned v, unsigned bord, const CContourBande& contour, double centreU, double centreV,
+                             CBilanRecherche& bilan)
   {
     const size_t cle = static_cast<size_t>(v) * mContours.Largeur() + bord;
     if (mDerniere.mBord == cle)
       return mDerniere;
-    ++bilan.mEvaluations;
     mDerniere.mBord = cle;
     mDerniere.mDot.clear();
+    mDerniere.mValide = false;
+    if (contour.mNumero < mRejetes.size() && mRejetes[contour.mNumero])
+      return mDerniere;
+    ++bilan.mEvaluations;
     const CMomentsContour m = mContours.MesurerMoments(bord, v);
     mDerniere.mValide = PasseLeTestDeForme(m, m.m10 / m.m00, m.m01 / m.m00, mGabarit, mContours);
+    if (!mDerniere.mValide && m.IndependantDeLOrdre()) {
+      // The same sums, hence the same verdict, from every first border of this path.
+      if (mRejetes.size() <= contour.mNumero)
+        mRejetes.resize(contour.mNumero + 1, false);
+      mRejetes[contour.mNumero] = true;
+    }
     if (mDerniere.mValide) {
       mDerniere.mDot.push_back(EnregistrerDot(mGabarit, mImage, bord, v));
       const vpDot2& dot = mDerniere.mDot.front();
@@ -206,6 +216,7 @@ private:
   CContoursBande mContours;
   std::vector<CResumeDot> mRetenus; // parallel to the list being built
   CEvaluationConnue mDerniere;
+  std::vector<bool> mRejetes; // per contour: its dot fails the shape test from any first border
 };
 
 void DessinerRecherche(const vpImage<unsigned char>& I, const std::list<vpDot2>& dots)
