@@ -1,7 +1,8 @@
 // On Debian's ViSP images that hold dots (calibration grids, targets, circles, ellipses, a
 // painting), the fast search gives exactly ViSP's list for references clicked on them.
 //   Clics/*    a dot of each image, clicked
-//   Grilles/*  a reference clicked at every node of a 6x5 grid of each image (slow)
+//   Grilles/*  a reference clicked at every node of a 6x5 grid of each image but Klimt, where ViSP's
+//              search takes seconds to minutes per reference (slow)
 
 #include <cctype>
 #include <cstdio>
@@ -39,7 +40,6 @@ const std::vector<const char*> kImages = {
   "calibration/grid36-01.pgm", "calibration/grid36-02.pgm", "calibration/grid36-03.pgm",
   "calibration/grid36-04.pgm", "mire/mire.pgm",             "circle/circle.pgm",
   "ellipse/ellipse.pgm",       "ellipse-1/image.0001.pgm",  "ellipse-1/image.0040.pgm",
-  "Klimt/Klimt.pgm",
 };
 
 bool Lire(const std::string& nom, vpImage<unsigned char>& I)
