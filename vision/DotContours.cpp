@@ -41,6 +41,8 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
   : mPixels(I.bitmap), mLargeur(I.getWidth()), mHauteur(I.getHeight()), mPasLignes(pasLignes ? pasLignes : 1),
     mMemoire(memoire)
 {
+  if (mPixels == nullptr || static_cast<uint64_t>(mLargeur) * mHauteur != I.getSize())
+    mLargeur = mHauteur = 0;
   for (unsigned g = 0; g < 256; ++g)
     mDansBande[g] = g >= niveauMin && g <= niveauMax;
   for (unsigned d = 0; d < 8; ++d)
@@ -93,6 +95,7 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
 
   const uint32_t numero = static_cast<uint32_t>(contours.size());
   CContourBande c;
+  c.mNumero = numero;
   size_t i = static_cast<size_t>(v) * mLargeur + u;
   const int premiere = kSuivante[kArriveeInitiale][LireVoisins(u, v, i)];
   Marquer(u, v, numero);
@@ -141,4 +144,20 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
   mPas += pas;
   contours.push_back(c);
   return c;
+}
+
+CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v) const
+{
+  CMomentsContour m;
+  size_t i = static_cast<size_t>(v) * mLargeur + u;
+  const unsigned d0 = static_cast<unsigned>(kSuivante[kArriveeInitiale][LireVoisins(u, v, i)]);
+  unsigned pu = u, pv = v, d = d0;
+  do {
+    m.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
+    pu += kDu[d];
+    pv += kDv[d];
+    i += mDecalage[d];
+    d = static_cast<unsigned>(kSuivante[d][LireVoisins(pu, pv, i)]);
+  } while (pu != u || pv != v || d != d0);
+  return m;
 }

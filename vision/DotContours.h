@@ -5,15 +5,18 @@
 
 #include <visp3/core/vpImage.h>
 
+#include "DotMoments.h"
+
 // One closed path along the border of the pixels of a grey-level band, followed from a first
 // border pixel with vpDot2's rule (Freeman chain, 8-connected, first direction "up"). What the
 // search's acceptance test needs of it: the bounding box of the path and the surface it encloses.
 struct CContourBande
 {
   bool mIsole = false;       // the first border pixel has no neighbour in the band: vpDot2 gives up
-  bool mFerme = true;        // false: the path did not close within its bound (the caller falls back)
+  bool mFerme = true;        // false: the path did not close within its bound (vpDot2 would not end)
   int64_t mDoubleSurface = 0; // twice vpDot2's enclosed surface m00 (signed, a whole number)
   unsigned mUMin = 0, mUMax = 0, mVMin = 0, mVMax = 0;
+  uint32_t mNumero = 0; // which of the search's contours it is, from 0
 };
 
 // Reusable memory of the contour follower, kept from one frame to the next so that a search
@@ -25,7 +28,8 @@ struct CMemoireContours
   std::vector<CContourBande> mContours;
 };
 
-// Follows the borders of the band [niveauMin, niveauMax] of an image. Every path is followed once:
+// Follows the borders of the band [niveauMin, niveauMax] of an image. An image whose width and
+// height do not match its pixels (a header that overflowed, no bitmap) is taken as empty. Every path is followed once:
 // a first border pixel of a scanned row (the rows 0, pasLignes, 2 pasLignes ...) that lies on a path
 // already followed, with the same starting direction, is answered from memory.
 class CContoursBande
@@ -37,6 +41,9 @@ public:
   CContoursBande(const CContoursBande&) = delete;
   CContoursBande& operator=(const CContoursBande&) = delete;
 
+  unsigned Largeur() const { return mLargeur; }
+  unsigned Hauteur() const { return mHauteur; }
+  bool EstDansImage(unsigned u, unsigned v) const { return u < mLargeur && v < mHauteur; }
   bool EstDansBande(unsigned u, unsigned v) const
   {
     return u < mLargeur && v < mHauteur && mDansBande[mPixels[static_cast<size_t>(v) * mLargeur + u]];
@@ -59,6 +66,10 @@ public:
   // The path that vpDot2 follows from the first border pixel (u, v): a pixel of the band whose right
   // neighbour is not in the band, on a scanned row.
   CContourBande SuivreContour(unsigned u, unsigned v);
+
+  // vpDot2's moments of the path from the first border pixel (u, v), summed in its order. The path
+  // must have been followed by SuivreContour and found closed and not isolated.
+  CMomentsContour MesurerMoments(unsigned u, unsigned v) const;
 
   size_t NombreContours() const { return mMemoire.mContours.size(); }
   size_t NombrePas() const { return mPas; }

@@ -7,8 +7,8 @@
 #include <visp3/core/vpDisplay.h>
 
 #include "DotContours.h"
-#include "DotProbe.h"
 #include "DotSearchGrid.h"
+#include "DotShape.h"
 
 vpDot2 GabaritRecherche(const vpDot2& reference, bool graphics)
 {
@@ -35,51 +35,70 @@ struct CResumeDot
   double mU, mV, mDemiLargeur, mDemiHauteur, mDistance;
 };
 
-// A germ's first border that went to vpDot2, and what came of it.
+// The last first border that passed the size test, and what came of it: in the grid's order the
+// first borders of a row never go back, so only the last one can be met again.
 struct CEvaluationConnue
 {
-  size_t mBord;
-  EIssueSonde mIssue;
+  size_t mBord = std::numeric_limits<size_t>::max();
+  bool mValide = false;
   std::list<vpDot2> mDot; // the valid dot until it is placed in the list
-  CResumeDot mResume;
+  CResumeDot mResume{};
 };
 
-// Why the list is ViSP's own: the loop below is vpDot2::searchDotsInArea's loop over its grid,
-// with its germs, skips, jumps, merge and order. What it does not redo is the work on each germ:
-// vpDot2 follows the contour from the germ's first border and rejects the dot when the path
-// encloses a surface of 0 or 1 (the loop then jumps to the first border) or when its box or
-// surface fails the size test; both depend only on the path, which CContoursBande follows once,
-// with vpDot2's rule and exact sums. Only the dots that pass the size test are computed and
-// validated, by vpDot2 itself (CSondeViSP). Rejected dots leave nothing behind that later germs
-// look at, because the template has no contour. Where a step cannot be established, the caller
-// searches the frame with ViSP's own search.
+// The dot of a valid first border (u, v) as vpDot2 records it: ViSP's public tracking computes it
+// from that pixel (same band, same precisions, moments on, search area the whole image), and its
+// grey-level bounds, which tracking moves, are set back to the template's.
+vpDot2 EnregistrerDot(const vpDot2& gabarit, const vpImage<unsigned char>& I, unsigned u, unsigned v)
+{
+  vpDot2 dot;
+  dot.setGrayLevelPrecision(gabarit.getGrayLevelPrecision());
+  dot.setSizePrecision(gabarit.getSizePrecision());
+  dot.setEllipsoidShapePrecision(gabarit.getEllipsoidShapePrecision());
+  dot.setEllipsoidBadPointsPercentage(gabarit.getEllipsoidBadPointsPercentage());
+  dot.setComputeMoments(true);
+  dot.initTracking(I, vpImagePoint(v, u), gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), 0);
+  dot.setGrayLevelMin(gabarit.getGrayLevelMin());
+  dot.setGrayLevelMax(gabarit.getGrayLevelMax());
+  return dot;
+}
+
+// Why the list is ViSP's own, vpDot2::searchDotsInArea's on the template over the whole image.
+// The loop below is that search's loop over its grid, with its germs, skips, jumps, merge and
+// order. Each germ's dot depends only on the path that vpDot2 follows from the germ's first
+// border: CContoursBande follows it with vpDot2's rule (the same neighbour order, the same start
+// "up", out-of-image pixels outside the band, so the walk never leaves the image; a walk that did
+// not come back to its start within 8 states per pixel would never end in vpDot2 either, and is
+// skipped). vpDot2
+// gives up on a path of surface 0 or 1 (the loop jumps to the border); otherwise its box and
+// surface, exact whole numbers that do not depend on where the path is entered, decide the size
+// test. A path that passes it has its moments summed again from this first border, in vpDot2's
+// order with its float roundings (CMomentsContour), so its centre and ellipse are vpDot2's to the
+// bit, and the ellipse test is vpDot2's (PasseLeTestDeForme). A rejected dot leaves nothing that
+// later germs look at (vpDot2 compares them with the template's own contour, which is empty). Only
+// the dots found valid are recorded, by ViSP's public tracking from their first border, which
+// follows the same path and gives vpDot2's full record; the merge and order use that record.
 class CRechercheRapide
 {
 public:
   CRechercheRapide(const vpDot2& gabarit, const vpImage<unsigned char>& I, CMemoireContours& memoire)
     : mGabarit(gabarit), mImage(I), mGrille(gabarit),
-      mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire),
-      mSonde(gabarit, I, mContours)
+      mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire)
   {
   }
 
-  // False when the list could not be established exactly.
-  bool Rechercher(std::list<vpDot2>& dots, CBilanRecherche& bilan)
+  void Rechercher(std::list<vpDot2>& dots, CBilanRecherche& bilan)
   {
-    const bool reussi = Parcourir(dots, bilan);
+    Parcourir(dots, bilan);
     bilan.mContours = static_cast<unsigned>(mContours.NombreContours());
     bilan.mPasContours = mContours.NombrePas();
-    bilan.mEvaluations = mSonde.NombreEvaluations();
-    bilan.mElargissements = mSonde.NombreElargissements();
-    return reussi;
   }
 
 private:
-  bool Parcourir(std::list<vpDot2>& dots, CBilanRecherche& bilan)
+  void Parcourir(std::list<vpDot2>& dots, CBilanRecherche& bilan)
   {
-    const unsigned largeur = mImage.getWidth(), hauteur = mImage.getHeight();
+    const unsigned largeur = mContours.Largeur(), hauteur = mContours.Hauteur();
     if (largeur < 2 || hauteur < 2)
-      return true; // the grid has no point
+      return; // the grid has no point
     const double centreU = 0 + largeur / 2.0 - 0.5;
     const double centreV = 0 + hauteur / 2.0 - 0.5;
 
@@ -94,25 +113,17 @@ private:
         }
         ++bilan.mGermes;
         const CContourBande contour = mContours.SuivreContour(bord, v);
-        if (!contour.mFerme)
-          return false;
-        if (contour.mIsole || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) {
+        if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) {
           u = bord; // vpDot2 could not compute a dot there
           continue;
         }
         if (!PasseLeTestDeTaille(contour))
           continue;
-
-        CEvaluationConnue* evaluation = Evaluer(u, v, bord, contour, centreU, centreV);
-        if (evaluation == nullptr)
-          return false;
-        if (evaluation->mIssue == EIssueSonde::Rejete)
-          continue;
-        if (!Placer(*evaluation, dots, u, bord))
-          return false;
+        CEvaluationConnue& evaluation = Evaluer(v, bord, contour, centreU, centreV, bilan);
+        if (evaluation.mValide)
+          Placer(evaluation, dots, u, bord);
       }
     }
-    return true;
   }
 
   bool EstDansUnDotRetenu(unsigned u, unsigned v) const
@@ -143,32 +154,42 @@ private:
            surface < surfaceVoulue / (precision * precision + e);
   }
 
-  // vpDot2's verdict on the dot of a first border, asked once per first border.
-  CEvaluationConnue* Evaluer(unsigned u, unsigned v, unsigned bord, const CContourBande& contour, double centreU,
-                             double centreV)
+  // vpDot2's verdict on the dot of the first border (bord, v), worked out once per first border.
+  CEvaluationConnue& Evaluer(unsigned v, unsigned bord, const CContourBande& contour, double centreU, double centreV,
+                             CBilanRecherche& bilan)
   {
-    const size_t cle = static_cast<size_t>(v) * mImage.getWidth() + bord;
-    for (CEvaluationConnue& e : mEvaluations)
-      if (e.mBord == cle)
-        return &e;
-    mEvaluations.push_back(CEvaluationConnue{cle, EIssueSonde::Rejete, {}, {}});
-    CEvaluationConnue& e = mEvaluations.back();
-    e.mIssue = mSonde.Evaluer(u, v, bord, contour, e.mDot);
-    if (e.mIssue == EIssueSonde::NonProuve)
-      return nullptr;
-    if (e.mIssue == EIssueSonde::Retenu) {
-      const vpDot2& dot = e.mDot.front();
+    const size_t cle = static_cast<size_t>(v) * mContours.Largeur() + bord;
+    if (mDerniere.mBord == cle)
+      return mDerniere;
+    mDerniere.mBord = cle;
+    mDerniere.mDot.clear();
+    mDerniere.mValide = false;
+    if (contour.mNumero < mRejetes.size() && mRejetes[contour.mNumero])
+      return mDerniere;
+    ++bilan.mEvaluations;
+    const CMomentsContour m = mContours.MesurerMoments(bord, v);
+    mDerniere.mValide = PasseLeTestDeForme(m, m.m10 / m.m00, m.m01 / m.m00, mGabarit, mContours);
+    if (!mDerniere.mValide && m.IndependantDeLOrdre()) {
+      // The same sums, hence the same verdict, from every first border of this path.
+      if (mRejetes.size() <= contour.mNumero)
+        mRejetes.resize(contour.mNumero + 1, false);
+      mRejetes[contour.mNumero] = true;
+    }
+    if (mDerniere.mValide) {
+      mDerniere.mDot.push_back(EnregistrerDot(mGabarit, mImage, bord, v));
+      const vpDot2& dot = mDerniere.mDot.front();
       const vpImagePoint cog = dot.getCog();
       const double du = cog.get_u() - centreU, dv = cog.get_v() - centreV;
-      e.mResume = CResumeDot{cog.get_u(), cog.get_v(), dot.getWidth() / 2., dot.getHeight() / 2.,
-                             std::sqrt(du * du + dv * dv)};
+      mDerniere.mResume = CResumeDot{cog.get_u(), cog.get_v(), dot.getWidth() / 2., dot.getHeight() / 2.,
+                                     std::sqrt(du * du + dv * dv)};
     }
-    return &e;
+    return mDerniere;
   }
 
   // vpDot2's merge: a dot within 3 pixels of one met first in the list is dropped, otherwise it
-  // goes before the first farther one, or at the end; the first two make the loop jump.
-  bool Placer(CEvaluationConnue& evaluation, std::list<vpDot2>& dots, unsigned& u, unsigned bord)
+  // goes before the first farther one, or at the end; the first two make the loop jump. A dot
+  // already placed is always met again first (itself, or a nearer one within 3 pixels).
+  void Placer(CEvaluationConnue& evaluation, std::list<vpDot2>& dots, unsigned& u, unsigned bord)
   {
     const CResumeDot& nouveau = evaluation.mResume;
     auto it = dots.begin();
@@ -176,31 +197,26 @@ private:
       const CResumeDot& r = mRetenus[i];
       if (std::fabs(r.mU - nouveau.mU) < 3.0 && std::fabs(r.mV - nouveau.mV) < 3.0) {
         u = bord;
-        return true;
+        return;
       }
       if (r.mDistance > nouveau.mDistance) {
-        if (evaluation.mDot.empty())
-          return false;
         dots.splice(it, evaluation.mDot);
         mRetenus.insert(mRetenus.begin() + static_cast<long>(i), nouveau);
         u = bord;
-        return true;
+        return;
       }
     }
-    if (evaluation.mDot.empty())
-      return false;
     dots.splice(dots.end(), evaluation.mDot);
     mRetenus.push_back(nouveau);
-    return true;
   }
 
   const vpDot2& mGabarit;
   const vpImage<unsigned char>& mImage;
   CGrilleRecherche mGrille;
   CContoursBande mContours;
-  CSondeViSP mSonde;
   std::vector<CResumeDot> mRetenus; // parallel to the list being built
-  std::list<CEvaluationConnue> mEvaluations;
+  CEvaluationConnue mDerniere;
+  std::vector<bool> mRejetes; // per contour: its dot fails the shape test from any first border
 };
 
 void DessinerRecherche(const vpImage<unsigned char>& I, const std::list<vpDot2>& dots)
@@ -225,14 +241,9 @@ std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& refere
   bilan = CBilanRecherche();
   const vpDot2 gabarit = GabaritRecherche(reference, false);
   auto dots = std::make_unique<std::list<vpDot2>>();
-  bool etabli = false;
   {
     CRechercheRapide recherche(gabarit, I, tMemoire);
-    etabli = recherche.Rechercher(*dots, bilan);
-  }
-  if (!etabli) {
-    bilan.mRepli = true;
-    return RechercherDotsSimilairesViSP(reference, graphics, I);
+    recherche.Rechercher(*dots, bilan);
   }
   for (vpDot2& dot : *dots)
     dot.setGraphics(graphics);

@@ -15,19 +15,18 @@ vpDot2 GabaritRecherche(const vpDot2& reference, bool graphics);
 // How a search went, for tests and benchmarks.
 struct CBilanRecherche
 {
-  bool mRepli = false;          // the frame was searched by ViSP's own whole-image search
-  unsigned mGermes = 0;         // germs whose walk reached a first border
-  unsigned mContours = 0;       // distinct contours followed
-  size_t mPasContours = 0;      // steps along them
-  unsigned mEvaluations = 0;    // candidates computed and validated by vpDot2 itself
-  unsigned mElargissements = 0; // of those, evaluated again on the whole image
+  unsigned mGermes = 0;      // germs whose walk reached a first border
+  unsigned mContours = 0;    // distinct contours followed
+  size_t mPasContours = 0;   // steps along them
+  unsigned mEvaluations = 0; // first borders that passed the size test, whose shape was tested
 };
 
 // Every dot of the whole image that is similar to the reference dot (grey-level band,
 // size and ellipsoid shape within the reference's precisions), ordered by increasing
 // distance of its centre from the image centre. The caller owns the list.
 // The list is the one that ViSP's whole-image search on GabaritRecherche(reference) gives,
-// dot for dot, found without following the contours that could never pass its size test.
+// dot for dot, worked out by our own code; ViSP records only the dots found valid. Any image is
+// safe: one whose claimed size does not match its pixels has no dot.
 // With graphics on, the search draws its overlays into the display attached to the image:
 // the search rectangle and the outline of each dot found.
 std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& reference, bool graphics,

@@ -1,20 +1,24 @@
-// Times the whole-image dot search on the recorded target footage, frame after frame as the
-// tracking loop runs it: ViSP's own search and ours, with the allocator this program is linked
-// with, and the part of a loop iteration that holds the tracking lock. The program built with the
-// project's allocator is run as well, and one table compares them.
+// Times the whole-image dot search, scene by scene: ViSP's own search and ours on the same frame,
+// one after the other, frame after frame in one process, and one plain read of the frame (the
+// floor). The program built with the project's allocator is run as well, and one table compares
+// the two allocators.
 //
 //   bench_dotsearch [--pas N] [--tailles 384x288,640x480,...]
-//   bench_dotsearch --brut ...      one line of numbers per size (what the table is built from)
-//   bench_dotsearch --seul visp|nous --taille WxH [--pas N]   only that search (for callgrind)
+//   bench_dotsearch --brut ...      one line of numbers per scene and size (what the table is built from)
+//   bench_dotsearch --seul visp|nous --taille WxH [--pas N]   only that search on the footage (for callgrind)
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,9 +31,12 @@
 
 #include "DotSearch.h"
 
+extern char** environ;
+
 namespace
 {
-const char* const kMotif = "/usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm";
+const std::string kDossier = "/usr/share/visp-images-data/ViSP-images/";
+const char* const kMotif = "mire-2/image.%04d.pgm";
 // A small dot of the target in the footage's first frame, at its own size (384x288).
 const double kClicU = 85, kClicV = 178;
 
@@ -44,109 +51,144 @@ struct CTaille
   unsigned mLargeur, mHauteur;
 };
 
-std::vector<vpImage<unsigned char>> LireFootage(unsigned pas)
+// A size written WxH, each side 1 to 8192 in plain decimal digits; nothing else is accepted.
+bool LireTaille(const std::string& texte, CTaille& t)
 {
-  std::vector<vpImage<unsigned char>> images;
-  char nom[256];
-  for (int i = 1;; i += static_cast<int>(pas)) {
-    std::snprintf(nom, sizeof nom, kMotif, i);
-    if (FILE* f = std::fopen(nom, "rb"))
-      std::fclose(f);
-    else
-      break;
-    images.emplace_back();
-    vpImageIo::read(images.back(), nom);
-  }
-  return images;
+  const size_t x = texte.find('x');
+  if (x == std::string::npos)
+    return false;
+  const auto cote = [](const std::string& s, unsigned& n) {
+    if (s.empty() || s.size() > 4 || s[0] == '0' || s.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    n = static_cast<unsigned>(std::stoul(s));
+    return n <= 8192;
+  };
+  return cote(texte.substr(0, x), t.mLargeur) && cote(texte.substr(x + 1), t.mHauteur);
 }
 
-void Mettre(const vpImage<unsigned char>& source, const CTaille& t, vpImage<unsigned char>& I)
+std::vector<CTaille> LireTailles(const std::string& texte)
+{
+  std::vector<CTaille> tailles;
+  size_t debut = 0;
+  for (;;) {
+    const size_t virgule = texte.find(',', debut);
+    const std::string element = texte.substr(debut, virgule == std::string::npos ? std::string::npos : virgule - debut);
+    CTaille t{};
+    if (!LireTaille(element, t)) {
+      std::fprintf(stderr, "bench_dotsearch: bad size \"%s\" (expected WxH, sides 1 to 8192)\n", element.c_str());
+      std::exit(2);
+    }
+    tailles.push_back(t);
+    if (virgule == std::string::npos)
+      return tailles;
+    debut = virgule + 1;
+  }
+}
+
+bool Lire(const std::string& nom, vpImage<unsigned char>& I)
+{
+  if (FILE* f = std::fopen((kDossier + nom).c_str(), "rb"))
+    std::fclose(f);
+  else
+    return false;
+  vpImageIo::read(I, kDossier + nom);
+  return true;
+}
+
+vpImage<unsigned char> Redimensionner(const vpImage<unsigned char>& source, const CTaille& t)
 {
   if (source.getWidth() == t.mLargeur && source.getHeight() == t.mHauteur)
-    I = source;
-  else
-    vpImageTools::resize(source, I, t.mLargeur, t.mHauteur, vpImageTools::INTERPOLATION_LINEAR);
+    return source;
+  vpImage<unsigned char> I;
+  vpImageTools::resize(source, I, t.mLargeur, t.mHauteur, vpImageTools::INTERPOLATION_LINEAR);
+  return I;
 }
 
-// The reference dot as the operator sets it up, clicked on the first frame at the scaled point.
-vpDot2 Reference(const vpImage<unsigned char>& premiere, const CTaille& t)
+// The reference dot as the operator sets it up, clicked at (u, v).
+vpDot2 Cliquer(const vpImage<unsigned char>& I, double u, double v)
 {
-  vpImage<unsigned char> I;
-  Mettre(premiere, t, I);
-  const double echelle = t.mLargeur / static_cast<double>(premiere.getWidth());
   vpDot2 reference;
   reference.setGraphics(true);
   reference.setGrayLevelPrecision(0.85);
-  reference.initTracking(I, vpImagePoint(kClicV * echelle, kClicU * echelle), 0);
+  reference.initTracking(I, vpImagePoint(v, u), 0);
   reference.setSizePrecision(0.65);
   reference.setEllipsoidShapePrecision(0.8);
   return reference;
 }
 
-enum class ERecherche
+// The reference of a bright disc of the given radius on a dark frame.
+vpDot2 ReferenceDisque(double rayon)
 {
-  ViSP,
-  Nous
-};
-
-std::unique_ptr<std::list<vpDot2>> Rechercher(ERecherche r, const vpDot2& reference, const vpImage<unsigned char>& I,
-                                              CBilanRecherche& bilan)
-{
-  return r == ERecherche::ViSP ? RechercherDotsSimilairesViSP(reference, true, I)
-                               : RechercherDotsSimilaires(reference, true, I, bilan);
+  vpImage<unsigned char> I(120, 120, 30);
+  for (unsigned v = 0; v < 120; ++v)
+    for (unsigned u = 0; u < 120; ++u)
+      if ((u - 60.0) * (u - 60.0) + (v - 60.0) * (v - 60.0) <= rayon * rayon)
+        I[v][u] = 230;
+  return Cliquer(I, 60, 60);
 }
 
-struct CMesures
+struct CScene
 {
-  std::vector<double> mRecherche, mVerrou;
-  std::vector<std::vector<double>> mListes; // per frame: u, v, width, height, area of each dot
-  unsigned mReplis = 0;
+  std::string mNom;
+  CTaille mTaille;
+  vpDot2 mReference;
+  std::vector<vpImage<unsigned char>> mImages;
 };
 
-std::vector<double> Resume(const std::list<vpDot2>& dots)
+CScene Footage(unsigned pas, const CTaille& t)
 {
-  std::vector<double> r;
-  for (const vpDot2& d : dots) {
-    r.push_back(d.getCog().get_u());
-    r.push_back(d.getCog().get_v());
-    r.push_back(d.getWidth());
-    r.push_back(d.getHeight());
-    r.push_back(d.getArea());
+  CScene s{"footage", t, {}, {}};
+  char nom[64];
+  vpImage<unsigned char> source;
+  for (int i = 1;; i += static_cast<int>(pas)) {
+    std::snprintf(nom, sizeof nom, kMotif, i);
+    if (!Lire(nom, source))
+      break;
+    s.mImages.push_back(Redimensionner(source, t));
   }
-  return r;
+  if (!s.mImages.empty())
+    s.mReference = Cliquer(s.mImages.front(), kClicU * t.mLargeur / 384.0, kClicV * t.mLargeur / 384.0);
+  return s;
 }
 
-// One pass of the tracking loop's locked part per frame: free the previous list, search, and
-// write the lines that the loop prints.
-CMesures Mesurer(ERecherche r, const std::vector<vpImage<unsigned char>>& footage, const CTaille& t, bool garderListes)
+// Frames built by dessiner(frame number, pixel u, pixel v), shifted from one frame to the next.
+CScene Synthetique(const std::string& nom, const CTaille& t, unsigned images, const vpDot2& reference,
+                   const std::function<unsigned char(unsigned, unsigned, unsigned)>& dessiner)
 {
-  CMesures m;
-  const vpDot2 reference = Reference(footage.front(), t);
+  CScene s{nom, t, reference, {}};
+  for (unsigned k = 0; k < images; ++k) {
+    vpImage<unsigned char> I(t.mHauteur, t.mLargeur);
+    for (unsigned v = 0; v < t.mHauteur; ++v)
+      for (unsigned u = 0; u < t.mLargeur; ++u)
+        I[v][u] = dessiner(k, u, v);
+    s.mImages.push_back(I);
+  }
+  return s;
+}
+
+unsigned Hacher(unsigned a, unsigned b, unsigned c)
+{
+  uint32_t x = a * 2654435761u ^ b * 2246822519u ^ c * 3266489917u;
+  x ^= x >> 15;
+  x *= 2654435761u;
+  x ^= x >> 13;
+  return x;
+}
+
+CScene ImagesViSP(const std::string& nom, const std::vector<std::string>& fichiers, double u, double v,
+                  unsigned repetitions)
+{
+  CScene s{nom, {0, 0}, {}, {}};
   vpImage<unsigned char> I;
-  std::unique_ptr<std::list<vpDot2>> publiee;
-  std::ostringstream console;
-  for (const vpImage<unsigned char>& source : footage) {
-    Mettre(source, t, I);
-    console.str("");
-    CBilanRecherche bilan;
-    const CHorloge::time_point verrou = CHorloge::now();
-    publiee.reset();
-    const CHorloge::time_point debut = CHorloge::now();
-    std::unique_ptr<std::list<vpDot2>> dots = Rechercher(r, reference, I, bilan);
-    const CHorloge::time_point fin = CHorloge::now();
-    publiee = std::move(dots);
-    console << std::endl << static_cast<int>(publiee->size()) << " dots are detected" << std::endl;
-    int i = 0;
-    for (const vpDot2& d : *publiee)
-      console << "Dot " << i++ << " : " << d.getCog().get_u() << " " << d.getCog().get_v() << std::endl;
-    const CHorloge::time_point libre = CHorloge::now();
-    m.mRecherche.push_back(Millisecondes(debut, fin));
-    m.mVerrou.push_back(Millisecondes(verrou, libre));
-    m.mReplis += bilan.mRepli;
-    if (garderListes)
-      m.mListes.push_back(Resume(*publiee));
+  for (unsigned r = 0; r < repetitions; ++r)
+    for (const std::string& f : fichiers)
+      if (Lire(f, I))
+        s.mImages.push_back(I);
+  if (!s.mImages.empty()) {
+    s.mTaille = {s.mImages.front().getWidth(), s.mImages.front().getHeight()};
+    s.mReference = Cliquer(s.mImages.front(), u, v);
   }
-  return m;
+  return s;
 }
 
 // The pixels of an image in the band [min, max], counted 16 at a time: p is in the band when
@@ -172,21 +214,12 @@ size_t CompterDansBande(const vpImage<unsigned char>& I, unsigned min, unsigned 
   return n;
 }
 
-// The floor: one plain pass over the image, counting the pixels in the reference's band.
-std::vector<double> MesurerPlancher(const std::vector<vpImage<unsigned char>>& footage, const CTaille& t)
+bool MemesListes(const std::list<vpDot2>& a, const std::list<vpDot2>& b)
 {
-  const vpDot2 reference = Reference(footage.front(), t);
-  const unsigned min = reference.getGrayLevelMin(), max = reference.getGrayLevelMax();
-  std::vector<double> temps;
-  vpImage<unsigned char> I;
-  volatile size_t total = 0;
-  for (const vpImage<unsigned char>& source : footage) {
-    Mettre(source, t, I);
-    const CHorloge::time_point debut = CHorloge::now();
-    total = total + CompterDansBande(I, min, max);
-    temps.push_back(Millisecondes(debut, CHorloge::now()));
-  }
-  return temps;
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const vpDot2& x, const vpDot2& y) {
+           return x.getCog().get_u() == y.getCog().get_u() && x.getCog().get_v() == y.getCog().get_v() &&
+                  x.getWidth() == y.getWidth() && x.getHeight() == y.getHeight() && x.getArea() == y.getArea();
+         });
 }
 
 double Quantile(std::vector<double> v, double q)
@@ -194,55 +227,151 @@ double Quantile(std::vector<double> v, double q)
   if (v.empty())
     return 0;
   std::sort(v.begin(), v.end());
-  const size_t i = static_cast<size_t>(q * (v.size() - 1) + 0.5);
-  return v[i];
+  return v[static_cast<size_t>(q * (v.size() - 1) + 0.5)];
+}
+
+struct CStatistiques
+{
+  double mMediane = 0, mP90 = 0, mP99 = 0, mPire = 0;
+};
+
+CStatistiques Resumer(const std::vector<double>& temps)
+{
+  return {Quantile(temps, 0.5), Quantile(temps, 0.9), Quantile(temps, 0.99), Quantile(temps, 1.0)};
 }
 
 struct CLigne
 {
-  double mViSPMed, mViSPP90, mViSPVerrou, mNousMed, mNousP90, mNousVerrou;
+  std::string mScene;
+  unsigned mLargeur = 0, mHauteur = 0, mImages = 0, mIdentiques = 0;
+  CStatistiques mViSP, mNous;
+  double mPlancher = 0;
 };
 
-CLigne Ligne(const CMesures& visp, const CMesures& nous)
+// Each frame in turn: ViSP's search, ours and the floor, in an order that changes every frame.
+CLigne Mesurer(const CScene& s)
 {
-  return {Quantile(visp.mRecherche, 0.5), Quantile(visp.mRecherche, 0.9), Quantile(visp.mVerrou, 0.5),
-          Quantile(nous.mRecherche, 0.5), Quantile(nous.mRecherche, 0.9), Quantile(nous.mVerrou, 0.5)};
-}
-
-std::vector<CTaille> LireTailles(const std::string& texte)
-{
-  std::vector<CTaille> tailles;
-  std::stringstream flux(texte);
-  std::string element;
-  while (std::getline(flux, element, ',')) {
-    CTaille t{};
-    if (std::sscanf(element.c_str(), "%ux%u", &t.mLargeur, &t.mHauteur) != 2 || t.mLargeur == 0 || t.mHauteur == 0) {
-      std::fprintf(stderr, "bench_dotsearch: bad size %s (expected WxH)\n", element.c_str());
-      std::exit(2);
+  CLigne l;
+  l.mScene = s.mNom;
+  l.mLargeur = s.mTaille.mLargeur;
+  l.mHauteur = s.mTaille.mHauteur;
+  std::vector<double> visp, nous, plancher;
+  volatile size_t total = 0;
+  const unsigned min = s.mReference.getGrayLevelMin(), max = s.mReference.getGrayLevelMax();
+  for (size_t k = 0; k < s.mImages.size(); ++k) {
+    const vpImage<unsigned char>& I = s.mImages[k];
+    std::unique_ptr<std::list<vpDot2>> a, b;
+    for (unsigned etape = 0; etape < 3; ++etape) {
+      const CHorloge::time_point debut = CHorloge::now();
+      switch ((etape + k) % 3) {
+      case 0:
+        a = RechercherDotsSimilairesViSP(s.mReference, true, I);
+        visp.push_back(Millisecondes(debut, CHorloge::now()));
+        break;
+      case 1:
+        b = RechercherDotsSimilaires(s.mReference, true, I);
+        nous.push_back(Millisecondes(debut, CHorloge::now()));
+        break;
+      default:
+        total = total + CompterDansBande(I, min, max);
+        plancher.push_back(Millisecondes(debut, CHorloge::now()));
+      }
     }
-    tailles.push_back(t);
+    l.mIdentiques += MemesListes(*a, *b);
   }
-  return tailles;
+  l.mImages = static_cast<unsigned>(s.mImages.size());
+  l.mViSP = Resumer(visp);
+  l.mNous = Resumer(nous);
+  l.mPlancher = Quantile(plancher, 0.5);
+  return l;
 }
 
-// The numbers of the program linked with the project's allocator, by size.
-std::map<std::pair<unsigned, unsigned>, CLigne> MesurerAvecAllocateur(const std::string& options)
+std::vector<CScene> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
 {
-  std::map<std::pair<unsigned, unsigned>, CLigne> lignes;
-  const std::string commande = std::string(TALVEX_BENCH_AUTRE) + " --brut " + options;
-  FILE* flux = popen(commande.c_str(), "r");
-  if (flux == nullptr)
-    return lignes;
-  char texte[512];
-  while (std::fgets(texte, sizeof texte, flux)) {
-    unsigned l = 0, h = 0;
-    CLigne ligne{};
-    if (std::sscanf(texte, "%u %u %lf %lf %lf %lf %lf %lf", &l, &h, &ligne.mViSPMed, &ligne.mViSPP90,
-                    &ligne.mViSPVerrou, &ligne.mNousMed, &ligne.mNousP90, &ligne.mNousVerrou) == 8)
-      lignes[{l, h}] = ligne;
+  std::vector<CScene> scenes;
+  for (const CTaille& t : tailles)
+    scenes.push_back(Footage(pas, t));
+  const CTaille grand{1280, 960};
+  // Cells of the dot's width: every dark cell is a hole of the right size for the size test.
+  scenes.push_back(Synthetique("checkerboard, 16-pixel cells", grand, 20, ReferenceDisque(8),
+                               [](unsigned k, unsigned u, unsigned v) -> unsigned char {
+                                 return ((u + k) / 16 + (v + 2 * k) / 16) % 2 ? 30 : 230;
+                               }));
+  // ViSP spends seconds on each of these frames: a smaller size and few frames.
+  scenes.push_back(Synthetique("fine random checkerboard, 2-pixel cells", {640, 480}, 3, ReferenceDisque(3),
+                               [](unsigned k, unsigned u, unsigned v) -> unsigned char {
+                                 return Hacher(k, u / 2, v / 2) >> 7 & 1 ? 230 : 30;
+                               }));
+  std::vector<std::string> ellipses;
+  char nom[64];
+  for (int i = 1; i <= 55; ++i) {
+    std::snprintf(nom, sizeof nom, "ellipse-1/image.%04d.pgm", i);
+    ellipses.push_back(nom);
   }
-  pclose(flux);
+  scenes.push_back(ImagesViSP("ellipse-1, blob cut by the border", ellipses, 173, 10, 1));
+  scenes.push_back(ImagesViSP("Klimt, reference at (261, 232)", {"Klimt/Klimt.pgm"}, 261, 232, 3));
+  return scenes;
+}
+
+void Ecrire(FILE* f, const CStatistiques& s)
+{
+  std::fprintf(f, " %.4f %.4f %.4f %.4f", s.mMediane, s.mP90, s.mP99, s.mPire);
+}
+
+bool LireLigne(const char* texte, CLigne& l)
+{
+  const char* tab = std::strchr(texte, '\t');
+  if (tab == nullptr)
+    return false;
+  l.mScene.assign(texte, tab);
+  return std::sscanf(tab + 1, "%u %u %u %u %lf %lf %lf %lf %lf %lf %lf %lf %lf", &l.mLargeur, &l.mHauteur, &l.mImages,
+                     &l.mIdentiques, &l.mViSP.mMediane, &l.mViSP.mP90, &l.mViSP.mP99, &l.mViSP.mPire,
+                     &l.mNous.mMediane, &l.mNous.mP90, &l.mNous.mP99, &l.mNous.mPire, &l.mPlancher) == 13;
+}
+
+// The lines of the program linked with the project's allocator, run with the given arguments
+// directly (no shell), by scene and size.
+std::map<std::string, CLigne> MesurerAvecAllocateur(const std::vector<std::string>& arguments)
+{
+  std::map<std::string, CLigne> lignes;
+  int tube[2];
+  if (pipe(tube) != 0)
+    return lignes;
+  std::vector<std::string> textes = {TALVEX_BENCH_AUTRE, "--brut"};
+  textes.insert(textes.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& t : textes)
+    argv.push_back(&t[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, tube[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, tube[0]);
+  pid_t pid = 0;
+  const int erreur = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(tube[1]);
+  if (erreur != 0) {
+    close(tube[0]);
+    return lignes;
+  }
+  FILE* flux = fdopen(tube[0], "r");
+  char texte[512];
+  while (flux != nullptr && std::fgets(texte, sizeof texte, flux)) {
+    CLigne l;
+    if (LireLigne(texte, l))
+      lignes[l.mScene + " " + std::to_string(l.mLargeur) + "x" + std::to_string(l.mHauteur)] = l;
+  }
+  if (flux != nullptr)
+    std::fclose(flux);
+  int statut = 0;
+  waitpid(pid, &statut, 0);
   return lignes;
+}
+
+double Rapport(double a, double b)
+{
+  return b > 0 ? a / b : 0;
 }
 } // namespace
 
@@ -251,84 +380,87 @@ int main(int argc, char** argv)
   unsigned pas = 1;
   bool brut = false;
   std::string seul, tailles = "384x288,640x480,1024x768,1280x960,1600x1200";
+  const auto usage = [&argv]() {
+    std::fprintf(stderr, "usage: %s [--pas N] [--tailles WxH,...] [--brut] [--seul visp|nous --taille WxH]\n",
+                 argv[0]);
+    return 2;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--pas" && i + 1 < argc)
-      pas = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
-    else if (a == "--tailles" && i + 1 < argc)
+    if (a == "--pas" && i + 1 < argc) {
+      const std::string n = argv[++i];
+      if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos || std::stoul(n) == 0)
+        return usage();
+      pas = static_cast<unsigned>(std::stoul(n));
+    } else if ((a == "--tailles" || a == "--taille") && i + 1 < argc)
       tailles = argv[++i];
-    else if (a == "--taille" && i + 1 < argc)
-      tailles = argv[++i];
-    else if (a == "--seul" && i + 1 < argc)
+    else if (a == "--seul" && i + 1 < argc && (std::strcmp(argv[i + 1], "visp") == 0 || std::strcmp(argv[i + 1], "nous") == 0))
       seul = argv[++i];
     else if (a == "--brut")
       brut = true;
-    else {
-      std::fprintf(stderr, "usage: %s [--pas N] [--tailles WxH,...] [--brut] [--seul visp|nous --taille WxH]\n",
-                   argv[0]);
-      return 2;
-    }
+    else
+      return usage();
   }
   const std::vector<CTaille> listeTailles = LireTailles(tailles);
-  const std::vector<vpImage<unsigned char>> footage = LireFootage(pas);
-  if (footage.empty()) {
-    std::fprintf(stderr, "bench_dotsearch: no footage at %s (package visp-images-data)\n", kMotif);
-    return 1;
-  }
 
   if (!seul.empty()) {
-    const ERecherche r = seul == "visp" ? ERecherche::ViSP : ERecherche::Nous;
-    for (const CTaille& t : listeTailles)
-      Mesurer(r, footage, t, false);
+    for (const CTaille& t : listeTailles) {
+      const CScene s = Footage(pas, t);
+      for (const vpImage<unsigned char>& I : s.mImages)
+        seul == "visp" ? RechercherDotsSimilairesViSP(s.mReference, true, I) : RechercherDotsSimilaires(s.mReference, true, I);
+    }
     return 0;
   }
 
+  if (Footage(1000000, listeTailles.front()).mImages.empty()) {
+    std::fprintf(stderr, "bench_dotsearch: no footage at %s%s (package visp-images-data)\n", kDossier.c_str(), kMotif);
+    return 1;
+  }
+
   if (brut) {
-    for (const CTaille& t : listeTailles) {
-      const CLigne l = Ligne(Mesurer(ERecherche::ViSP, footage, t, false), Mesurer(ERecherche::Nous, footage, t, false));
-      std::printf("%u %u %.4f %.4f %.4f %.4f %.4f %.4f\n", t.mLargeur, t.mHauteur, l.mViSPMed, l.mViSPP90,
-                  l.mViSPVerrou, l.mNousMed, l.mNousP90, l.mNousVerrou);
+    for (const CScene& s : Scenes(pas, listeTailles)) {
+      const CLigne l = Mesurer(s);
+      std::printf("%s\t%u %u %u %u", l.mScene.c_str(), l.mLargeur, l.mHauteur, l.mImages, l.mIdentiques);
+      Ecrire(stdout, l.mViSP);
+      Ecrire(stdout, l.mNous);
+      std::printf(" %.4f\n", l.mPlancher);
       std::fflush(stdout);
     }
     return 0;
   }
 
-  std::printf("Whole-image dot search on %zu frames of %s, frame after frame.\n", footage.size(), kMotif);
-  std::printf("Allocators: this program uses %s, the other one %s. Times in ms per frame.\n\n",
-              TALVEX_BENCH_CET_ALLOCATEUR, TALVEX_BENCH_AUTRE_ALLOCATEUR);
-  std::fflush(stdout);
-  const auto autres = MesurerAvecAllocateur("--pas " + std::to_string(pas) + " --tailles " + tailles);
   const std::string a = TALVEX_BENCH_CET_ALLOCATEUR, b = TALVEX_BENCH_AUTRE_ALLOCATEUR;
-
-  std::printf("| size | ViSP, %s: median / p90 | ViSP, %s | ours, %s | ours, %s | ViSP %s / ours %s "
-              "| ViSP %s / ours %s | floor | identical lists | fallbacks |\n",
-              a.c_str(), b.c_str(), a.c_str(), b.c_str(), a.c_str(), b.c_str(), a.c_str(), a.c_str());
-  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
-  std::vector<std::string> verrous;
-  for (const CTaille& t : listeTailles) {
-    const CMesures visp = Mesurer(ERecherche::ViSP, footage, t, true);
-    const CMesures nous = Mesurer(ERecherche::Nous, footage, t, true);
-    const std::vector<double> plancher = MesurerPlancher(footage, t);
-    const CLigne ici = Ligne(visp, nous);
-    const auto trouve = autres.find({t.mLargeur, t.mHauteur});
-    const CLigne la = trouve != autres.end() ? trouve->second : CLigne{};
-    size_t identiques = 0;
-    for (size_t i = 0; i < visp.mListes.size(); ++i)
-      identiques += visp.mListes[i] == nous.mListes[i];
-    std::printf("| %ux%u | %.2f / %.2f | %.2f / %.2f | %.3f / %.3f | %.3f / %.3f | %.0fx | %.0fx | %.3f | %zu/%zu | %u |\n",
-                t.mLargeur, t.mHauteur, ici.mViSPMed, ici.mViSPP90, la.mViSPMed, la.mViSPP90, ici.mNousMed,
-                ici.mNousP90, la.mNousMed, la.mNousP90, la.mNousMed > 0 ? ici.mViSPMed / la.mNousMed : 0,
-                ici.mViSPMed / ici.mNousMed, Quantile(plancher, 0.5), identiques, visp.mListes.size(), nous.mReplis);
-    std::fflush(stdout);
-    char texte[256];
-    std::snprintf(texte, sizeof texte, "| %ux%u | %.2f | %.2f | %.3f | %.3f |", t.mLargeur, t.mHauteur, ici.mViSPVerrou,
-                  la.mViSPVerrou, ici.mNousVerrou, la.mNousVerrou);
-    verrous.push_back(texte);
+  std::printf("Whole-image dot search, ViSP's and ours interleaved frame by frame in one process per allocator.\n");
+  std::printf("Times in ms per frame: median / p90 / p99 / worst. Floor: one read of the frame (median).\n\n");
+  std::fflush(stdout);
+  std::map<std::string, CLigne> autres;
+  if (!b.empty()) {
+    std::vector<std::string> arguments = {"--pas", std::to_string(pas), "--tailles"};
+    std::string liste;
+    for (const CTaille& t : listeTailles)
+      liste += (liste.empty() ? "" : ",") + std::to_string(t.mLargeur) + "x" + std::to_string(t.mHauteur);
+    arguments.push_back(liste);
+    autres = MesurerAvecAllocateur(arguments);
   }
-  std::printf("\nTracking lock held per frame (free the previous list, search, write the lines), median in ms:\n\n");
-  std::printf("| size | ViSP, %s | ViSP, %s | ours, %s | ours, %s |\n|---|---|---|---|---|\n", a.c_str(), b.c_str(),
-              a.c_str(), b.c_str());
-  for (const std::string& l : verrous)
-    std::printf("%s\n", l.c_str());
+  std::printf("| scene | size | frames | ViSP, %s | ViSP, %s | ours, %s | ours, %s | ViSP/ours median, %s | ViSP/ours "
+              "worst, %s | ours %s / floor | floor | identical lists |\n",
+              a.c_str(), b.c_str(), a.c_str(), b.c_str(), a.c_str(), b.c_str(), b.c_str());
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  const auto cellule = [](const CStatistiques& s) {
+    char t[96];
+    std::snprintf(t, sizeof t, "%.3f / %.3f / %.3f / %.3f", s.mMediane, s.mP90, s.mP99, s.mPire);
+    return std::string(t);
+  };
+  for (const CScene& s : Scenes(pas, listeTailles)) {
+    const CLigne l = Mesurer(s);
+    const auto trouve = autres.find(l.mScene + " " + std::to_string(l.mLargeur) + "x" + std::to_string(l.mHauteur));
+    const CLigne o = trouve != autres.end() ? trouve->second : CLigne{};
+    std::printf("| %s | %ux%u | %u | %s | %s | %s | %s | %.1fx | %.1fx | %.1fx | %.3f | %u/%u |\n", l.mScene.c_str(),
+                l.mLargeur, l.mHauteur, l.mImages, cellule(l.mViSP).c_str(), cellule(o.mViSP).c_str(),
+                cellule(l.mNous).c_str(), cellule(o.mNous).c_str(), Rapport(l.mViSP.mMediane, l.mNous.mMediane),
+                Rapport(o.mViSP.mPire, o.mNous.mPire), Rapport(o.mNous.mMediane, l.mPlancher), l.mPlancher,
+                l.mIdentiques, l.mImages);
+    std::fflush(stdout);
+  }
   return 0;
 }

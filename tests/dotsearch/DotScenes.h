@@ -52,6 +52,31 @@ public:
     return *this;
   }
 
+  // Square cells of the given side, alternately clair and fonce, offset by (decalageU, decalageV).
+  CScene& Damier(unsigned cellule, unsigned char clair, unsigned char fonce, unsigned decalageU = 0,
+                 unsigned decalageV = 0)
+  {
+    for (unsigned v = 0; v < mImage.getHeight(); ++v)
+      for (unsigned u = 0; u < mImage.getWidth(); ++u)
+        mImage[v][u] = ((u + decalageU) / cellule + (v + decalageV) / cellule) % 2 ? fonce : clair;
+    return *this;
+  }
+
+  // Square cells of the given side, each clair or fonce at random (seeded).
+  CScene& DamierAleatoire(uint32_t graine, unsigned cellule, unsigned char clair, unsigned char fonce)
+  {
+    const unsigned colonnes = (mImage.getWidth() + cellule - 1) / cellule;
+    for (unsigned v = 0; v < mImage.getHeight(); ++v)
+      for (unsigned u = 0; u < mImage.getWidth(); ++u) {
+        uint32_t x = (graine * 2654435761u) ^ ((v / cellule) * colonnes + u / cellule) * 2246822519u;
+        x ^= x >> 15;
+        x *= 2654435761u;
+        x ^= x >> 13;
+        mImage[v][u] = (x >> 7) & 1 ? clair : fonce;
+      }
+    return *this;
+  }
+
   const vpImage<unsigned char>& Image() const { return mImage; }
 
 private:

@@ -1,68 +1,17 @@
 // The search's overlays in a real window (an X server of its own, Xvfb): with the graphics switch
 // on, the search rectangle and the outline of every dot found; with it off, nothing.
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <visp3/gui/vpDisplayX.h>
 
 #include "DotScenes.h"
 #include "DotSearch.h"
+#include "support/ServeurX.h"
 
 namespace
 {
-// An Xvfb server for the test, on a display number it picks itself; DISPLAY points at it.
-class CServeurX
-{
-public:
-  CServeurX()
-  {
-    int tube[2];
-    if (pipe(tube) != 0)
-      return;
-    mPid = fork();
-    if (mPid == 0) {
-      close(tube[0]);
-      const int nul = open("/dev/null", O_WRONLY);
-      dup2(nul, STDERR_FILENO);
-      const std::string fd = std::to_string(tube[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(tube[1]);
-    // Xvfb writes its display number once it accepts clients (or closes the pipe when it fails).
-    char texte[16] = {};
-    const ssize_t n = mPid > 0 ? read(tube[0], texte, sizeof texte - 1) : -1;
-    close(tube[0]);
-    if (n > 0) {
-      mDisplay = ":" + std::to_string(std::atoi(texte));
-      setenv("DISPLAY", mDisplay.c_str(), 1);
-    }
-  }
-  ~CServeurX()
-  {
-    if (mPid > 0) {
-      kill(mPid, SIGTERM);
-      waitpid(mPid, nullptr, 0);
-    }
-  }
-  CServeurX(const CServeurX&) = delete;
-  CServeurX& operator=(const CServeurX&) = delete;
-  bool Pret() const { return !mDisplay.empty(); }
-
-private:
-  pid_t mPid = -1;
-  std::string mDisplay;
-};
-
 const unsigned char kFond = 30, kClair = 230;
 
 bool Est(const vpRGBa& p, const vpColor& c) { return p.R == c.R && p.G == c.G && p.B == c.B; }
@@ -83,7 +32,6 @@ vpImage<vpRGBa> Fenetre(vpImage<unsigned char>& I, const vpDot2& reference, bool
 TEST(RechercherDotsSimilaires, DrawsItsOverlaysWhenGraphicsAreOn)
 {
   const CServeurX serveur;
-  ASSERT_TRUE(serveur.Pret()) << "Xvfb did not start";
   vpImage<unsigned char> I = CScene(240, 180, kFond).Disque(60, 60, 8, kClair).Disque(170, 110, 8, kClair).Image();
   const vpDot2 reference = ReferenceCliquee(I, 60, 60);
 

@@ -106,6 +106,23 @@ const std::vector<CCasScene>& Scenes()
        }
        return s.Bruit(11, 0.05);
      }},
+    // Checkerboards: every dark cell is a hole whose inner contour has a dot's size; the cells of
+    // one colour touch at their corners.
+    {"checkerboard of 4-pixel cells", [] { return CScene(320, 240, kFond).Damier(4, kClair, kFond); }},
+    {"checkerboard of 7-pixel cells", [] { return CScene(320, 240, kFond).Damier(7, kClair, kFond, 3, 5); }},
+    {"checkerboard of 16-pixel cells", [] { return CScene(320, 240, kFond).Damier(16, kClair, kFond); }},
+    {"checkerboard of 17-pixel cells, shifted", [] { return CScene(321, 241, kFond).Damier(17, kClair, kFond, 9, 2); }},
+    {"checkerboard of 40-pixel cells", [] { return CScene(320, 240, kFond).Damier(40, kClair, kFond, 13, 27); }},
+    {"random checkerboard of 1-pixel cells", [] { return CScene(320, 240, kFond).DamierAleatoire(3, 1, kClair, kFond); }},
+    {"random checkerboard of 2-pixel cells", [] { return CScene(320, 240, kFond).DamierAleatoire(5, 2, kClair, kFond); }},
+    {"random checkerboard of 3-pixel cells", [] { return CScene(320, 240, kFond).DamierAleatoire(8, 3, kClair, kFond); }},
+    {"noise over the whole frame", [] { return CScene(320, 240, kFond).Bruit(21, 1.0); }},
+    {"dense noise in the band", [] { return CScene(320, 240, kFond).Bruit(23, 0.6, 200, 255); }},
+    {"large blobs cut by the border", [] {
+       return CScene(320, 240, kFond)
+         .Disque(-20, 120, 60, kClair).Ellipse(330, 30, 80, 40, 0.3, kClair).Disque(160, 250, 45, kClair)
+         .Disque(160, 100, 8, kClair);
+     }},
   };
   return scenes;
 }
@@ -173,9 +190,7 @@ TEST_P(RechercheSurScene, GivesViSPsList)
   const auto trouves = RechercherDotsSimilaires(reference, true, s.Image(), bilan);
   EXPECT_TRUE(MemesDots(*attendus, *trouves));
   RecordProperty("dots", static_cast<int>(trouves->size()));
-  RecordProperty("fallback", bilan.mRepli ? "yes" : "no");
   RecordProperty("evaluations", static_cast<int>(bilan.mEvaluations));
-  RecordProperty("whole_image", static_cast<int>(bilan.mElargissements));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RechercheSurScene,

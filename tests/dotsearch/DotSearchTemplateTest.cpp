@@ -75,3 +75,32 @@ TEST(RechercherDotsSimilaires, TinyFrames)
   EXPECT_TRUE(RechercherDotsSimilaires(reference, true, vpImage<unsigned char>())->empty());
 }
 } // namespace
+
+// One thread searches frames whose size changes from one to the next (larger, smaller, the same
+// pixel count in another shape, too thin for the grid): each gives ViSP's list.
+TEST(RechercherDotsSimilaires, FramesOfChangingSizes)
+{
+  const vpDot2 reference = ReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30);
+  const unsigned tailles[][2] = {{320, 240}, {640, 480}, {160, 120}, {240, 320}, {480, 160}, {2, 2},
+                                 {1, 300},   {300, 1},   {97, 203},  {320, 240}, {641, 479}, {33, 33}};
+  for (const auto& t : tailles) {
+    CScene s(t[0], t[1], kFond);
+    for (unsigned v = 10; v + 10 < t[1]; v += 25)
+      for (unsigned u = 10; u + 10 < t[0]; u += 25)
+        s.Disque(u + (v % 3), v, 5 + (u + v) % 3, kClair);
+    s.Disque(0, 0, 6, kClair).Disque(t[0] - 1.0, t[1] - 1.0, 6, kClair).Bruit(t[0] + t[1], 0.005);
+    EXPECT_TRUE(MemesDots(*RechercherDotsSimilairesViSP(reference, true, s.Image()),
+                          *RechercherDotsSimilaires(reference, true, s.Image())))
+      << t[0] << "x" << t[1];
+  }
+}
+
+// An image whose width times height overflows its pixel count (ViSP allocates the wrapped count)
+// claims pixels that are not there: the search reads none of them and finds no dot.
+TEST(RechercherDotsSimilaires, ImageWhoseSizeOverflowsItsPixels)
+{
+  const vpDot2 reference = ReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30);
+  const vpImage<unsigned char> I(65536, 65537, kClair);
+  ASSERT_NE(static_cast<uint64_t>(I.getWidth()) * I.getHeight(), I.getSize());
+  EXPECT_TRUE(RechercherDotsSimilaires(reference, true, I)->empty());
+}

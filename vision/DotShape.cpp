@@ -1,0 +1,81 @@
+#include "DotShape.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace
+{
+// vpDot2 turns the ellipse points into pixels with a plain (unsigned int) conversion; on x86-64
+// that truncates to a 64-bit integer and keeps its low 32 bits, and any value out of that range
+// (NaN included) gives 2^63, whose low bits are 0. Negative coordinates thus fall outside the image.
+unsigned EnPixel(double x)
+{
+  if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0))
+    return 0;
+  return static_cast<unsigned>(static_cast<uint64_t>(static_cast<int64_t>(x)));
+}
+
+// The angles of vpDot2's 20 ellipse points, summed step by step as its loop sums them (which
+// gives 21 points), with their cosines and sines, worked out once.
+struct CAngles
+{
+  std::vector<double> mCos, mSin;
+  CAngles()
+  {
+    const double pas = 2 * M_PI / 20;
+    for (double theta = 0.; theta < 2 * M_PI; theta += pas) {
+      mCos.push_back(std::cos(theta));
+      mSin.push_back(std::sin(theta));
+    }
+  }
+};
+const CAngles kAngles;
+} // namespace
+
+bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, const vpDot2& gabarit,
+                        const CContoursBande& bande)
+{
+  const double precision = gabarit.getEllipsoidShapePrecision();
+  if (!(std::fabs(precision) > std::numeric_limits<double>::epsilon()))
+    return true;
+  const int mauvaisMax = static_cast<int>(20 * gabarit.getEllipsoidBadPointsPercentage());
+
+  const double m00 = m.m00, m10 = m.m10, m01 = m.m01, m11 = m.m11, m20 = m.m20, m02 = m.m02;
+  const double tmp1 = (m01 * m01 - m10 * m10) / m00 + (m20 - m02);
+  const double tmp2 = m11 - m10 * m01 / m00;
+  const double racine = std::sqrt(tmp1 * tmp1 + 4 * tmp2 * tmp2);
+  double a1 = std::sqrt(2 / m00 * ((m20 + m02) - (m10 * m10 + m01 * m01) / m00 + racine));
+  double a2 = std::sqrt(2 / m00 * ((m20 + m02) - (m10 * m10 + m01 * m01) / m00 - racine));
+  const double alpha = 0.5 * std::atan2(2 * (m11 * m00 - m10 * m01), ((m20 - m02) * m00 - m10 * m10 + m01 * m01));
+  const double cosAlpha = std::cos(alpha), sinAlpha = std::sin(alpha);
+  const size_t points = kAngles.mCos.size();
+
+  // Inside: the points must be in the band. vpDot2 tests them all; the count can only grow.
+  a1 -= 1.0;
+  a2 -= 1.0;
+  int mauvais = 0;
+  for (size_t k = 0; k < points; ++k) {
+    const double c = kAngles.mCos[k], s = kAngles.mSin[k];
+    const unsigned u = EnPixel(cogU + precision * (a1 * cosAlpha * c - a2 * sinAlpha * s));
+    const unsigned v = EnPixel(cogV + precision * (a1 * sinAlpha * c + a2 * cosAlpha * s));
+    if (!bande.EstDansBande(u, v) && ++mauvais > mauvaisMax)
+      return false;
+  }
+
+  // Outside: the points in the image must be outside the band.
+  a1 += 2.0;
+  a2 += 2.0;
+  const double coefficientExterieur = 2 - precision;
+  mauvais = 0;
+  for (size_t k = 0; k < points; ++k) {
+    const double c = kAngles.mCos[k], s = kAngles.mSin[k];
+    const unsigned u = EnPixel(cogU + coefficientExterieur * (a1 * cosAlpha * c - a2 * sinAlpha * s));
+    const unsigned v = EnPixel(cogV + coefficientExterieur * (a1 * sinAlpha * c + a2 * cosAlpha * s));
+    // vpDot2 skips the points outside its search area, the whole image
+    if (bande.EstDansImage(u, v) && bande.EstDansBande(u, v) && ++mauvais > mauvaisMax)
+      return false;
+  }
+  return true;
+}
