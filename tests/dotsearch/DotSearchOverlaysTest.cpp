@@ -1,10 +1,12 @@
 // The search's overlays in a real window (an X server of its own, Xvfb): with the graphics switch
 // on, the search rectangle and the outline of every dot found; with it off, nothing.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -33,24 +35,37 @@ public:
       const int nul = open("/dev/null", O_WRONLY);
       dup2(nul, STDERR_FILENO);
       const std::string fd = std::to_string(tube[1]);
+      // -noreset: otherwise the server resets when the first window closes and drops the next one.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(tube[1]);
-    // Xvfb writes its display number once it accepts clients (or closes the pipe when it fails).
-    char texte[16] = {};
-    const ssize_t n = mPid > 0 ? read(tube[0], texte, sizeof texte - 1) : -1;
+    // Xvfb writes its display number once it accepts clients (or closes the pipe when it fails),
+    // then a newline in a second write: closing the pipe before that newline makes Xvfb quit.
+    std::string numero;
+    char c = 0;
+    while (mPid > 0 && read(tube[0], &c, 1) == 1 && c != '\n')
+      numero += c;
     close(tube[0]);
-    if (n > 0) {
-      mDisplay = ":" + std::to_string(std::atoi(texte));
+    if (!numero.empty() && c == '\n') {
+      mDisplay = ":" + numero;
       setenv("DISPLAY", mDisplay.c_str(), 1);
     }
   }
   ~CServeurX()
   {
+    // Xvfb can lose a SIGTERM that arrives just before it sleeps: ask every second, kill after ten.
+    for (int centiemes = 0; mPid > 0 && centiemes < 1000; ++centiemes) {
+      if (centiemes % 100 == 0)
+        kill(mPid, SIGTERM);
+      if (waitpid(mPid, nullptr, WNOHANG) == mPid)
+        mPid = -1;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (mPid > 0) {
-      kill(mPid, SIGTERM);
+      kill(mPid, SIGKILL);
       waitpid(mPid, nullptr, 0);
     }
   }
