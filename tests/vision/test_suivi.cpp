@@ -1,6 +1,8 @@
 // The reference dot, the tracking loop, the snapshots and the stop, on a scripted camera in a
 // real X server, with real clicks.
 #include <chrono>
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -381,12 +383,12 @@ INSTANTIATE_TEST_SUITE_P(Cas, AutreTaille,
 TEST_F(Suivi, AThreadThatCannotBeCreatedIsReportedAndLeavesTheTrackerStopped)
 {
   Demarrer(Script({kDisquesA}));
-  // Default thread attributes asking for a stack that no address space holds.
+  // Default thread attributes asking for a stack that no address space holds, 32- or 64-bit.
   pthread_attr_t ancien;
   pthread_getattr_default_np(&ancien);
   pthread_attr_t enorme;
   pthread_attr_init(&enorme);
-  pthread_attr_setstacksize(&enorme, size_t{1} << 46);
+  pthread_attr_setstacksize(&enorme, std::numeric_limits<std::size_t>::max() / 4 * 3);
   CSorties s;
   int resultat = 0;
   {

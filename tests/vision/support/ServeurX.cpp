@@ -1,9 +1,11 @@
 #include "ServeurX.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -56,11 +58,30 @@ CServeurX::CServeurX()
   setenv("DISPLAY", mNom.c_str(), 1);
 }
 
+namespace
+{
+// Xvfb loses a SIGTERM that arrives just before it sleeps waiting for clients, and then runs on:
+// the request is repeated every second, and after ten seconds the server is killed.
+void ArreterXvfb(pid_t pid)
+{
+  for (int centiemes = 0; centiemes < 1000; ++centiemes) {
+    if (centiemes % 100 == 0) {
+      kill(pid, SIGTERM);
+    }
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+} // namespace
+
 CServeurX::~CServeurX()
 {
   if (mPid > 0) {
-    kill(mPid, SIGTERM);
-    waitpid(mPid, nullptr, 0);
+    ArreterXvfb(mPid);
   }
 }
 
