@@ -2,6 +2,7 @@
 #include <legdrive/CGoughArt.h>
 
 #include "support/Capture.h"
+#include "support/ManualClock.h"
 #include "support/VirtualCards.h"
 
 #include <algorithm>
@@ -97,6 +98,39 @@ TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestRe
   CGoughArt reference;
   reference.AllerEnPositionArticulaireAbsolue(snapshot.targets);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.codes[k], reference.mCodesSortie[k]);
+}
+
+// Each period reads the card once and then sleeps 20 ms; the first reading comes before any sleep.
+// The clock holds each sleep until the test lets it end, so the periods are counted, not timed.
+TEST_F(VelocityLoop, EachPeriodReadsOnceThenSleeps20MillisecondsStartingAtOnce) {
+  CManualClock clock;
+  mArt->ChangerHorloge(clock);
+  const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+  const std::size_t before = apci3120sim::RequestCount();
+  CCapture capture;
+  mArt->EnvoyerVitesseArticulaire(velocities);
+  bool sleeping = clock.WaitForPauses(1, kBound);
+  for (std::size_t period = 1; period < 3 && sleeping; ++period) {
+    clock.Allow(1);
+    sleeping = clock.WaitForPauses(period + 1, kBound);
+  }
+  // Held in its third sleep, the loop must not read.
+  const bool readWhileAsleep = apci3120sim::WaitForRequests(before + 4, kQuiet);
+  mArt->ArreterVitesseArticulaire();
+  clock.AllowAll();
+  mArt.reset();
+  capture.Stop();
+
+  ASSERT_TRUE(sleeping);
+  EXPECT_FALSE(readWhileAsleep);
+  const std::vector<CPauseSeen> pauses = clock.Pauses();
+  ASSERT_EQ(pauses.size(), 3u) << "the stop is seen after the sleep in progress";
+  for (std::size_t i = 0; i < pauses.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pauses[i].microseconds, 20000u);
+    EXPECT_EQ(pauses[i].requestsBefore, before + i + 1) << "one reading per period, before its sleep";
+  }
+  EXPECT_EQ(apci3120sim::RequestCount(), before + 3);
 }
 
 TEST_F(VelocityLoop, SecondCommandOnlyReplacesTheVelocities) {
