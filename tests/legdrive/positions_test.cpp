@@ -3,6 +3,7 @@
 
 #include "support/Capture.h"
 #include "support/ManualClock.h"
+#include "support/OutputCode.h"
 #include "support/VirtualCards.h"
 
 #include <cerrno>
@@ -175,12 +176,10 @@ TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
   });
   EXPECT_EQ(resultZero, 0);
   EXPECT_EQ(resultSteps, 0);
-  CGoughArt reference;
-  reference.AllerEnPositionArticulaireAbsolue(afterSteps);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(afterZero[k], measured[k]) << "leg " << k;
     EXPECT_DOUBLE_EQ(afterSteps[k], measured[k] + steps[k]) << "from the measure, not the previous target";
-    EXPECT_EQ(art.mCodesSortie[k], reference.mCodesSortie[k]);
+    EXPECT_EQ(art.mCodesSortie[k], DefaultLegCode(afterSteps[k])) << "leg " << k;
   }
 }
 

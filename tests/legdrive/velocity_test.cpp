@@ -3,6 +3,7 @@
 
 #include "support/Capture.h"
 #include "support/ManualClock.h"
+#include "support/OutputCode.h"
 #include "support/VirtualCards.h"
 
 #include <algorithm>
@@ -95,9 +96,7 @@ TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestRe
   EXPECT_EQ(snapshot.velocities[0], 0.0);
   EXPECT_TRUE(std::signbit(snapshot.velocities[4])) << "a negative zero is kept";
   EXPECT_EQ(snapshot.targets[0], Position(moved, 0)) << "velocity 0 keeps the measured position";
-  CGoughArt reference;
-  reference.AllerEnPositionArticulaireAbsolue(snapshot.targets);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.codes[k], reference.mCodesSortie[k]);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.codes[k], DefaultLegCode(snapshot.targets[k])) << "leg " << k;
 }
 
 // Each period reads the card once and then sleeps 20 ms; the first reading comes before any sleep.
@@ -288,8 +287,6 @@ TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
   const std::array<std::uint32_t, 16> inputs = Inputs(0);
   double measuredPositions[6];
   for (int k = 0; k < 6; ++k) measuredPositions[k] = Position(inputs, k);
-  CGoughArt reference;
-  reference.AllerEnPositionArticulaireAbsolue(measuredPositions);
   std::vector<std::string> mixed;
   int waitResult = -99;
   CCapture capture;
@@ -307,7 +304,7 @@ TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
     bool fromCaller = true, fromMeasure = true;
     for (int k = 0; k < 6; ++k) {
       fromCaller = fromCaller && s.targets[k] == s.targets[0] && s.codes[k] == s.codes[0];
-      fromMeasure = fromMeasure && s.targets[k] == measuredPositions[k] && s.codes[k] == reference.mCodesSortie[k];
+      fromMeasure = fromMeasure && s.targets[k] == measuredPositions[k] && s.codes[k] == DefaultLegCode(measuredPositions[k]);
     }
     if (!fromCaller && !fromMeasure) mixed.push_back("round " + std::to_string(i));
   }
