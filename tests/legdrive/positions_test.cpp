@@ -2,6 +2,7 @@
 #include <legdrive/CGoughArt.h>
 
 #include "support/Capture.h"
+#include "support/ExactDouble.h"
 #include "support/ManualClock.h"
 #include "support/OutputCode.h"
 #include "support/VirtualCards.h"
@@ -158,17 +159,18 @@ TEST_F(Positions, ReadHandsOnTheResultAndConvertsWhateverTheBlockHolds) {
 }
 
 TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
-  apci3120sim::SetInputCodes(LegCodes({3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778}));
+  const std::array<std::int32_t, 6> legCodes = {3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778};
+  apci3120sim::SetInputCodes(LegCodes(legCodes));
+  double measured[6];
+  for (int k = 0; k < 6; ++k) measured[k] = exact::Divide(legCodes[k] - 3340, 427786);
   CGoughArt art;
   const double first[6] = {0.3, 0.3, 0.3, 0.3, 0.3, 0.3};
   art.AllerEnPositionArticulaireAbsolue(first);
-  double measured[6];
   double zero[6] = {};
   const double steps[6] = {0.001, -0.002, 0.003, 0, -0.25, 0.5};
   int resultZero = -99, resultSteps = -99;
   double afterZero[6], afterSteps[6];
   Run(art, [&] {
-    art.LireCodeurs(measured);
     resultZero = art.IncrementerPositionArticulaire(zero);
     std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, afterZero);
     resultSteps = art.IncrementerPositionArticulaire(steps);
