@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
 constexpr double kToleranceArrivee = 0.0005;  // metres
-constexpr useconds_t kPauseFinMvt = 1000000;
+constexpr unsigned int kPauseFinMvt = 1000000;  // microseconds
 
 // target x gain + code of position 0, truncated toward zero, clamped to the leg's code range.
 int CodeDeSortie(double cible, const CGoughParamArt& param) {
@@ -96,6 +95,6 @@ int CGoughArt::AttendreFinMvt() {
     }
     if (ecart < kToleranceArrivee) break;
   }
-  usleep(kPauseFinMvt);
+  mHorloge.load()->Dormir(kPauseFinMvt);
   return 0;
 }

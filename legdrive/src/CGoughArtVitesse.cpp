@@ -5,13 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
 constexpr double kDecalageVitesse = 0.015;  // metres per second
 constexpr double kPasDeTemps = 0.02;        // seconds
-constexpr useconds_t kSommeilBoucle = 20000;
+constexpr unsigned int kSommeilBoucle = 20000;  // microseconds
 
 double Decaler(double vitesse) {
   if (vitesse > 0) return vitesse + kDecalageVitesse;
@@ -52,6 +51,8 @@ CCommandeArticulaire CGoughArt::CopierCommande() const {
   return commande;
 }
 
+void CGoughArt::ChangerHorloge(CHorloge& horloge) { mHorloge = &horloge; }
+
 void CGoughArt::AttendreFinBoucle() {
   if (!mBoucleAJoindre) return;
   pthread_join(mThreadVitesse, nullptr);
@@ -68,7 +69,7 @@ void CGoughArt::BoucleVitesse() {
       for (int k = 0; k < 6; ++k) increments[k] = mVitesses[k] * kPasDeTemps;
     }
     IncrementerPositionArticulaire(increments);
-    usleep(kSommeilBoucle);
+    mHorloge.load()->Dormir(kSommeilBoucle);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/Capture.h"
 #include "support/ExactDouble.h"
+#include "support/OutputCode.h"
 #include "support/VirtualCards.h"
 
 #include <cmath>
@@ -30,12 +31,6 @@ std::array<std::uint32_t, 16> Uniform(std::uint32_t code) {
   return codes;
 }
 
-// What the output code of a target must be with the default parameters: target x gain, rounded to
-// double; plus 4510, rounded to double; truncated.
-int ExpectedCode(double target) {
-  const double sum = exact::Add(exact::Multiply(target, CGoughParamArt().mGainSortie), 4510.0);
-  return static_cast<int>(sum);  // an exact double's truncation: no rounding left to happen
-}
 
 // The reference arithmetic itself, on cases known by hand.
 TEST(ExactDouble, RoundsEachOperationOnceToTheNearestDouble) {
@@ -70,7 +65,7 @@ TEST(OutputCode, DefaultLegsGiveTheDoublePrecisionCode) {
   } cases[] = {{0.002, 4617}, {0.01, 5045}, {0.05, 7185}, {0.1, 9860}, {0.13, 11465}};
   CGoughArt art;
   for (const CCase& c : cases) {
-    EXPECT_EQ(ExpectedCode(c.target), c.code) << "reference, target " << c.target;
+    EXPECT_EQ(DefaultLegCode(c.target), c.code) << "reference, target " << c.target;
     const double targets[6] = {c.target, c.target, c.target, c.target, c.target, c.target};
     art.AllerEnPositionArticulaireAbsolue(targets);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.target << " leg " << k;
@@ -87,7 +82,7 @@ TEST(OutputCode, SweepOverTheTravelMatchesTheExactReference) {
     const double target = Decimal(text);
     const double targets[6] = {target, target, target, target, target, target};
     art.AllerEnPositionArticulaireAbsolue(targets);
-    const int expected = ExpectedCode(target);
+    const int expected = DefaultLegCode(target);
     if (art.mCodesSortie[0] != static_cast<float>(expected) && ++mismatches <= 5) {
       ADD_FAILURE() << "target " << text << ": code " << art.mCodesSortie[0] << ", expected " << expected;
     }

@@ -4,6 +4,7 @@
 
 #include "support/Capture.h"
 #include "support/Legs.h"
+#include "support/ManualClock.h"
 #include "support/VirtualCards.h"
 
 #include <cerrno>
@@ -33,6 +34,8 @@ protected:
   void Open(const CLegSettings& legs, const CGoughParamArt& param = CGoughParamArt()) {
     apci3120sim::SetLegs(legs);
     mArt = std::make_unique<CGoughArt>(param);
+    mClock.AllowAll();  // the wait's final second is recorded, not slept
+    mArt->ChangerHorloge(mClock);
     CCapture quiet;
     mArt->Ouvrir();
   }
@@ -47,6 +50,7 @@ protected:
     CCapture quiet;
     return SendCommand(*mArt);
   }
+  CManualClock mClock;
   std::unique_ptr<CGoughArt> mArt;
 };
 

@@ -2,6 +2,9 @@
 #include <legdrive/CGoughArt.h>
 
 #include "support/Capture.h"
+#include "support/ExactDouble.h"
+#include "support/ManualClock.h"
+#include "support/OutputCode.h"
 #include "support/VirtualCards.h"
 
 #include <cerrno>
@@ -100,8 +103,10 @@ protected:
     CVirtualCardTest::SetUp();
     ScriptOneCard();
   }
-  // Opens the cards quietly and runs `body` with its output captured.
+  // Opens the cards quietly and runs `body` with its output captured; pauses are recorded, not slept.
   void Run(CGoughArt& art, const std::function<void()>& body) {
+    mClock.AllowAll();
+    art.ChangerHorloge(mClock);
     {
       CCapture quiet;
       art.Ouvrir();
@@ -114,7 +119,9 @@ protected:
   }
   std::string mOut;
   std::string mErr;
+  CManualClock mClock;
 };
+
 
 TEST_F(Positions, ReadConvertsSensorCodesLegByLeg) {
   CGoughParamArt records[6];
@@ -152,17 +159,18 @@ TEST_F(Positions, ReadHandsOnTheResultAndConvertsWhateverTheBlockHolds) {
 }
 
 TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
-  apci3120sim::SetInputCodes(LegCodes({3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778}));
+  const std::array<std::int32_t, 6> legCodes = {3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778};
+  apci3120sim::SetInputCodes(LegCodes(legCodes));
+  double measured[6];
+  for (int k = 0; k < 6; ++k) measured[k] = exact::Divide(legCodes[k] - 3340, 427786);
   CGoughArt art;
   const double first[6] = {0.3, 0.3, 0.3, 0.3, 0.3, 0.3};
   art.AllerEnPositionArticulaireAbsolue(first);
-  double measured[6];
   double zero[6] = {};
   const double steps[6] = {0.001, -0.002, 0.003, 0, -0.25, 0.5};
   int resultZero = -99, resultSteps = -99;
   double afterZero[6], afterSteps[6];
   Run(art, [&] {
-    art.LireCodeurs(measured);
     resultZero = art.IncrementerPositionArticulaire(zero);
     std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, afterZero);
     resultSteps = art.IncrementerPositionArticulaire(steps);
@@ -170,12 +178,10 @@ TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
   });
   EXPECT_EQ(resultZero, 0);
   EXPECT_EQ(resultSteps, 0);
-  CGoughArt reference;
-  reference.AllerEnPositionArticulaireAbsolue(afterSteps);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(afterZero[k], measured[k]) << "leg " << k;
     EXPECT_DOUBLE_EQ(afterSteps[k], measured[k] + steps[k]) << "from the measure, not the previous target";
-    EXPECT_EQ(art.mCodesSortie[k], reference.mCodesSortie[k]);
+    EXPECT_EQ(art.mCodesSortie[k], DefaultLegCode(afterSteps[k])) << "leg " << k;
   }
 }
 
@@ -259,6 +265,7 @@ TEST_F(Positions, WaitGivesUpOnTheReadingAfterTheBound) {
   EXPECT_EQ(mOut.substr(mOut.size() - ending.size()), ending);
   EXPECT_EQ(mOut.find("NB_ITER_MAX"), mOut.size() - ending.size() + 17) << "said once";
   EXPECT_EQ(Lines(mOut).size(), 30001u * 22 + 1);
+  EXPECT_EQ(mClock.Pauses(), (std::vector<CPauseSeen>{{1000000, 30001}})) << "one second, after the last reading";
 }
 
 // The targets are exactly the positions that a block left as sent converts to: a reading answered
@@ -303,6 +310,53 @@ TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
   EXPECT_EQ(apci3120sim::RequestCount(), 1u);
   EXPECT_EQ(mOut, "Erreur: -1\n");
   EXPECT_EQ(mErr, "ioctl: Device or resource busy\n");
+}
+
+// The wait pauses one second once the legs have arrived, never between readings, and not at all when
+// a reading fails.
+TEST_F(Positions, WaitPausesOneSecondAfterArrivalAndNeverAfterAFailedReading) {
+  struct CCase {
+    const char* name;
+    std::vector<CReply> replies;
+    int result;
+    std::vector<CPauseSeen> pauses;
+  } cases[] = {
+      {"arrival at the first reading", {CReply{0, 0, Uniform(4)}}, 0, {{1000000, 1}}},
+      {"arrival at the third reading",
+       {CReply{0, 0, Uniform(60)}, CReply{0, 0, Uniform(20)}, CReply{0, 0, Uniform(0)}},
+       0,
+       {{1000000, 3}}},
+      {"first reading failed", {CReply{-1, EIO, {}}}, -1, {}},
+      {"reading failed on the way", {CReply{0, 0, Uniform(60)}, CReply{-1, EIO, {}}}, -1, {}},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    apci3120sim::Reset();
+    ScriptOneCard();
+    CManualClock clock;
+    CGoughArt art(TenThousandPerMetre());
+    const double zero[6] = {};
+    art.AllerEnPositionArticulaireAbsolue(zero);
+    {
+      CCapture quiet;
+      art.Ouvrir();
+    }
+    const std::size_t before = apci3120sim::RequestCount();
+    apci3120sim::QueueReplies(c.replies);
+    apci3120sim::SetDefaultReply(CReply{-1, EIO, {}});  // a reading beyond the script fails
+    clock.AllowAll();
+    art.ChangerHorloge(clock);
+    int result = -99;
+    {
+      CCapture capture;
+      result = art.AttendreFinMvt();
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(apci3120sim::RequestCount() - before, c.replies.size());
+    std::vector<CPauseSeen> expected = c.pauses;
+    for (CPauseSeen& pause : expected) pause.requestsBefore += before;
+    EXPECT_EQ(clock.Pauses(), expected);
+  }
 }
 
 TEST_F(Positions, WaitBeforeAnyCommandEndsAtTheFirstGoodReading) {

@@ -2,6 +2,8 @@
 #include <legdrive/CGoughArt.h>
 
 #include "support/Capture.h"
+#include "support/ManualClock.h"
+#include "support/OutputCode.h"
 #include "support/VirtualCards.h"
 
 #include <algorithm>
@@ -94,9 +96,40 @@ TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestRe
   EXPECT_EQ(snapshot.velocities[0], 0.0);
   EXPECT_TRUE(std::signbit(snapshot.velocities[4])) << "a negative zero is kept";
   EXPECT_EQ(snapshot.targets[0], Position(moved, 0)) << "velocity 0 keeps the measured position";
-  CGoughArt reference;
-  reference.AllerEnPositionArticulaireAbsolue(snapshot.targets);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.codes[k], reference.mCodesSortie[k]);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.codes[k], DefaultLegCode(snapshot.targets[k])) << "leg " << k;
+}
+
+// Each period reads the card once and then sleeps 20 ms; the first reading comes before any sleep.
+// The clock holds each sleep until the test lets it end, so the periods are counted, not timed.
+TEST_F(VelocityLoop, EachPeriodReadsOnceThenSleeps20MillisecondsStartingAtOnce) {
+  CManualClock clock;
+  mArt->ChangerHorloge(clock);
+  const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+  const std::size_t before = apci3120sim::RequestCount();
+  CCapture capture;
+  mArt->EnvoyerVitesseArticulaire(velocities);
+  bool sleeping = clock.WaitForPauses(1, kBound);
+  for (std::size_t period = 1; period < 3 && sleeping; ++period) {
+    clock.Allow(1);
+    sleeping = clock.WaitForPauses(period + 1, kBound);
+  }
+  // Held in its third sleep, the loop must not read.
+  const bool readWhileAsleep = apci3120sim::WaitForRequests(before + 4, kQuiet);
+  mArt->ArreterVitesseArticulaire();
+  clock.AllowAll();
+  mArt.reset();
+  capture.Stop();
+
+  ASSERT_TRUE(sleeping);
+  EXPECT_FALSE(readWhileAsleep);
+  const std::vector<CPauseSeen> pauses = clock.Pauses();
+  ASSERT_EQ(pauses.size(), 3u) << "the stop is seen after the sleep in progress";
+  for (std::size_t i = 0; i < pauses.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pauses[i].microseconds, 20000u);
+    EXPECT_EQ(pauses[i].requestsBefore, before + i + 1) << "one reading per period, before its sleep";
+  }
+  EXPECT_EQ(apci3120sim::RequestCount(), before + 3);
 }
 
 TEST_F(VelocityLoop, SecondCommandOnlyReplacesTheVelocities) {
@@ -254,8 +287,6 @@ TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
   const std::array<std::uint32_t, 16> inputs = Inputs(0);
   double measuredPositions[6];
   for (int k = 0; k < 6; ++k) measuredPositions[k] = Position(inputs, k);
-  CGoughArt reference;
-  reference.AllerEnPositionArticulaireAbsolue(measuredPositions);
   std::vector<std::string> mixed;
   int waitResult = -99;
   CCapture capture;
@@ -273,7 +304,7 @@ TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
     bool fromCaller = true, fromMeasure = true;
     for (int k = 0; k < 6; ++k) {
       fromCaller = fromCaller && s.targets[k] == s.targets[0] && s.codes[k] == s.codes[0];
-      fromMeasure = fromMeasure && s.targets[k] == measuredPositions[k] && s.codes[k] == reference.mCodesSortie[k];
+      fromMeasure = fromMeasure && s.targets[k] == measuredPositions[k] && s.codes[k] == DefaultLegCode(measuredPositions[k]);
     }
     if (!fromCaller && !fromMeasure) mixed.push_back("round " + std::to_string(i));
   }

@@ -23,6 +23,7 @@
 //  - mThreadVitesse is the object's to join, never the program's.
 
 #include <legdrive/CGoughParamArt.h>
+#include <legdrive/CHorloge.h>
 #include <legdrive/CTableCartes.h>
 
 #include <atomic>
@@ -91,6 +92,9 @@ public:
   // The codes and targets of the last position command, copied together: safe from any thread,
   // the velocity loop running or not.
   CCommandeArticulaire CopierCommande() const;
+  // For tests: the clock of the final pause of AttendreFinMvt and of the velocity loop's sleep,
+  // instead of the system's. `horloge` must outlive every pause the object takes with it.
+  void ChangerHorloge(CHorloge& horloge);
 
   static constexpr int NB_ITER_MAX = 30000;
 
@@ -113,6 +117,7 @@ private:
   void AttendreFinBoucle();
 
   bool mBoucleAJoindre = false;
+  std::atomic<CHorloge*> mHorloge{&HorlogeSysteme()};
 };
 
 // Start routine of the velocity thread: prints "Ici", runs the loop of the CGoughArt it is given,

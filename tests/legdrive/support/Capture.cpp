@@ -1,12 +1,24 @@
 #include "Capture.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <unistd.h>
 
+// Provided by a sanitizer's runtime, absent otherwise.
+extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
+
 namespace {
+
+int gCaptureDepth = 0;  // captures running, one inside another
+
+// A sanitizer ends the process with its report: written into the capture's file, nobody would read it.
+// While a capture runs, reports go to the standard error that the outermost capture replaced.
+void SendSanitizerReportsTo(int fd) {
+  if (__sanitizer_set_report_fd != nullptr) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
+}
 
 void FlushStreams() {
   std::cout.flush();
@@ -24,6 +36,11 @@ int NewTemporaryFile() {
 }
 
 }  // namespace
+
+void ForgetCapturesInChild() {
+  gCaptureDepth = 0;
+  SendSanitizerReportsTo(STDERR_FILENO);
+}
 
 std::string ReadWhole(int fd) {
   std::string text;
@@ -55,6 +72,7 @@ CCapture::CCapture() {
   FlushStreams();
   mRedirectOut = Start(STDOUT_FILENO);
   mRedirectErr = Start(STDERR_FILENO);
+  if (gCaptureDepth++ == 0) SendSanitizerReportsTo(mRedirectErr.saved);
 }
 
 CCapture::~CCapture() { Stop(); }
@@ -63,6 +81,7 @@ void CCapture::Stop() {
   if (!mRunning) return;
   mRunning = false;
   FlushStreams();
+  if (--gCaptureDepth == 0) SendSanitizerReportsTo(STDERR_FILENO);
   mOut = Finish(mRedirectOut);
   mErr = Finish(mRedirectErr);
 }

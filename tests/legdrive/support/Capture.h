@@ -1,6 +1,8 @@
 #pragma once
 // Captures what the process writes on standard output and standard error, at the descriptors, so that
-// printf, puts, perror and the standard streams are all caught, from every thread.
+// printf, puts, perror and the standard streams are all caught, from every thread. A sanitizer's
+// report is not captured: it goes to the standard error the capture replaced, since the process ends
+// with it.
 
 #include <string>
 
@@ -31,6 +33,10 @@ private:
   std::string mOut;
   std::string mErr;
 };
+
+// In a child forked while a capture runs: its sanitizer reports go to its own standard error, and
+// captures it starts are its own.
+void ForgetCapturesInChild();
 
 // The text read back from a descriptor of a file, from its start.
 std::string ReadWhole(int fd);

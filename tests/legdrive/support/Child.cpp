@@ -31,6 +31,7 @@ CChildResult RunInChild(const std::function<void()>& body) {
   if (pid == 0) {
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    ForgetCapturesInChild();
     body();
     std::cout.flush();
     std::fflush(nullptr);
