@@ -124,9 +124,10 @@ public:
       mMaintenant = std::nextafter(t, 0.0);
     }
   }
-  int mAttentesRepetees = 0;
+  int AttentesRepetees() const { return mAttentesRepetees; }
 
 private:
+  int mAttentesRepetees = 0;
   double mMaintenant = 1000.0;
   double mDerniereAttente = -1.0;
 };
@@ -145,7 +146,7 @@ TEST(CameraVirtuelle, AWaitingDequeueGetsTheNextFrameWhenTheClockEndsItsWaitARou
     dc1394video_frame_t* trame = nullptr;
     ASSERT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
     ASSERT_NE(trame, nullptr);
-    EXPECT_EQ(horloge.mAttentesRepetees, 0) << "frame " << i + 1 << ": the dequeue waited again and again";
+    EXPECT_EQ(horloge.AttentesRepetees(), 0) << "frame " << i + 1 << ": the dequeue waited again and again";
     EXPECT_EQ(trame->frames_behind, 0u);
     ASSERT_EQ(camera.Rendre(trame), DC1394_SUCCESS);
   }
