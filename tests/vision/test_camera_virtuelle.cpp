@@ -1,4 +1,5 @@
 // The virtual IEEE-1394 camera's ring of DMA buffers, timing and strictness, on its virtual clock.
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -99,6 +100,59 @@ TEST(CameraVirtuelle, UnpluggedAfterNFramesEveryLaterDequeueFails)
   EXPECT_EQ(trame, nullptr);
   EXPECT_EQ(camera.ArreterCapture(), DC1394_SUCCESS);
   EXPECT_EQ(b.journal.NombreAbus(), 0u);
+}
+
+// A clock whose waits end one rounding step short of the time asked for, as they do where the
+// camera sums its frame times in a wider precision than the double it waits on (x87 on i386). It
+// gives up after many waits for one same time, so that a camera that spins on it fails the test
+// instead of hanging it.
+class CHorlogeJusteAvant final : public CHorloge
+{
+public:
+  double Maintenant() override { return mMaintenant; }
+  void AttendreJusqua(double t) override
+  {
+    if (t == mDerniereAttente && ++mAttentesRepetees > 100) {
+      mMaintenant = t + 1.0;
+      return;
+    }
+    if (t != mDerniereAttente) {
+      mAttentesRepetees = 0;
+    }
+    mDerniereAttente = t;
+    if (t > mMaintenant) {
+      mMaintenant = std::nextafter(t, 0.0);
+    }
+  }
+  int AttentesRepetees() const { return mAttentesRepetees; }
+
+private:
+  int mAttentesRepetees = 0;
+  double mMaintenant = 1000.0;
+  double mDerniereAttente = -1.0;
+};
+
+TEST(CameraVirtuelle, AWaitingDequeueGetsTheNextFrameWhenTheClockEndsItsWaitARoundingStepShort)
+{
+  CReglagesCamera reglages = ReglagesDuBanc();
+  reglages.cadence = DC1394_FRAMERATE_7_5;  // a period that no double holds exactly
+  CHorlogeJusteAvant horloge;
+  CJournal journal;
+  dc1394camera_t poignee{};
+  CCameraVirtuelle camera(reglages, 0, horloge, journal);
+  ASSERT_EQ(camera.DemarrerCapture(4, &poignee), DC1394_SUCCESS);
+  ASSERT_EQ(camera.FixerTransmission(DC1394_ON), DC1394_SUCCESS);
+  for (int i = 0; i < 20; ++i) {
+    dc1394video_frame_t* trame = nullptr;
+    ASSERT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
+    ASSERT_NE(trame, nullptr);
+    EXPECT_EQ(horloge.AttentesRepetees(), 0) << "frame " << i + 1 << ": the dequeue waited again and again";
+    EXPECT_EQ(trame->frames_behind, 0u);
+    ASSERT_EQ(camera.Rendre(trame), DC1394_SUCCESS);
+  }
+  EXPECT_NE(journal.Rapport().find("frames arrived: 20\n"), std::string::npos) << journal.Rapport();
+  EXPECT_EQ(camera.ArreterCapture(), DC1394_SUCCESS);
+  EXPECT_EQ(journal.NombreAbus(), 0u);
 }
 
 class Encodage : public testing::TestWithParam<const char*>

@@ -219,6 +219,7 @@ void CCameraVirtuelle::RecommencerTrames()
 {
   mOrigine = mHorloge.Maintenant();
   mArrivees = 0;
+  ++mDeparts;
 }
 
 dc1394error_t CCameraVirtuelle::DemarrerCapture(uint32_t tampons, dc1394camera_t* poignee)
@@ -266,10 +267,18 @@ void CCameraVirtuelle::Rattraper(double maintenant)
   if (!mTransmission) {
     return;
   }
-  const double periode = Periode();
-  while (mOrigine + (mArrivees + 1) * periode <= maintenant) {
+  while (HeureArrivee(mArrivees + 1) <= maintenant) {
+    ArriverJusqua(mArrivees + 1);
+  }
+}
+
+double CCameraVirtuelle::HeureArrivee(long numero) const { return mOrigine + numero * Periode(); }
+
+void CCameraVirtuelle::ArriverJusqua(long numero)
+{
+  while (mArrivees < numero) {
     ++mArrivees;
-    ArriverTrame(mOrigine + mArrivees * periode);
+    ArriverTrame(HeureArrivee(mArrivees));
   }
 }
 
@@ -388,13 +397,21 @@ dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc139
       mJournal.Abus(Nom() + ": dequeue that waits while the transmission is off: it would wait forever");
       return DC1394_FAILURE;
     }
-    const double prochaine = mOrigine + (mArrivees + 1) * Periode();
+    const long attendue = mArrivees + 1;
+    const long departs = mDeparts;
+    const double prochaine = HeureArrivee(attendue);
     verrou.unlock();
     mHorloge.AttendreJusqua(prochaine);
     verrou.lock();
     if (!mCapture) {
       mJournal.Abus(Nom() + ": capture stopped during a dequeue");
       return DC1394_FAILURE;
+    }
+    // The clock has reached that frame's time, so the frame has come, even where summing its time
+    // again gives a hair more than the clock says (x87's wider sums on i386): else the dequeue
+    // would wait for the same time again and again on a clock that only moves when waited on.
+    if (mDeparts == departs) {
+      ArriverJusqua(attendue);
     }
   }
 }

@@ -81,6 +81,10 @@ private:
   std::optional<CMode> ModeCourant() const;
   // Brings the ring up to the clock: every frame period elapsed since the last look is a frame.
   void Rattraper(double maintenant);
+  // Time of frame `numero` since the last restart of the frame timing (1: the first).
+  double HeureArrivee(long numero) const;
+  // Every frame up to `numero` since the last restart has come.
+  void ArriverJusqua(long numero);
   void ArriverTrame(double arrivee);
   // Restarts the frame timing at now (after a change of transmission or rate).
   void RecommencerTrames();
@@ -107,6 +111,7 @@ private:
   dc1394camera_t* mProprietaire = nullptr; // the handle of the capture
   double mOrigine = 0;  // time of the last restart of the frame timing
   long mArrivees = 0;   // frame periods elapsed since mOrigine
+  long mDeparts = 0;    // restarts of the frame timing, so a wait knows one came meanwhile
   long mImageSuivante = 0;
   bool mFinFootage = false;
   long mSequence = 0;

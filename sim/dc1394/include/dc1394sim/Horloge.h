@@ -11,7 +11,8 @@ class CHorloge
 public:
   virtual ~CHorloge() = default;
   virtual double Maintenant() = 0;
-  // Returns once Maintenant() has reached t.
+  // Returns once Maintenant() has reached t (a camera that sums t again may find it a rounding
+  // step further: it takes the wait's end as t all the same).
   virtual void AttendreJusqua(double t) = 0;
 };
 
