@@ -1,6 +1,8 @@
 #include "DotSearch.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -9,6 +11,10 @@
 #include "DotContours.h"
 #include "DotSearchGrid.h"
 #include "DotShape.h"
+
+// The configuration's choice, checked against the compiler that builds the search.
+static_assert(kRechercheRapide == (FLT_EVAL_METHOD == 0),
+              "the fast search repeats vpDot2's roundings only where float expressions are evaluated in float");
 
 vpDot2 GabaritRecherche(const vpDot2& reference, bool graphics)
 {
@@ -230,6 +236,14 @@ void DessinerRecherche(const vpImage<unsigned char>& I, const std::list<vpDot2>&
   }
 }
 
+// Whether the image holds the pixels its size claims: ViSP's search would read past them, and
+// handles no empty image. (The fast search sees no pixel in such an image.)
+bool EstUneImageComplete(const vpImage<unsigned char>& I)
+{
+  return I.bitmap != nullptr && I.getSize() != 0 &&
+         static_cast<uint64_t>(I.getWidth()) * I.getHeight() == I.getSize();
+}
+
 // The follower's memory is kept per thread from one search to the next.
 thread_local CMemoireContours tMemoire;
 } // namespace
@@ -239,11 +253,13 @@ std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& refere
                                                             CBilanRecherche& bilan)
 {
   bilan = CBilanRecherche();
-  const vpDot2 gabarit = GabaritRecherche(reference, false);
   auto dots = std::make_unique<std::list<vpDot2>>();
-  {
+  if constexpr (kRechercheRapide) {
+    const vpDot2 gabarit = GabaritRecherche(reference, false);
     CRechercheRapide recherche(gabarit, I, tMemoire);
     recherche.Rechercher(*dots, bilan);
+  } else if (EstUneImageComplete(I)) {
+    dots = RechercherDotsSimilairesViSP(reference, false, I);
   }
   for (vpDot2& dot : *dots)
     dot.setGraphics(graphics);

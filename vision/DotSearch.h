@@ -21,12 +21,21 @@ struct CBilanRecherche
   unsigned mEvaluations = 0; // first borders that passed the size test, whose shape was tested
 };
 
+#if !defined(TALVEX_DOTSEARCH_VISP)
+#error "TALVEX_DOTSEARCH_VISP comes with the talvex_dotsearch library"
+#endif
+
+// Whether RechercherDotsSimilaires is our fast search. It repeats vpDot2's float roundings bit for
+// bit only where float expressions are evaluated in float; a build with excess precision (32-bit
+// x87) has ViSP's own search there instead: the same list, slower, and no counts in its bilan.
+constexpr bool kRechercheRapide = TALVEX_DOTSEARCH_VISP == 0;
+
 // Every dot of the whole image that is similar to the reference dot (grey-level band,
 // size and ellipsoid shape within the reference's precisions), ordered by increasing
 // distance of its centre from the image centre. The caller owns the list.
 // The list is the one that ViSP's whole-image search on GabaritRecherche(reference) gives,
-// dot for dot, worked out by our own code; ViSP records only the dots found valid. Any image is
-// safe: one whose claimed size does not match its pixels has no dot.
+// dot for dot, worked out by our own code where kRechercheRapide (ViSP records only the dots found
+// valid). Any image is safe: one whose claimed size does not match its pixels has no dot.
 // With graphics on, the search draws its overlays into the display attached to the image:
 // the search rectangle and the outline of each dot found.
 std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& reference, bool graphics,

@@ -190,7 +190,8 @@ TEST_P(RechercheSurScene, GivesViSPsList)
   const auto trouves = RechercherDotsSimilaires(reference, true, s.Image(), bilan);
   EXPECT_TRUE(MemesDots(*attendus, *trouves));
   RecordProperty("dots", static_cast<int>(trouves->size()));
-  RecordProperty("evaluations", static_cast<int>(bilan.mEvaluations));
+  if (kRechercheRapide)
+    RecordProperty("evaluations", static_cast<int>(bilan.mEvaluations));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RechercheSurScene,

@@ -1,6 +1,8 @@
 // The template of the whole-image search: what it carries of the reference, and why it has no
 // contour of its own.
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "DotListsEqual.h"
@@ -99,6 +101,11 @@ TEST(RechercherDotsSimilaires, FramesOfChangingSizes)
 // claims pixels that are not there: the search reads none of them and finds no dot.
 TEST(RechercherDotsSimilaires, ImageWhoseSizeOverflowsItsPixels)
 {
+#if defined(TALVEX_TEST_UBSAN)
+  if (sizeof(void*) < sizeof(uint64_t))
+    GTEST_SKIP() << "vpImage's own row pointers overflow a 32-bit address space for such an image, "
+                    "which the undefined-behaviour sanitizer stops";
+#endif
   const vpDot2 reference = ReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30);
   const vpImage<unsigned char> I(65536, 65537, kClair);
   ASSERT_NE(static_cast<uint64_t>(I.getWidth()) * I.getHeight(), I.getSize());
