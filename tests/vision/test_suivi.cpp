@@ -13,6 +13,8 @@
 
 #include <pthread.h>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "CCameraScriptee.h"
@@ -348,6 +350,11 @@ class AutreTaille : public Suivi, public testing::WithParamInterface<CCasAutreTa
 TEST_P(AutreTaille, IsAFailedGrabThatKeepsTheLastDots)
 {
   const CCasAutreTaille& cas = GetParam();
+#if defined(TALVEX_TEST_UBSAN)
+  if (sizeof(void*) < sizeof(uint64_t) && static_cast<uint64_t>(cas.largeur) * cas.hauteur > UINT32_MAX)
+    GTEST_SKIP() << "vpImage's own row pointers overflow a 32-bit address space for such an image, "
+                    "which the undefined-behaviour sanitizer stops";
+#endif
   CCameraScriptee::CScript script = Script({kDisquesA, kDisquesA});
   script.images.push_back(vpImage<unsigned char>(cas.hauteur, cas.largeur, 255));
   Demarrer(script); // grab 0: A; the thread's: A, the other size, then A again after a new start

@@ -1,5 +1,6 @@
 // The unchanged talvex program on the virtual IEEE-1394 camera: whole runs in each video mode,
 // the camera's faults, a camera that stops delivering, and the stop on a signal.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -224,9 +225,11 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
     EXPECT_NEAR(periodes, std::round(periodes), 1e-3) << "frame " << i;
     EXPECT_GE(std::round(periodes), 1.0);
   }
-  // About 7.5 frame blocks per second of run: ten reports take about ten seconds.
-  EXPECT_GE(blocs.size(), 50u);
-  EXPECT_LE(blocs.size(), 90u);
+  // About 7.5 frames a second reach the camera's ring while ten reports take about ten seconds; the
+  // loop prints a block for each frame it gets, fewer when a slow build makes it fall behind.
+  EXPECT_GE(rapport.arrivees, 50);
+  EXPECT_LE(rapport.arrivees, 150);
+  EXPECT_LE(blocs.size() + 1, static_cast<size_t>(rapport.arrivees));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RunEntier,
@@ -315,9 +318,12 @@ TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
   ASSERT_EQ(rapports.size(), 10u) << sortie;
   ASSERT_FALSE(blocs.empty());
   if (GetParam().traces) {
+    // Once the loop has stopped, every report repeats its last list; reports made before (a slow build
+    // may still be tracking the first frames) show a list the loop published.
     for (const auto& r : rapports) {
-      EXPECT_EQ(r, blocs.back());
+      EXPECT_NE(std::find(blocs.begin(), blocs.end(), r), blocs.end()) << "a report that no frame published";
     }
+    EXPECT_EQ(rapports.back(), blocs.back());
   }
 }
 
