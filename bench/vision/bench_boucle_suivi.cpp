@@ -21,8 +21,8 @@
 #include "CCameraRelecture.h"
 #include "CVision.h"
 #include "DotSearch.h"
-#include "support/Cliqueur.h"
-#include "support/ServeurX.h"
+#include "support/CCliqueur.h"
+#include "support/CServeurX.h"
 
 namespace
 {

@@ -13,10 +13,11 @@
 
 #include <unistd.h>
 
-#include "support/Cliqueur.h"
-#include "support/Processus.h"
-#include "support/RapportCamera.h"
-#include "support/ServeurX.h"
+#include "support/CCliqueur.h"
+#include "support/CDossierTemporaire.h"
+#include "support/CProcessus.h"
+#include "support/CRapportCamera.h"
+#include "support/CServeurX.h"
 
 namespace
 {

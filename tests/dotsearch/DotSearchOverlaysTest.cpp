@@ -8,7 +8,7 @@
 
 #include "DotScenes.h"
 #include "DotSearch.h"
-#include "support/ServeurX.h"
+#include "support/CServeurX.h"
 
 namespace
 {

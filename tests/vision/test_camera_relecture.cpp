@@ -14,9 +14,9 @@
 
 #include "CCameraRelecture.h"
 #include "MotifSequence.h"
-#include "support/CaptureSorties.h"
-#include "support/Images.h"
-#include "support/Processus.h"
+#include "support/CCaptureSorties.h"
+#include "support/ImagesSynthetiques.h"
+#include "support/CDossierTemporaire.h"
 
 namespace
 {

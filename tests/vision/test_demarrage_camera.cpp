@@ -9,10 +9,10 @@
 
 #include "CCameraScriptee.h"
 #include "CVision.h"
-#include "support/CaptureSorties.h"
-#include "support/Fenetre.h"
-#include "support/Images.h"
-#include "support/ServeurX.h"
+#include "support/CCaptureSorties.h"
+#include "support/CFenetre.h"
+#include "support/ImagesSynthetiques.h"
+#include "support/CEnvironnementServeurX.h"
 
 namespace
 {

@@ -14,11 +14,12 @@
 #include <visp3/io/vpImageIo.h>
 
 #include "OptionsRelecture.h"
-#include "support/Cliqueur.h"
-#include "support/Fenetre.h"
-#include "support/Images.h"
-#include "support/Processus.h"
-#include "support/ServeurX.h"
+#include "support/CCliqueur.h"
+#include "support/CFenetre.h"
+#include "support/ImagesSynthetiques.h"
+#include "support/CDossierTemporaire.h"
+#include "support/CProcessus.h"
+#include "support/CEnvironnementServeurX.h"
 
 namespace
 {

@@ -19,11 +19,11 @@
 
 #include "CCameraScriptee.h"
 #include "CVision.h"
-#include "support/CaptureSorties.h"
-#include "support/Cliqueur.h"
-#include "support/Fenetre.h"
-#include "support/Images.h"
-#include "support/ServeurX.h"
+#include "support/CCaptureSorties.h"
+#include "support/CCliqueur.h"
+#include "support/CFenetre.h"
+#include "support/ImagesSynthetiques.h"
+#include "support/CEnvironnementServeurX.h"
 
 namespace
 {

@@ -16,11 +16,12 @@
 
 #include "TrameDc1394.h"
 #include "dc1394sim/Encodage.h"
-#include "support/Cliqueur.h"
-#include "support/Fenetre.h"
-#include "support/Processus.h"
-#include "support/RapportCamera.h"
-#include "support/ServeurX.h"
+#include "support/CCliqueur.h"
+#include "support/CFenetre.h"
+#include "support/CDossierTemporaire.h"
+#include "support/CProcessus.h"
+#include "support/CRapportCamera.h"
+#include "support/CEnvironnementServeurX.h"
 
 namespace
 {

@@ -1,8 +1,9 @@
-#include "Processus.h"
+#include "CProcessus.h"
+
+#include "Fichiers.h"
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -16,33 +17,11 @@
 
 extern char** environ;
 
-namespace
-{
-std::string NouveauFichier(const char* prefixe)
-{
-  std::string modele = (std::filesystem::temp_directory_path() / prefixe).string() + "XXXXXX";
-  const int fd = mkstemp(modele.data());
-  if (fd < 0) {
-    throw std::runtime_error("mkstemp failed");
-  }
-  close(fd);
-  return modele;
-}
-} // namespace
-
-std::string LireFichier(const std::string& chemin)
-{
-  std::ifstream flux(chemin, std::ios::binary);
-  std::ostringstream contenu;
-  contenu << flux.rdbuf();
-  return contenu.str();
-}
-
 CProcessus::CProcessus(const std::vector<std::string>& argv, CSortie sortie) : CProcessus(argv, {}, sortie) {}
 
 CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement,
                        CSortie sortie)
-  : mFichierSortie(NouveauFichier("talvex-out-")), mFichierErreurs(NouveauFichier("talvex-err-"))
+  : mFichierSortie(CreerFichierTemporaire("out-")), mFichierErreurs(CreerFichierTemporaire("err-"))
 {
   std::vector<std::string> variables = environnement;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -217,19 +196,4 @@ std::string CProcessus::SortieDepuis(size_t& position) const
 std::string CProcessus::Erreurs() const
 {
   return LireFichier(mFichierErreurs);
-}
-
-CDossierTemporaire::CDossierTemporaire()
-{
-  std::string modele = (std::filesystem::temp_directory_path() / "talvex-test-").string() + "XXXXXX";
-  if (mkdtemp(modele.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  mChemin = modele;
-}
-
-CDossierTemporaire::~CDossierTemporaire()
-{
-  std::error_code ignoree;
-  std::filesystem::remove_all(mChemin, ignoree);
 }

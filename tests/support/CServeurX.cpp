@@ -1,9 +1,8 @@
-#include "ServeurX.h"
+#include "CServeurX.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -12,8 +11,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -83,22 +80,4 @@ CServeurX::~CServeurX()
   if (mPid > 0) {
     ArreterXvfb(mPid);
   }
-}
-
-namespace
-{
-class CEnvironnementX : public testing::Environment
-{
-public:
-  void SetUp() override { mServeur = std::make_unique<CServeurX>(); }
-  void TearDown() override { mServeur.reset(); }
-
-private:
-  std::unique_ptr<CServeurX> mServeur;
-};
-} // namespace
-
-void InstallerServeurX()
-{
-  testing::AddGlobalTestEnvironment(new CEnvironnementX);
 }

@@ -1,4 +1,4 @@
-#include "RapportCamera.h"
+#include "CRapportCamera.h"
 
 #include <fstream>
 #include <sstream>

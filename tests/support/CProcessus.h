@@ -69,20 +69,3 @@ private:
   std::atomic<bool> mFermerTube{false};
   std::thread mLecteurTube;
 };
-
-// The whole content of a file ("" when it cannot be read).
-std::string LireFichier(const std::string& chemin);
-
-// A new empty directory under the temporary directory, removed with its files by the destructor.
-class CDossierTemporaire
-{
-public:
-  CDossierTemporaire();
-  ~CDossierTemporaire();
-  CDossierTemporaire(const CDossierTemporaire&) = delete;
-  CDossierTemporaire& operator=(const CDossierTemporaire&) = delete;
-  const std::string& Chemin() const { return mChemin; }
-
-private:
-  std::string mChemin;
-};

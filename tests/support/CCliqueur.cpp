@@ -1,4 +1,4 @@
-#include "Cliqueur.h"
+#include "CCliqueur.h"
 
 #include <chrono>
 #include <string>
@@ -6,12 +6,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-extern char** environ;
+#include "Constantes.h"
 
-namespace
-{
-const int kOrigineFenetre = 101;
-}
+extern char** environ;
 
 CCliqueur::CCliqueur(int u, int v) : mX(kOrigineFenetre + u), mY(kOrigineFenetre + v)
 {

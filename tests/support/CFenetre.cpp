@@ -1,4 +1,4 @@
-#include "Fenetre.h"
+#include "CFenetre.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Images.h"
+#include "ImagesSynthetiques.h"
 
 vpImage<unsigned char> ImageAvecDisques(const std::vector<CDisque>& disques, unsigned int largeur,
                                         unsigned int hauteur)

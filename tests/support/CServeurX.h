@@ -20,6 +20,3 @@ private:
   pid_t mPid = -1;
   std::string mNom;
 };
-
-// GoogleTest environment that runs one CServeurX for the whole test program.
-void InstallerServeurX();

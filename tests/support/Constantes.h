@@ -1,0 +1,20 @@
+#pragma once
+
+// Values that the tests and the benchmarks share. Those the scripts use too come from
+// tests/support/constantes.env, through the build's definitions.
+
+// The recorded dot-target footage, a printf pattern of the image number (1 to 501).
+constexpr const char* kFootage = TALVEX_FOOTAGE;
+constexpr int kImagesFootage = 501;
+
+// A small dot of the footage's first frame, centred near (85.3, 178.7): the pixel a test clicks.
+constexpr int kClicU = TALVEX_CLIC_U;
+constexpr int kClicV = TALVEX_CLIC_V;
+
+// The screen position of pixel (0, 0) of the tracker's window.
+constexpr int kOrigineFenetre = TALVEX_ORIGINE_FENETRE;
+
+// The precisions the tracker gives its reference dot.
+constexpr double kPrecisionNiveauGris = 0.85;
+constexpr double kPrecisionTaille = 0.65;
+constexpr double kPrecisionForme = 0.8;
