@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include "support/CCliqueur.h"
+#include "support/Constantes.h"
+#include "support/Footage.h"
 #include "support/CDossierTemporaire.h"
 #include "support/CProcessus.h"
 #include "support/CRapportCamera.h"
@@ -24,7 +26,6 @@ namespace
 using namespace std::chrono_literals;
 // The first frames after the click waited in the ring while the operator clicked: left out.
 constexpr size_t kTramesEnAttente = 5;
-const char* const kFootage = "/usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm";
 
 double Maintenant()
 {
@@ -40,33 +41,22 @@ double Quantile(std::vector<double> v, double q)
   return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
-// The footage's first image, looped: a still scene, so that the dot clicked is where the click
-// goes however many frames passed before (at 30 frames per second and more, the start of the
-// capture already lets one go by) and however long the click takes.
-std::string FootageFixe(const std::string& dossier)
-{
-  char source[4096];
-  std::snprintf(source, sizeof source, kFootage, 1);
-  const std::string cible = dossier + "/image.0001.pgm";
-  if (symlink(source, cible.c_str()) != 0) {
-    std::perror(cible.c_str());
-  }
-  return dossier + "/image.%04d.pgm";
-}
-
 void Mesurer(const std::string& talvex, const std::string& prechargement, double cadence)
 {
   CDossierTemporaire dossier;
   const std::string rapport = dossier.Chemin() + "/report";
+  // The footage's first image, looped: a still scene, so that the dot clicked is where the click
+  // goes however many frames passed before (at 30 frames per second and more, the start of the
+  // capture already lets one go by) and however long the click takes.
   CProcessus programme({talvex}, {"LD_PRELOAD=" + prechargement, "DC1394SIM_REPORT=" + rapport,
                                   "DC1394SIM_PACE=" + std::to_string(cadence), "DC1394SIM_FOOTAGE_END=loop",
-                                  "DC1394SIM_FOOTAGE=" + FootageFixe(dossier.Chemin())});
+                                  "DC1394SIM_FOOTAGE=" + LierDebutFootage(dossier.Chemin(), 1)});
   if (!programme.AttendreSortie("Please click", 60s)) {
     std::fprintf(stderr, "bench_camera1394: talvex did not start\n");
     return;
   }
   {
-    CCliqueur cliqueur(85, 178);
+    CCliqueur cliqueur(kClicU, kClicV);
     const double limite = Maintenant() + 60;
     while (programme.Erreurs().find("ok ? ... ") == std::string::npos && Maintenant() < limite) {
       std::this_thread::sleep_for(1ms);

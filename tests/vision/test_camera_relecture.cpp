@@ -14,6 +14,8 @@
 
 #include "CCameraRelecture.h"
 #include "MotifSequence.h"
+#include "support/Constantes.h"
+#include "support/Footage.h"
 #include "support/CCaptureSorties.h"
 #include "support/ImagesSynthetiques.h"
 #include "support/CDossierTemporaire.h"
@@ -113,13 +115,13 @@ TEST(CameraRelecture, DeliversTheFramesOfAVideoFileAndLoopsOverIt)
 
 TEST(CameraRelecture, ReadsTheDotTargetFootage)
 {
-  CCameraRelecture camera(TALVEX_FOOTAGE, kRapide, false);
+  CCameraRelecture camera(kFootage, kRapide, false);
   vpImage<unsigned char> I;
   camera.Ouvrir(I);
   EXPECT_EQ(I.getWidth(), 384u);
   EXPECT_EQ(I.getHeight(), 288u);
   vpImage<unsigned char> premiere;
-  vpImageIo::read(premiere, "/usr/share/visp-images-data/ViSP-images/mire-2/image.0001.pgm");
+  vpImageIo::read(premiere, CheminImageFootage(1));
   camera.Acquerir(I);
   EXPECT_TRUE(I == premiere);
 }
@@ -170,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CameraRelecture, RefusesAPaceThatIsNotPositiveOrTooSlowForItsPeriod)
 {
   for (double cadence : {0.0, -1.0, 0.0009, 1e-300}) {
-    EXPECT_THROW(CCameraRelecture(TALVEX_FOOTAGE, cadence, false), CErreurRelecture) << cadence;
+    EXPECT_THROW(CCameraRelecture(kFootage, cadence, false), CErreurRelecture) << cadence;
   }
-  EXPECT_NO_THROW(CCameraRelecture(TALVEX_FOOTAGE, kImagesParSecondeMin, false));
+  EXPECT_NO_THROW(CCameraRelecture(kFootage, kImagesParSecondeMin, false));
 }
 
 // Patterns that ViSP would format into its fixed buffer as they stand.

@@ -14,6 +14,7 @@
 #include <visp3/io/vpImageIo.h>
 
 #include "OptionsRelecture.h"
+#include "support/Constantes.h"
 #include "support/CCliqueur.h"
 #include "support/CFenetre.h"
 #include "support/ImagesSynthetiques.h"
@@ -84,8 +85,8 @@ TEST_P(EntreeInvalide, GivesOneLineOnStandardErrorAndStatus2)
 
 INSTANTIATE_TEST_SUITE_P(Cas, EntreeInvalide,
                          testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"--frobnicate", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--fps", "fast", TALVEX_FOOTAGE},
+                                         std::vector<std::string>{"--frobnicate", kFootage},
+                                         std::vector<std::string>{"--fps", "fast", kFootage},
                                          std::vector<std::string>{"DIR/absent.avi"},
                                          std::vector<std::string>{"DIR/image.%04d.pgm"},
                                          std::vector<std::string>{"DIR/texte.%04d.pgm"},
@@ -93,12 +94,12 @@ INSTANTIATE_TEST_SUITE_P(Cas, EntreeInvalide,
                                          std::vector<std::string>{"DIR/image.%999999d.pgm"},
                                          std::vector<std::string>{"DIR/image.%d%d.pgm"},
                                          std::vector<std::string>{"DIR/" + std::string(4100, 'a') + ".%04d.pgm"},
-                                         std::vector<std::string>{"--fps", "1e-300", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR/dossier.png", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR/absent/shot.png", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR/shot.bmp", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR/shot", TALVEX_FOOTAGE}));
+                                         std::vector<std::string>{"--fps", "1e-300", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR/dossier.png", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR/absent/shot.png", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR/shot.bmp", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR/shot", kFootage}));
 
 // Standard output that cannot be written: the run ends at the first lost line, with one line
 // on standard error and status 1, never as a success.
@@ -125,7 +126,7 @@ TEST_P(SortiePerdue, EndsTheRunWithALineAndStatus1)
   const CCasSortiePerdue& cas = GetParam();
   std::vector<std::string> argv = {cas.relecture ? kTalvexReplay : kTalvex};
   for (const std::string& argument : cas.argv) {
-    argv.push_back(argument == "FOOTAGE" ? TALVEX_FOOTAGE : argument);
+    argv.push_back(argument == "FOOTAGE" ? kFootage : argument);
   }
   CProcessus programme(argv, cas.sortie);
   EXPECT_EQ(programme.Attendre(kDelai), 1);
@@ -148,10 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TalvexReplay, StandardOutputLostWhileTrackingEndsTheRunWithStatus1)
 {
-  CProcessus relecture({kTalvexReplay, "--loop", TALVEX_FOOTAGE}, CSortie::Tube);
+  CProcessus relecture({kTalvexReplay, "--loop", kFootage}, CSortie::Tube);
   ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
   {
-    CCliqueur cliqueur(85, 178);
+    CCliqueur cliqueur(kClicU, kClicV);
     ASSERT_TRUE(relecture.AttendreSortie("Point 0 : ", kDelai)) << relecture.Erreurs();
   }
   relecture.FermerSortie();
@@ -182,10 +183,10 @@ TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
 {
   CDossierTemporaire dossier;
   const std::string capture = dossier.Chemin() + "/shot.png";
-  CProcessus relecture({kTalvexReplay, "--screenshot", capture, TALVEX_FOOTAGE});
+  CProcessus relecture({kTalvexReplay, "--screenshot", capture, kFootage});
   ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
   {
-    CCliqueur cliqueur(85, 178); // a small dot of the first frame, centred near (85.3, 178.7)
+    CCliqueur cliqueur(kClicU, kClicV);
     const auto limite = std::chrono::steady_clock::now() + kDelai;
     while (relecture.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
       std::this_thread::sleep_for(20ms);
@@ -210,7 +211,7 @@ TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
   vpImageIo::read(image, capture, vpImageIo::IO_SYSTEM_LIB_BACKEND);
   ASSERT_EQ(image.getWidth(), 2 * 384u + 8);
   ASSERT_EQ(image.getHeight(), 288u);
-  EXPECT_TRUE(EstVert(image[178][85 - 4]) && EstVert(image[178][85 + 4])) << "no green cross at (85, 178)";
+  EXPECT_TRUE(EstVert(image[kClicV][kClicU - 4]) && EstVert(image[kClicV][kClicU + 4])) << "no green cross at the click";
   int rouges = 0;
   for (unsigned int v = 0; v < 288; ++v) {
     for (unsigned int u = 392; u < image.getWidth(); ++u) {
@@ -232,7 +233,7 @@ TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
   const std::string sortie = dossier.Chemin() + "/sortie";
   std::filesystem::create_directory(sortie);
   const std::string capture = sortie + "/shot.png";
-  CProcessus relecture({kTalvexReplay, "--screenshot", capture, TALVEX_FOOTAGE});
+  CProcessus relecture({kTalvexReplay, "--screenshot", capture, kFootage});
   ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
   const std::string raison = GetParam();
   if (raison == "No such file or directory") {
@@ -242,7 +243,7 @@ TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
   }
   int statut = 0;
   {
-    CCliqueur cliqueur(85, 178);
+    CCliqueur cliqueur(kClicU, kClicV);
     const auto limite = std::chrono::steady_clock::now() + kDelai;
     while (relecture.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
       std::this_thread::sleep_for(20ms);
@@ -288,10 +289,10 @@ TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
   const CCasFenetrePerdue& cas = GetParam();
   const std::string affichageCommun = std::getenv("DISPLAY");
   auto serveur = std::make_unique<CServeurX>(); // of this test alone, so that it can be stopped
-  CProcessus relecture({kTalvexReplay, TALVEX_FOOTAGE});
+  CProcessus relecture({kTalvexReplay, kFootage});
   ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
   if (cas.pendantLeSuivi) {
-    CCliqueur cliqueur(85, 178);
+    CCliqueur cliqueur(kClicU, kClicV);
     ASSERT_TRUE(relecture.AttendreSortie(" dots are detected\n", kDelai)) << relecture.Erreurs();
   }
   if (cas.serveurArrete) {

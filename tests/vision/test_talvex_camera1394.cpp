@@ -16,6 +16,9 @@
 
 #include "TrameDc1394.h"
 #include "dc1394sim/Encodage.h"
+#include "support/ReferenceCliquee.h"
+#include "support/Constantes.h"
+#include "support/Footage.h"
 #include "support/CCliqueur.h"
 #include "support/CFenetre.h"
 #include "support/CDossierTemporaire.h"
@@ -34,9 +37,6 @@ const char* const kTraceCadence = "!!\tCVision: InitCamera(#33) :Mauvaise freque
 const char* const kTracePremiereTrame = "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n";
 const char* const kTracesBoucle = "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n";
-// A small dot of the footage's first image, centred near (85.3, 178.7).
-constexpr int kPetitPointU = 85;
-constexpr int kPetitPointV = 178;
 
 std::vector<std::string> Lignes(const std::string& texte)
 {
@@ -122,7 +122,7 @@ std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 // A footage image as talvex gets it: the frame the camera sends in that mode, converted to grey.
 vpImage<unsigned char> TrameLivree(const dc1394sim::CMode& mode, long image)
 {
-  auto footage = dc1394sim::CFootage(TALVEX_FOOTAGE).Image(image);
+  auto footage = dc1394sim::CFootage(kFootage).Image(image);
   EXPECT_TRUE(footage.has_value());
   std::vector<unsigned char> donnees = dc1394sim::EncoderTrame(mode, *footage);
   dc1394video_frame_t trame{};
@@ -176,7 +176,7 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
   CRun run({std::string("DC1394SIM_MODE=") + GetParam()});
   ASSERT_TRUE(run.talvex.AttendreSortie(kInvite, kDelai)) << run.talvex.Erreurs();
   const vpImage<vpRGBa> fenetre = LireFenetre("Display...");
-  run.Cliquer(kPetitPointU + du, kPetitPointV + dv);
+  run.Cliquer(kClicU + du, kClicV + dv);
   ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.Erreurs();
   const std::string sortie = run.talvex.Sortie();
   EXPECT_EQ(run.talvex.Erreurs(), "ok ? ... ok\n");
@@ -195,12 +195,7 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
   EXPECT_EQ(differents, 0u) << "the window does not show the first frame delivered";
 
   // The reference dot as ViSP finds it at the click on that frame.
-  vpDot2 reference;
-  reference.setGraphics(false);
-  reference.setGrayLevelPrecision(0.85);
-  reference.initTracking(premiere, vpImagePoint(kPetitPointV + dv, kPetitPointU + du), 0);
-  reference.setSizePrecision(0.65);
-  reference.setEllipsoidShapePrecision(0.8);
+  vpDot2 reference = ReferenceCliquee(premiere, kClicU + du, kClicV + dv, false);
   EXPECT_EQ(sortie.rfind(std::string(kInvite) + Caracteristiques(reference), 0), 0u) << sortie;
 
   // Each frame's block: ViSP's search with the reference on the frame as delivered.
@@ -289,27 +284,14 @@ class FinDesTrames : public testing::TestWithParam<CArret>
 {
 };
 
-// Footage of its first few images, linked into a directory.
-std::string FootageCourt(const std::string& dossier, int images)
-{
-  char source[4096];
-  char cible[4096];
-  for (int i = 1; i <= images; ++i) {
-    std::snprintf(source, sizeof source, TALVEX_FOOTAGE, i);
-    std::snprintf(cible, sizeof cible, "%s/image.%04d.pgm", dossier.c_str(), i);
-    EXPECT_EQ(symlink(source, cible), 0);
-  }
-  return dossier + "/image.%04d.pgm";
-}
-
 TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
 {
   CDossierTemporaire footage;
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
-  reglages.push_back("DC1394SIM_FOOTAGE=" + FootageCourt(footage.Chemin(), 12));
+  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFootage(footage.Chemin(), 12));
   CRun run(reglages);
-  run.Cliquer(kPetitPointU, kPetitPointV);
+  run.Cliquer(kClicU, kClicV);
   ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.Erreurs();
   EXPECT_EQ(run.talvex.Erreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
   AttendreSansAbus(run.Rapport());
@@ -340,13 +322,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FinDuProcessus, AFrameWithNoDotEndsTheRunWith255AndTheCaptureStopped)
 {
   CDossierTemporaire footage;
-  const std::string motif = FootageCourt(footage.Chemin(), 3);
+  const std::string motif = LierDebutFootage(footage.Chemin(), 3);
   {
     std::ofstream noire(footage.Chemin() + "/image.0004.pgm", std::ios::binary);
     noire << "P5\n384 288\n255\n" << std::string(384 * 288, '\0');
   }
   CRun run({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE=" + motif});
-  run.Cliquer(kPetitPointU, kPetitPointV);
+  run.Cliquer(kClicU, kClicV);
   EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
   const std::string sortie = run.talvex.Sortie();
   const std::string fin = "\nDot auto detection did not work.\n";
@@ -363,7 +345,7 @@ class Signal : public testing::TestWithParam<int>
 TEST_P(Signal, StopsTheCaptureAndEndsTheRunAsTheSignalDoes)
 {
   CRun run({});
-  run.Cliquer(kPetitPointU, kPetitPointV);
+  run.Cliquer(kClicU, kClicV);
   ASSERT_TRUE(run.talvex.AttendreSortie(" dots are detected\n", kDelai));
   run.talvex.EnvoyerSignal(GetParam());
   EXPECT_EQ(run.talvex.Attendre(kDelai), -1);
