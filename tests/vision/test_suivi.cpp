@@ -425,13 +425,22 @@ TEST_F(Suivi, AThreadThatCannotBeCreatedIsReportedAndLeavesTheTrackerStopped)
 TEST_F(Suivi, DestroyingTheTrackerStopsItsThreadFirst)
 {
   Demarrer(Script({kDisquesA}));
-  {
-    CCaptureSorties capture;
-    LancerEnCliquant(260, 200);
-    ASSERT_TRUE(mCamera->AttendreAcquisitions(3, kDelai));
-    mVision.reset(); // without ArreterSuivi
-  }
-  SUCCEED();
+  CCaptureSorties capture;
+  ASSERT_EQ(LancerEnCliquant(260, 200), 0);
+  ASSERT_TRUE(mCamera->AttendreAcquisitions(3, kDelai));
+  mVision.reset(); // without ArreterSuivi
+  const int blocsA = Occurrences(capture.Sortie(), "\n4 dots are detected\n");
+
+  // Its loop has ended: another tracker starts one, and the first prints nothing more.
+  Demarrer(Script({kDisquesB}));
+  EXPECT_EQ(LancerEnCliquant(150, 150), 0);
+  EXPECT_TRUE(mCamera->AttendreAcquisitions(3, kDelai));
+  EXPECT_EQ(mVision->ArreterSuivi(), 0);
+  capture.Arreter();
+  EXPECT_GT(blocsA, 0);
+  EXPECT_EQ(Occurrences(capture.Sortie(), "\n4 dots are detected\n"), blocsA);
+  EXPECT_GT(Occurrences(capture.Sortie(), "\n2 dots are detected\n"), 0);
+  EXPECT_EQ(capture.Erreurs(), "ok ? ... ok\nok ? ... ok\n");
 }
 } // namespace
 
