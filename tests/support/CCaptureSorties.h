@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 
 // Where a capture sends the process's standard output and error: a file each, read back with Sortie
 // and Erreurs (for tests), or one pipe that a thread drains and counts, as a program's reports would
@@ -50,6 +51,24 @@ private:
   std::thread mVidange;
   std::atomic<unsigned long long> mOctetsLus{0};
 };
+
+// What a call returned, and what the process printed during it.
+template <typename T>
+struct CAppelCapture
+{
+  T resultat;
+  std::string sortie;
+  std::string erreurs;
+};
+
+// Makes the call under a capture.
+template <typename Appel>
+auto AppelerEnCapturant(Appel&& appel) -> CAppelCapture<decltype(appel())>
+{
+  CCaptureSorties capture;
+  auto resultat = appel();
+  return {std::move(resultat), capture.Sortie(), capture.Erreurs()};
+}
 
 // In a child forked while a capture runs: its sanitizer reports go to its own standard error, and
 // captures it starts are its own.

@@ -11,6 +11,7 @@
 #include "CVision.h"
 #include "support/CCaptureSorties.h"
 #include "support/CFenetre.h"
+#include "support/Constantes.h"
 #include "support/ImagesSynthetiques.h"
 #include "support/CEnvironnementServeurX.h"
 
@@ -70,32 +71,22 @@ TEST_P(DemarrageEchoue, GivesItsResultAndItsMessageOnly)
   CCameraScriptee* journal = camera.get();
   CVision vision(std::move(camera));
 
-  int resultat = 0;
-  std::string sortie;
-  std::string erreurs;
-  {
-    CCaptureSorties capture;
+  const auto demarrage = AppelerEnCapturant([&] {
     std::unique_ptr<CSansServeurX> sansX;
     if (cas.sansServeurX) {
       sansX = std::make_unique<CSansServeurX>();
     }
-    resultat = vision.InitCamera();
-    sortie = capture.Sortie();
-    erreurs = capture.Erreurs();
-  }
-  EXPECT_EQ(resultat, cas.resultat);
-  EXPECT_EQ(sortie, cas.sortie);
-  EXPECT_EQ(erreurs, cas.erreurs);
+    return vision.InitCamera();
+  });
+  EXPECT_EQ(demarrage.resultat, cas.resultat);
+  EXPECT_EQ(demarrage.sortie, cas.sortie);
+  EXPECT_EQ(demarrage.erreurs, cas.erreurs);
   EXPECT_EQ(journal->NombreOuvertures(), 1);
   EXPECT_EQ(journal->NombreCadences(), cas.cadencesAttendues);
   EXPECT_EQ(journal->NombreAcquisitions(), cas.acquisitionsAttendues);
 
   // The camera is not started: tracking cannot begin.
-  {
-    CCaptureSorties capture;
-    resultat = vision.LancerSuivi();
-  }
-  EXPECT_EQ(resultat, -1);
+  EXPECT_EQ(AppelerEnCapturant([&] { return vision.LancerSuivi(); }).resultat, -1);
   EXPECT_FALSE(ChercherFenetre("Display...").has_value());
 }
 
@@ -141,21 +132,16 @@ TEST_P(TailleImage, TooSmallToTrackIsNoFirstFrame)
   CCameraScriptee::CScript script;
   script.images = {vpImage<unsigned char>(cas.hauteur, cas.largeur, 200)};
   CVision vision(std::make_unique<CCameraScriptee>(script));
-  int resultat = 0;
-  std::string sorties;
-  {
-    CCaptureSorties capture;
-    resultat = vision.InitCamera();
-    sorties = capture.Sortie() + capture.Erreurs();
-  }
+  const auto demarrage = AppelerEnCapturant([&] { return vision.InitCamera(); });
+  const std::string sorties = demarrage.sortie + demarrage.erreurs;
   if (cas.refusee) {
-    EXPECT_EQ(resultat, -3);
+    EXPECT_EQ(demarrage.resultat, -3);
     EXPECT_EQ(sorties, "Frame of " + std::to_string(cas.largeur) + "x" + std::to_string(cas.hauteur) +
                          " pixels: cannot be tracked (2x2 at least)\n"
                          "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n");
     EXPECT_FALSE(ChercherFenetre("Display...").has_value());
   } else {
-    EXPECT_EQ(resultat, 0);
+    EXPECT_EQ(demarrage.resultat, 0);
     EXPECT_EQ(sorties, "");
   }
 }
@@ -172,24 +158,18 @@ TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
   auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
   CCameraScriptee* journal = camera.get();
   CVision vision(std::move(camera));
-  int resultat = 0;
-  std::string sorties;
-  {
-    CCaptureSorties capture;
-    resultat = vision.InitCamera();
-    sorties = capture.Sortie() + capture.Erreurs();
-  }
+  const auto demarrage = AppelerEnCapturant([&] { return vision.InitCamera(); });
 
-  ASSERT_EQ(resultat, 0);
-  EXPECT_EQ(sorties, "");
+  ASSERT_EQ(demarrage.resultat, 0);
+  EXPECT_EQ(demarrage.sortie + demarrage.erreurs, "");
   EXPECT_EQ(journal->NombreCadences(), 1);
   EXPECT_EQ(journal->NombreAcquisitions(), 1);
   const auto fenetre = ChercherFenetre("Display...");
   ASSERT_TRUE(fenetre.has_value());
   EXPECT_EQ(fenetre->x, 100);
   EXPECT_EQ(fenetre->y, 100);
-  EXPECT_EQ(fenetre->xInterieur, 101); // inside its border
-  EXPECT_EQ(fenetre->yInterieur, 101);
+  EXPECT_EQ(fenetre->xInterieur, kOrigineFenetre); // inside its border
+  EXPECT_EQ(fenetre->yInterieur, kOrigineFenetre);
   EXPECT_EQ(fenetre->largeur, 320u);
   EXPECT_EQ(fenetre->hauteur, 240u);
   // The first frame is shown: the disc at (100, 100) is white on black.
@@ -205,19 +185,11 @@ TEST(DemarrageCamera, TrackingBeforeTheCameraGivesTheTwoTracesOnly)
   auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
   CCameraScriptee* journal = camera.get();
   CVision vision(std::move(camera));
-  int resultat = 0;
-  std::string sortie;
-  std::string erreurs;
-  {
-    CCaptureSorties capture;
-    resultat = vision.LancerSuivi();
-    sortie = capture.Sortie();
-    erreurs = capture.Erreurs();
-  }
+  const auto suivi = AppelerEnCapturant([&] { return vision.LancerSuivi(); });
 
-  EXPECT_EQ(resultat, -1);
-  EXPECT_EQ(sortie, "");
-  EXPECT_EQ(erreurs, "!!\tCVision: LancerSuivi(#167) : Camera non initialisee.\n"
+  EXPECT_EQ(suivi.resultat, -1);
+  EXPECT_EQ(suivi.sortie, "");
+  EXPECT_EQ(suivi.erreurs, "!!\tCVision: LancerSuivi(#167) : Camera non initialisee.\n"
                                "!!\tCVision: LancerSuivi(#168) : Appel de CVision::InitCamera() necessaire\n");
   EXPECT_EQ(journal->NombreOuvertures(), 0);
   EXPECT_EQ(vision.ArreterSuivi(), 0); // no thread: returns at once

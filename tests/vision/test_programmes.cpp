@@ -1,5 +1,6 @@
 // The programs themselves, run as a user runs them.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "support/CDossierTemporaire.h"
 #include "support/CProcessus.h"
 #include "support/CEnvironnementServeurX.h"
+#include "support/Textes.h"
 
 namespace
 {
@@ -29,16 +31,6 @@ const std::string kTalvex = std::string(TALVEX_BIN_DIR) + "/talvex";
 const std::string kTalvexReplay = std::string(TALVEX_BIN_DIR) + "/talvex-replay";
 constexpr auto kDelai = 120s; // generous bound for a run of about ten seconds
 const char* const kInvite = "Please click on a dot to initialize detection\n";
-
-std::vector<std::string> Lignes(const std::string& texte)
-{
-  std::vector<std::string> lignes;
-  std::istringstream flux(texte);
-  for (std::string ligne; std::getline(flux, ligne);) {
-    lignes.push_back(ligne);
-  }
-  return lignes;
-}
 
 TEST(Talvex, WithNoCameraSaysSoAndEndsWithStatus255)
 {
@@ -134,6 +126,29 @@ TEST_P(SortiePerdue, EndsTheRunWithALineAndStatus1)
                                    ": cannot write to standard output: " + cas.raison + "\n");
 }
 
+// The frames written into the directory as a footage (image.0001.pgm on); returns its pattern.
+std::string EcrireFootage(const std::string& dossier, const std::vector<vpImage<unsigned char>>& images)
+{
+  const std::string motif = dossier + "/image.%04d.pgm";
+  for (size_t i = 0; i < images.size(); ++i) {
+    char nom[4096];
+    std::snprintf(nom, sizeof nom, motif.c_str(), static_cast<int>(i + 1));
+    vpImageIo::write(images[i], nom);
+  }
+  return motif;
+}
+
+// Clicks pixel (u, v) of the window once the program asks for a dot, until the program ends;
+// returns its exit status (-1 when it never asked, or was killed).
+int CliquerJusquALaFin(CProcessus& programme, int u, int v)
+{
+  if (!programme.AttendreSortie(kInvite, kDelai)) {
+    return -1;
+  }
+  CCliqueur cliqueur(u, v);
+  return programme.Attendre(kDelai);
+}
+
 const char* const kDisquePlein = "No space left on device";
 const char* const kTubeFerme = "Broken pipe";
 
@@ -161,24 +176,6 @@ TEST(TalvexReplay, StandardOutputLostWhileTrackingEndsTheRunWithStatus1)
   EXPECT_EQ(erreurs, "ok ? ... ok\ntalvex-replay: cannot write to standard output: Broken pipe\n");
 }
 
-// Groups the report lines "Point n : u v" into reports (a report starts again at Point 0).
-std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
-{
-  std::vector<std::vector<std::string>> rapports;
-  for (const std::string& ligne : Lignes(sortie)) {
-    if (ligne.rfind("Point ", 0) != 0) {
-      continue;
-    }
-    if (ligne.rfind("Point 0 : ", 0) == 0) {
-      rapports.emplace_back();
-    }
-    if (!rapports.empty()) {
-      rapports.back().push_back(ligne);
-    }
-  }
-  return rapports;
-}
-
 TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
 {
   CDossierTemporaire dossier;
@@ -198,7 +195,7 @@ TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
   EXPECT_EQ(sortie.rfind(std::string(kInvite) + "Dot characteristics: \n", 0), 0u) << sortie;
   EXPECT_NE(sortie.find(" dots are detected\nDot 0 : "), std::string::npos);
 
-  const auto rapports = Rapports(sortie);
+  const auto rapports = RapportsPoints(sortie);
   EXPECT_EQ(rapports.size(), 10u) << sortie;
   for (const auto& rapport : rapports) {
     for (size_t n = 0; n < rapport.size(); ++n) {
@@ -252,7 +249,7 @@ TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
   statut = relecture.Attendre(kDelai);
   EXPECT_EQ(statut, 4);
   EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\ntalvex-replay: cannot write the screenshot " + capture + ": " + raison + "\n");
-  EXPECT_EQ(Rapports(relecture.Sortie()).size(), 10u);
+  EXPECT_EQ(RapportsPoints(relecture.Sortie()).size(), 10u);
   if (std::filesystem::exists(sortie)) {
     std::vector<std::string> fichiers;
     for (const auto& entree : std::filesystem::directory_iterator(sortie)) {
@@ -309,7 +306,7 @@ TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
     EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\n"
                                    "!!\tCVision: BoucleSuivi(#108) :Error while displaying the image\n"
                                    "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
-    const auto rapports = Rapports(relecture.Sortie());
+    const auto rapports = RapportsPoints(relecture.Sortie());
     ASSERT_EQ(rapports.size(), 10u) << relecture.Sortie();
     EXPECT_EQ(rapports.back(), rapports.front()); // the last dots found, again and again
   } else {
@@ -331,22 +328,15 @@ TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
 {
   CDossierTemporaire dossier;
   const std::vector<CDisque> disques = {{120.9, 64.2}, {260, 200}};
-  vpImageIo::write(ImageAvecDisques(disques), dossier.Chemin() + "/image.0001.pgm");
-  vpImageIo::write(ImageAvecDisques(disques), dossier.Chemin() + "/image.0002.pgm");
-  vpImageIo::write(ImageAvecDisques(disques, 200, 100), dossier.Chemin() + "/image.0003.pgm");
-  CProcessus relecture({kTalvexReplay, "--fps", "30", dossier.Chemin() + "/image.%04d.pgm"});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
-  int statut = 0;
-  {
-    CCliqueur cliqueur(260, 200);
-    statut = relecture.Attendre(kDelai);
-  }
-  EXPECT_EQ(statut, 0);
+  CProcessus relecture({kTalvexReplay, "--fps", "30",
+                        EcrireFootage(dossier.Chemin(), {ImageAvecDisques(disques), ImageAvecDisques(disques),
+                                                         ImageAvecDisques(disques, 200, 100)})});
+  EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 0) << relecture.Erreurs();
   EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\ntalvex-replay: " + dossier.Chemin() +
                                    "/image.0003.pgm: 200x100 pixels, unlike the first frame's 384x288\n"
                                    "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
                                    "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
-  const auto rapports = Rapports(relecture.Sortie());
+  const auto rapports = RapportsPoints(relecture.Sortie());
   ASSERT_EQ(rapports.size(), 10u) << relecture.Sortie();
   EXPECT_EQ(rapports.back().size(), 2u);
 }
@@ -354,16 +344,10 @@ TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
 TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
 {
   CDossierTemporaire dossier;
-  vpImageIo::write(ImageAvecDisques({{120.9, 64.2}, {260, 200}}), dossier.Chemin() + "/image.0001.pgm");
-  vpImageIo::write(ImageAvecDisques({}), dossier.Chemin() + "/image.0002.pgm");
-  CProcessus relecture({kTalvexReplay, "--fps", "30", dossier.Chemin() + "/image.%04d.pgm"});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
-  int statut = 0;
-  {
-    CCliqueur cliqueur(260, 200);
-    statut = relecture.Attendre(kDelai);
-  }
-  EXPECT_EQ(statut, 255);
+  CProcessus relecture({kTalvexReplay, "--fps", "30",
+                        EcrireFootage(dossier.Chemin(), {ImageAvecDisques({{120.9, 64.2}, {260, 200}}),
+                                                         ImageAvecDisques({})})});
+  EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 255) << relecture.Erreurs();
   const std::string sortie = relecture.Sortie();
   const std::string fin = "Dot auto detection did not work.\n";
   ASSERT_GE(sortie.size(), fin.size());

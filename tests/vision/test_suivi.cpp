@@ -24,6 +24,7 @@
 #include "support/CFenetre.h"
 #include "support/ImagesSynthetiques.h"
 #include "support/CEnvironnementServeurX.h"
+#include "support/Textes.h"
 
 namespace
 {
@@ -90,15 +91,6 @@ const char* const kBlocA = "\n4 dots are detected\n"
                            "Dot 3 : 60 230\n";
 const char* const kTrace98 = "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n";
 const char* const kTrace83 = "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n";
-
-int Occurrences(const std::string& texte, const std::string& motif)
-{
-  int n = 0;
-  for (auto i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + motif.size())) {
-    ++n;
-  }
-  return n;
-}
 
 std::string Sans(std::string texte, const std::string& motif)
 {

@@ -25,6 +25,7 @@
 #include "support/CProcessus.h"
 #include "support/CRapportCamera.h"
 #include "support/CEnvironnementServeurX.h"
+#include "support/Textes.h"
 
 namespace
 {
@@ -37,16 +38,6 @@ const char* const kTraceCadence = "!!\tCVision: InitCamera(#33) :Mauvaise freque
 const char* const kTracePremiereTrame = "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n";
 const char* const kTracesBoucle = "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n";
-
-std::vector<std::string> Lignes(const std::string& texte)
-{
-  std::vector<std::string> lignes;
-  std::istringstream flux(texte);
-  for (std::string ligne; std::getline(flux, ligne);) {
-    lignes.push_back(ligne);
-  }
-  return lignes;
-}
 
 // talvex on the virtual camera, its report in a directory of its own.
 struct CRun {
@@ -104,16 +95,10 @@ std::vector<std::vector<std::string>> BlocsDeTrame(const std::string& sortie)
 // The ten reports, each written as the loop writes a frame's dots ("Point n" as "Dot n").
 std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 {
-  std::vector<std::vector<std::string>> rapports;
-  for (const std::string& ligne : Lignes(sortie)) {
-    if (ligne.rfind("Point ", 0) != 0) {
-      continue;
-    }
-    if (ligne.rfind("Point 0 : ", 0) == 0) {
-      rapports.emplace_back();
-    }
-    if (!rapports.empty()) {
-      rapports.back().push_back("Dot " + ligne.substr(6));
+  auto rapports = RapportsPoints(sortie);
+  for (auto& rapport : rapports) {
+    for (std::string& ligne : rapport) {
+      ligne = "Dot " + ligne.substr(6);
     }
   }
   return rapports;
