@@ -53,9 +53,9 @@ void MesurerRecherche()
   std::vector<vpImage<unsigned char>> images;
   for (int k = 1; k <= kImagesFootage; ++k) {
     images.emplace_back();
-    vpImageIo::read(images.back(), CheminImageFootage(k));
+    vpImageIo::read(images.back(), ConstruireCheminImage(k));
   }
-  const vpDot2 reference = ReferenceCliquee(images.front(), kClicU, kClicV, false);
+  const vpDot2 reference = CreerReferenceCliquee(images.front(), kClicU, kClicV, false);
 
   std::vector<double> durees;
   size_t dots = 0;
@@ -88,7 +88,7 @@ void MesurerBoucle(double secondes)
     CCaptureSorties capture;
     const auto echouer = [&capture](const char* raison) {
       capture.Arreter();
-      std::fprintf(stderr, "%s%s\n", capture.Erreurs().c_str(), raison);
+      std::fprintf(stderr, "%s%s\n", capture.LireErreurs().c_str(), raison);
       std::exit(1);
     };
     if (vision.InitCamera() != 0) {
@@ -108,7 +108,7 @@ void MesurerBoucle(double secondes)
     vision.ArreterSuivi();
     imagesParSeconde = (apres - avant) / duree;
     capture.Arreter();
-    std::fprintf(stderr, "%s", capture.Erreurs().c_str());
+    std::fprintf(stderr, "%s", capture.LireErreurs().c_str());
   }
   std::fprintf(stderr, "tracking loop on the footage, unpaced, over %.1f s: %.1f frames per second\n", secondes,
                imagesParSeconde);

@@ -44,13 +44,13 @@ double Quantile(std::vector<double> v, double q)
 void Mesurer(const std::string& talvex, const std::string& prechargement, double cadence)
 {
   CDossierTemporaire dossier;
-  const std::string rapport = dossier.Chemin() + "/report";
+  const std::string rapport = dossier.LireChemin() + "/report";
   // The footage's first image, looped: a still scene, so that the dot clicked is where the click
   // goes however many frames passed before (at 30 frames per second and more, the start of the
   // capture already lets one go by) and however long the click takes.
   CProcessus programme({talvex}, {"LD_PRELOAD=" + prechargement, "DC1394SIM_REPORT=" + rapport,
                                   "DC1394SIM_PACE=" + std::to_string(cadence), "DC1394SIM_FOOTAGE_END=loop",
-                                  "DC1394SIM_FOOTAGE=" + LierDebutFootage(dossier.Chemin(), 1)});
+                                  "DC1394SIM_FOOTAGE=" + LierDebutFootage(dossier.LireChemin(), 1)});
   if (!programme.AttendreSortie("Please click", 60s)) {
     std::fprintf(stderr, "bench_camera1394: talvex did not start\n");
     return;
@@ -58,7 +58,7 @@ void Mesurer(const std::string& talvex, const std::string& prechargement, double
   {
     CCliqueur cliqueur(kClicU, kClicV);
     const double limite = Maintenant() + 60;
-    while (programme.Erreurs().find("ok ? ... ") == std::string::npos && Maintenant() < limite) {
+    while (programme.LireErreurs().find("ok ? ... ") == std::string::npos && Maintenant() < limite) {
       std::this_thread::sleep_for(1ms);
     }
   }
@@ -68,7 +68,7 @@ void Mesurer(const std::string& talvex, const std::string& prechargement, double
   std::string reste;
   for (bool fin = false; !fin;) {
     fin = programme.Termine();
-    reste += programme.SortieDepuis(position);
+    reste += programme.LireSortieDepuis(position);
     const double t = Maintenant();
     for (size_t p; (p = reste.find('\n')) != std::string::npos; reste.erase(0, p + 1)) {
       if (reste.substr(0, p).find(" dots are detected") != std::string::npos) {

@@ -111,7 +111,7 @@ void CCaptureSorties::Arreter()
   }
 }
 
-std::string CCaptureSorties::Sortie() const
+std::string CCaptureSorties::LireSortie() const
 {
   if (mEnCours) {
     std::cout.flush();
@@ -120,7 +120,7 @@ std::string CCaptureSorties::Sortie() const
   return mFichierSortie < 0 ? std::string() : LireDescripteur(mFichierSortie);
 }
 
-std::string CCaptureSorties::Erreurs() const
+std::string CCaptureSorties::LireErreurs() const
 {
   if (mEnCours) {
     std::cerr.flush();

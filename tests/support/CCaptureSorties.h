@@ -6,9 +6,9 @@
 #include <thread>
 #include <utility>
 
-// Where a capture sends the process's standard output and error: a file each, read back with Sortie
-// and Erreurs (for tests), or one pipe that a thread drains and counts, as a program's reports would
-// go to a pager or a log collector (for benchmarks).
+// Where a capture sends the process's standard output and error: a file each, read back with
+// LireSortie and LireErreurs (for tests), or one pipe that a thread drains and counts, as a
+// program's reports would go to a pager or a log collector (for benchmarks).
 enum class CDestinationSorties
 {
   Fichiers,
@@ -31,14 +31,14 @@ public:
   void Arreter();
 
   // Fichiers: what was written so far, while the capture runs and after it.
-  std::string Sortie() const;
-  std::string Erreurs() const;
+  std::string LireSortie() const;
+  std::string LireErreurs() const;
 
   // Tube: the bytes the drain read; all of them once Arreter returned.
-  unsigned long long OctetsLus() const { return mOctetsLus; }
+  unsigned long long LireOctetsLus() const { return mOctetsLus; }
 
   // The standard output as it was before the capture, for a program's own results.
-  std::FILE* SortieOrigine() const { return mSortieOrigineFlux; }
+  std::FILE* LireSortieOrigine() const { return mSortieOrigineFlux; }
 
 private:
   bool mEnCours = true;
@@ -67,7 +67,7 @@ auto AppelerEnCapturant(Appel&& appel) -> CAppelCapture<decltype(appel())>
 {
   CCaptureSorties capture;
   auto resultat = appel();
-  return {std::move(resultat), capture.Sortie(), capture.Erreurs()};
+  return {std::move(resultat), capture.LireSortie(), capture.LireErreurs()};
 }
 
 // In a child forked while a capture runs: its sanitizer reports go to its own standard error, and

@@ -10,7 +10,7 @@ public:
   ~CDossierTemporaire();
   CDossierTemporaire(const CDossierTemporaire&) = delete;
   CDossierTemporaire& operator=(const CDossierTemporaire&) = delete;
-  const std::string& Chemin() const { return mChemin; }
+  const std::string& LireChemin() const { return mChemin; }
 
 private:
   std::string mChemin;

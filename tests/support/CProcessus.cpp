@@ -143,11 +143,11 @@ bool CProcessus::AttendreSortie(const std::string& texte, std::chrono::milliseco
 {
   const auto limite = std::chrono::steady_clock::now() + delai;
   while (std::chrono::steady_clock::now() < limite) {
-    if (Sortie().find(texte) != std::string::npos) {
+    if (LireSortie().find(texte) != std::string::npos) {
       return true;
     }
     if (Termine()) {
-      return Sortie().find(texte) != std::string::npos;
+      return LireSortie().find(texte) != std::string::npos;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -177,12 +177,12 @@ void CProcessus::EnvoyerSignal(int signal) const
   }
 }
 
-std::string CProcessus::Sortie() const
+std::string CProcessus::LireSortie() const
 {
   return LireFichier(mFichierSortie);
 }
 
-std::string CProcessus::SortieDepuis(size_t& position) const
+std::string CProcessus::LireSortieDepuis(size_t& position) const
 {
   std::ifstream flux(mFichierSortie, std::ios::binary);
   flux.seekg(static_cast<std::streamoff>(position));
@@ -193,7 +193,7 @@ std::string CProcessus::SortieDepuis(size_t& position) const
   return texte;
 }
 
-std::string CProcessus::Erreurs() const
+std::string CProcessus::LireErreurs() const
 {
   return LireFichier(mFichierErreurs);
 }

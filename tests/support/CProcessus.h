@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-// Where a program's standard output goes: a file of its own (read with Sortie), a full disk
+// Where a program's standard output goes: a file of its own (read with LireSortie), a full disk
 // (/dev/full), a pipe whose reading end is closed, or a pipe read into that file until
 // FermerSortie closes its reading end; SIGPIPE is ignored for both pipes.
 enum class CSortie
@@ -41,14 +41,14 @@ public:
   // was killed by a signal or the delay ran out (the program is then killed).
   int Attendre(std::chrono::milliseconds delai);
 
-  std::string Sortie() const;
-  std::string Erreurs() const;
+  std::string LireSortie() const;
+  std::string LireErreurs() const;
   // What the standard output got from byte `position` on; `position` moves past it.
-  std::string SortieDepuis(size_t& position) const;
+  std::string LireSortieDepuis(size_t& position) const;
 
   void EnvoyerSignal(int signal) const;
   // The signal that ended the program (0 when it exited or still runs).
-  int SignalDeFin() const { return mSignal; }
+  int LireSignalDeFin() const { return mSignal; }
 
   // Whether the program has ended (its status is then kept for Attendre).
   bool Termine();

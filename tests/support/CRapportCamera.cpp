@@ -35,4 +35,4 @@ CRapportCamera LireRapportCamera(const std::string& chemin)
   return r;
 }
 
-std::string PrechargementCamera() { return TALVEX_DC1394SIM_PRELOAD; }
+std::string ComposerPrechargementCamera() { return TALVEX_DC1394SIM_PRELOAD; }

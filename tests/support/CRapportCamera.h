@@ -23,4 +23,4 @@ CRapportCamera LireRapportCamera(const std::string& chemin);
 
 // LD_PRELOAD's value for a program under test: the virtual camera, after the sanitizer's runtime
 // when the programs are built with one.
-std::string PrechargementCamera();
+std::string ComposerPrechargementCamera();

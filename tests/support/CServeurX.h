@@ -14,7 +14,7 @@ public:
   CServeurX(const CServeurX&) = delete;
   CServeurX& operator=(const CServeurX&) = delete;
 
-  const std::string& Nom() const { return mNom; } // such as ":3"
+  const std::string& LireNom() const { return mNom; } // such as ":3"
 
 private:
   pid_t mPid = -1;

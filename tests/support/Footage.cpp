@@ -7,7 +7,7 @@
 
 #include "Constantes.h"
 
-std::string CheminImageFootage(int numero)
+std::string ConstruireCheminImage(int numero)
 {
   char chemin[4096];
   std::snprintf(chemin, sizeof chemin, kFootage, numero);
@@ -20,7 +20,7 @@ std::string LierDebutFootage(const std::string& dossier, int images)
   for (int i = 1; i <= images; ++i) {
     char cible[4096];
     std::snprintf(cible, sizeof cible, motif.c_str(), i);
-    if (symlink(CheminImageFootage(i).c_str(), cible) != 0) {
+    if (symlink(ConstruireCheminImage(i).c_str(), cible) != 0) {
       throw std::runtime_error("cannot link " + std::string(cible));
     }
   }

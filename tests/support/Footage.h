@@ -3,7 +3,7 @@
 #include <string>
 
 // The file of footage image `numero` (1 to kImagesFootage).
-std::string CheminImageFootage(int numero);
+std::string ConstruireCheminImage(int numero);
 
 // The footage's first `images` images linked into `dossier` under the footage's own names; returns
 // the pattern that plays them.

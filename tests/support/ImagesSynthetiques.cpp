@@ -1,6 +1,6 @@
 #include "ImagesSynthetiques.h"
 
-vpImage<unsigned char> ImageAvecDisques(const std::vector<CDisque>& disques, unsigned int largeur,
+vpImage<unsigned char> CreerImageAvecDisques(const std::vector<CDisque>& disques, unsigned int largeur,
                                         unsigned int hauteur)
 {
   vpImage<unsigned char> image(hauteur, largeur);

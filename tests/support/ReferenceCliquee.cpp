@@ -2,7 +2,7 @@
 
 #include "Constantes.h"
 
-vpDot2 ReferenceCliquee(const vpImage<unsigned char>& I, double u, double v, bool graphismes)
+vpDot2 CreerReferenceCliquee(const vpImage<unsigned char>& I, double u, double v, bool graphismes)
 {
   vpDot2 reference;
   reference.setGraphics(graphismes);

@@ -5,4 +5,4 @@
 
 // The reference dot as the tracker sets it up when the operator clicks at (u, v) of the frame, with
 // its overlays drawn or not.
-vpDot2 ReferenceCliquee(const vpImage<unsigned char>& I, double u, double v, bool graphismes);
+vpDot2 CreerReferenceCliquee(const vpImage<unsigned char>& I, double u, double v, bool graphismes);

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-std::vector<std::string> Lignes(const std::string& texte)
+std::vector<std::string> DecouperLignes(const std::string& texte)
 {
   std::vector<std::string> lignes;
   std::istringstream flux(texte);
@@ -12,7 +12,7 @@ std::vector<std::string> Lignes(const std::string& texte)
   return lignes;
 }
 
-int Occurrences(const std::string& texte, const std::string& motif)
+int CompterOccurrences(const std::string& texte, const std::string& motif)
 {
   int n = 0;
   for (auto i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + motif.size())) {
@@ -21,10 +21,10 @@ int Occurrences(const std::string& texte, const std::string& motif)
   return n;
 }
 
-std::vector<std::vector<std::string>> RapportsPoints(const std::string& sortie)
+std::vector<std::vector<std::string>> GrouperRapportsPoints(const std::string& sortie)
 {
   std::vector<std::vector<std::string>> rapports;
-  for (const std::string& ligne : Lignes(sortie)) {
+  for (const std::string& ligne : DecouperLignes(sortie)) {
     if (ligne.rfind("Point ", 0) != 0) {
       continue;
     }

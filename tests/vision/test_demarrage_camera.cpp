@@ -20,7 +20,7 @@ namespace
 CCameraScriptee::CScript ScriptSimple()
 {
   CCameraScriptee::CScript script;
-  script.images = {ImageAvecDisques({{100, 100}}, 320, 240)};
+  script.images = {CreerImageAvecDisques({{100, 100}}, 320, 240)};
   return script;
 }
 

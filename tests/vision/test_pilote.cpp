@@ -26,7 +26,7 @@ TEST(PiloteSuivi, ReportsEveryDotOfTheSnapshotTenTimesThenStops)
     }
   }
   CCameraScriptee::CScript script;
-  script.images = {ImageAvecDisques(disques)};
+  script.images = {CreerImageAvecDisques(disques)};
   script.periode = std::chrono::milliseconds(20);
   auto camera = std::make_unique<CCameraScriptee>(script);
   CCameraScriptee* journal = camera.get();
@@ -39,7 +39,7 @@ TEST(PiloteSuivi, ReportsEveryDotOfTheSnapshotTenTimesThenStops)
     CCliqueur cliqueur(60, 60);
     PiloterSuivi(vision);
     acquisitionsALaFin = journal->NombreAcquisitions();
-    sortie = capture.Sortie();
+    sortie = capture.LireSortie();
   }
 
   // Only the report lines, in their order.

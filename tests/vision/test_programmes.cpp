@@ -36,16 +36,16 @@ TEST(Talvex, WithNoCameraSaysSoAndEndsWithStatus255)
 {
   CProcessus talvex({kTalvex});
   EXPECT_EQ(talvex.Attendre(kDelai), 255);
-  EXPECT_EQ(talvex.Sortie(), "Impossible de detecter la camera\n");
-  EXPECT_EQ(talvex.Erreurs(), "");
+  EXPECT_EQ(talvex.LireSortie(), "Impossible de detecter la camera\n");
+  EXPECT_EQ(talvex.LireErreurs(), "");
 }
 
 TEST(TalvexReplay, HelpSaysHowToUseIt)
 {
   CProcessus aide({kTalvexReplay, "--help"});
   EXPECT_EQ(aide.Attendre(kDelai), 0);
-  EXPECT_EQ(aide.Sortie(), kAideRelecture);
-  EXPECT_EQ(aide.Erreurs(), "");
+  EXPECT_EQ(aide.LireSortie(), kAideRelecture);
+  EXPECT_EQ(aide.LireErreurs(), "");
 }
 
 class EntreeInvalide : public testing::TestWithParam<std::vector<std::string>>
@@ -59,19 +59,19 @@ TEST_P(EntreeInvalide, GivesOneLineOnStandardErrorAndStatus2)
   for (std::string argument : GetParam()) {
     const auto dir = argument.find("DIR");
     if (dir != std::string::npos) {
-      argument.replace(dir, 3, dossier.Chemin());
+      argument.replace(dir, 3, dossier.LireChemin());
     }
     argv.push_back(argument);
   }
   {
-    std::ofstream(dossier.Chemin() + "/texte.0001.pgm") << "not an image\n";
+    std::ofstream(dossier.LireChemin() + "/texte.0001.pgm") << "not an image\n";
   }
-  std::filesystem::create_directory(dossier.Chemin() + "/dossier.png");
+  std::filesystem::create_directory(dossier.LireChemin() + "/dossier.png");
   CProcessus relecture(argv);
   EXPECT_EQ(relecture.Attendre(kDelai), 2);
-  EXPECT_EQ(relecture.Sortie(), "");
-  const std::string erreurs = relecture.Erreurs();
-  EXPECT_EQ(Lignes(erreurs).size(), 1u) << erreurs;
+  EXPECT_EQ(relecture.LireSortie(), "");
+  const std::string erreurs = relecture.LireErreurs();
+  EXPECT_EQ(DecouperLignes(erreurs).size(), 1u) << erreurs;
   EXPECT_EQ(erreurs.rfind("talvex-replay: ", 0), 0u) << erreurs;
 }
 
@@ -122,7 +122,7 @@ TEST_P(SortiePerdue, EndsTheRunWithALineAndStatus1)
   }
   CProcessus programme(argv, cas.sortie);
   EXPECT_EQ(programme.Attendre(kDelai), 1);
-  EXPECT_EQ(programme.Erreurs(), std::string(cas.relecture ? "talvex-replay" : "talvex") +
+  EXPECT_EQ(programme.LireErreurs(), std::string(cas.relecture ? "talvex-replay" : "talvex") +
                                    ": cannot write to standard output: " + cas.raison + "\n");
 }
 
@@ -165,37 +165,37 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TalvexReplay, StandardOutputLostWhileTrackingEndsTheRunWithStatus1)
 {
   CProcessus relecture({kTalvexReplay, "--loop", kFootage}, CSortie::Tube);
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   {
     CCliqueur cliqueur(kClicU, kClicV);
-    ASSERT_TRUE(relecture.AttendreSortie("Point 0 : ", kDelai)) << relecture.Erreurs();
+    ASSERT_TRUE(relecture.AttendreSortie("Point 0 : ", kDelai)) << relecture.LireErreurs();
   }
   relecture.FermerSortie();
   EXPECT_EQ(relecture.Attendre(kDelai), 1);
-  const std::string erreurs = relecture.Erreurs();
+  const std::string erreurs = relecture.LireErreurs();
   EXPECT_EQ(erreurs, "ok ? ... ok\ntalvex-replay: cannot write to standard output: Broken pipe\n");
 }
 
 TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
 {
   CDossierTemporaire dossier;
-  const std::string capture = dossier.Chemin() + "/shot.png";
+  const std::string capture = dossier.LireChemin() + "/shot.png";
   CProcessus relecture({kTalvexReplay, "--screenshot", capture, kFootage});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   {
     CCliqueur cliqueur(kClicU, kClicV);
     const auto limite = std::chrono::steady_clock::now() + kDelai;
-    while (relecture.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
+    while (relecture.LireErreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
       std::this_thread::sleep_for(20ms);
     }
   }
   EXPECT_EQ(relecture.Attendre(kDelai), 0);
-  const std::string sortie = relecture.Sortie();
-  EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\n");
+  const std::string sortie = relecture.LireSortie();
+  EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\n");
   EXPECT_EQ(sortie.rfind(std::string(kInvite) + "Dot characteristics: \n", 0), 0u) << sortie;
   EXPECT_NE(sortie.find(" dots are detected\nDot 0 : "), std::string::npos);
 
-  const auto rapports = RapportsPoints(sortie);
+  const auto rapports = GrouperRapportsPoints(sortie);
   EXPECT_EQ(rapports.size(), 10u) << sortie;
   for (const auto& rapport : rapports) {
     for (size_t n = 0; n < rapport.size(); ++n) {
@@ -227,11 +227,11 @@ class CaptureEchouee : public testing::TestWithParam<const char*>
 TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
 {
   CDossierTemporaire dossier;
-  const std::string sortie = dossier.Chemin() + "/sortie";
+  const std::string sortie = dossier.LireChemin() + "/sortie";
   std::filesystem::create_directory(sortie);
   const std::string capture = sortie + "/shot.png";
   CProcessus relecture({kTalvexReplay, "--screenshot", capture, kFootage});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   const std::string raison = GetParam();
   if (raison == "No such file or directory") {
     std::filesystem::remove(sortie);
@@ -242,14 +242,14 @@ TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
   {
     CCliqueur cliqueur(kClicU, kClicV);
     const auto limite = std::chrono::steady_clock::now() + kDelai;
-    while (relecture.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
+    while (relecture.LireErreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
       std::this_thread::sleep_for(20ms);
     }
   }
   statut = relecture.Attendre(kDelai);
   EXPECT_EQ(statut, 4);
-  EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\ntalvex-replay: cannot write the screenshot " + capture + ": " + raison + "\n");
-  EXPECT_EQ(RapportsPoints(relecture.Sortie()).size(), 10u);
+  EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\ntalvex-replay: cannot write the screenshot " + capture + ": " + raison + "\n");
+  EXPECT_EQ(GrouperRapportsPoints(relecture.LireSortie()).size(), 10u);
   if (std::filesystem::exists(sortie)) {
     std::vector<std::string> fichiers;
     for (const auto& entree : std::filesystem::directory_iterator(sortie)) {
@@ -287,10 +287,10 @@ TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
   const std::string affichageCommun = std::getenv("DISPLAY");
   auto serveur = std::make_unique<CServeurX>(); // of this test alone, so that it can be stopped
   CProcessus relecture({kTalvexReplay, kFootage});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   if (cas.pendantLeSuivi) {
     CCliqueur cliqueur(kClicU, kClicV);
-    ASSERT_TRUE(relecture.AttendreSortie(" dots are detected\n", kDelai)) << relecture.Erreurs();
+    ASSERT_TRUE(relecture.AttendreSortie(" dots are detected\n", kDelai)) << relecture.LireErreurs();
   }
   if (cas.serveurArrete) {
     serveur.reset();
@@ -303,16 +303,16 @@ TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
 
   if (cas.pendantLeSuivi) {
     EXPECT_EQ(statut, 0);
-    EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\n"
+    EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\n"
                                    "!!\tCVision: BoucleSuivi(#108) :Error while displaying the image\n"
                                    "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
-    const auto rapports = RapportsPoints(relecture.Sortie());
-    ASSERT_EQ(rapports.size(), 10u) << relecture.Sortie();
+    const auto rapports = GrouperRapportsPoints(relecture.LireSortie());
+    ASSERT_EQ(rapports.size(), 10u) << relecture.LireSortie();
     EXPECT_EQ(rapports.back(), rapports.front()); // the last dots found, again and again
   } else {
     EXPECT_EQ(statut, 3);
-    EXPECT_EQ(relecture.Sortie(), kInvite);
-    EXPECT_EQ(relecture.Erreurs(),
+    EXPECT_EQ(relecture.LireSortie(), kInvite);
+    EXPECT_EQ(relecture.LireErreurs(),
               "The window \"Display...\" was closed, or its X server lost, before a dot was clicked\n");
   }
 }
@@ -329,15 +329,15 @@ TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
   CDossierTemporaire dossier;
   const std::vector<CDisque> disques = {{120.9, 64.2}, {260, 200}};
   CProcessus relecture({kTalvexReplay, "--fps", "30",
-                        EcrireFootage(dossier.Chemin(), {ImageAvecDisques(disques), ImageAvecDisques(disques),
-                                                         ImageAvecDisques(disques, 200, 100)})});
-  EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 0) << relecture.Erreurs();
-  EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\ntalvex-replay: " + dossier.Chemin() +
+                        EcrireFootage(dossier.LireChemin(), {CreerImageAvecDisques(disques), CreerImageAvecDisques(disques),
+                                                         CreerImageAvecDisques(disques, 200, 100)})});
+  EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 0) << relecture.LireErreurs();
+  EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\ntalvex-replay: " + dossier.LireChemin() +
                                    "/image.0003.pgm: 200x100 pixels, unlike the first frame's 384x288\n"
                                    "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
                                    "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
-  const auto rapports = RapportsPoints(relecture.Sortie());
-  ASSERT_EQ(rapports.size(), 10u) << relecture.Sortie();
+  const auto rapports = GrouperRapportsPoints(relecture.LireSortie());
+  ASSERT_EQ(rapports.size(), 10u) << relecture.LireSortie();
   EXPECT_EQ(rapports.back().size(), 2u);
 }
 
@@ -345,15 +345,15 @@ TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
 {
   CDossierTemporaire dossier;
   CProcessus relecture({kTalvexReplay, "--fps", "30",
-                        EcrireFootage(dossier.Chemin(), {ImageAvecDisques({{120.9, 64.2}, {260, 200}}),
-                                                         ImageAvecDisques({})})});
-  EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 255) << relecture.Erreurs();
-  const std::string sortie = relecture.Sortie();
+                        EcrireFootage(dossier.LireChemin(), {CreerImageAvecDisques({{120.9, 64.2}, {260, 200}}),
+                                                         CreerImageAvecDisques({})})});
+  EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 255) << relecture.LireErreurs();
+  const std::string sortie = relecture.LireSortie();
   const std::string fin = "Dot auto detection did not work.\n";
   ASSERT_GE(sortie.size(), fin.size());
   EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << sortie;
   EXPECT_EQ(sortie.find("Point "), std::string::npos);
-  EXPECT_EQ(relecture.Erreurs().find("!!"), std::string::npos) << relecture.Erreurs();
+  EXPECT_EQ(relecture.LireErreurs().find("!!"), std::string::npos) << relecture.LireErreurs();
 }
 } // namespace
 

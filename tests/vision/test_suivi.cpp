@@ -57,7 +57,7 @@ protected:
   {
     CCameraScriptee::CScript script;
     for (const auto& disques : images) {
-      script.images.push_back(ImageAvecDisques(disques));
+      script.images.push_back(CreerImageAvecDisques(disques));
     }
     script.periode = 5ms;
     return script;
@@ -104,7 +104,7 @@ std::string Sans(std::string texte, const std::string& motif)
 bool AttendreErreurs(const CCaptureSorties& capture, const std::string& texte, int n = 1)
 {
   const auto limite = std::chrono::steady_clock::now() + kDelai;
-  while (Occurrences(capture.Erreurs(), texte) < n) {
+  while (CompterOccurrences(capture.LireErreurs(), texte) < n) {
     if (std::chrono::steady_clock::now() > limite) {
       return false;
     }
@@ -139,7 +139,7 @@ TEST_F(Suivi, AClickOnADotPrintsItsCharacteristicsAndMarksItsTruncatedCentreInGr
     resultat = LancerEnCliquant(121, 64);
     AttendreErreurs(capture, kTrace83);
     EXPECT_EQ(mVision->ArreterSuivi(), 0);
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
 
   EXPECT_EQ(resultat, 0);
@@ -160,7 +160,7 @@ TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracki
   {
     CCaptureSorties capture;
     resultat = LancerEnCliquant(192, 250);
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
   EXPECT_EQ(resultat, -1);
   EXPECT_EQ(s.sortie, kInvite);
@@ -171,7 +171,7 @@ TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracki
   {
     CCaptureSorties capture;
     resultat = LancerEnCliquant(260, 200);
-    s.sortie = capture.Sortie();
+    s.sortie = capture.LireSortie();
   }
   EXPECT_EQ(resultat, 0);
   EXPECT_EQ(s.sortie.rfind(kInvite, 0), 0u);
@@ -194,7 +194,7 @@ TEST_F(Suivi, ClicksMadeBeforeThePromptAreNotTakenForTheAnswer)
     mVision->ArreterSuivi();
     resultat = LancerEnCliquant(260, 200);
     mVision->ArreterSuivi();
-    erreurs = capture.Erreurs();
+    erreurs = capture.LireErreurs();
   }
   EXPECT_EQ(resultat, 0);
   EXPECT_EQ(erreurs.find("Cannot initialize the tracking..."), std::string::npos);
@@ -209,13 +209,13 @@ TEST_F(Suivi, EveryFrameIsPrintedInFullAndItsDotsMarkedInRed)
     LancerEnCliquant(121, 64);
     mCamera->AttendreAcquisitions(4, kDelai); // three frames done
     mVision->ArreterSuivi();
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
 
   const std::string debut = std::string(kInvite) + kCaracteristiques;
   ASSERT_EQ(s.sortie.rfind(debut, 0), 0u) << s.sortie;
   const std::string blocs = s.sortie.substr(debut.size());
-  const int nombreBlocs = Occurrences(blocs, kBlocA);
+  const int nombreBlocs = CompterOccurrences(blocs, kBlocA);
   EXPECT_GE(nombreBlocs, 3);
   EXPECT_EQ(blocs, [&] {
     std::string attendu;
@@ -302,23 +302,23 @@ TEST_F(Suivi, AGrabFailureEndsTheLoopKeepsTheLastDotsAndBlocksANewStartUntilTheS
     AttendreErreurs(capture, kTrace83, 2);
     mCamera->AttendreAcquisitions(acquisitionsApresRefus + 1, kDelai);
     mVision->ArreterSuivi();
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
 
   EXPECT_EQ(pointsApresErreur, 4u);
   EXPECT_EQ(relance, 0);
   EXPECT_EQ(acquisitionsApresRefus, 5); // start-up, three frames, the failed grab
   EXPECT_EQ(redemarrage, 0);
-  EXPECT_EQ(Occurrences(s.sortie, kInvite), 2);
-  EXPECT_EQ(Occurrences(s.sortie, kBlocA), 3);
+  EXPECT_EQ(CompterOccurrences(s.sortie, kInvite), 2);
+  EXPECT_EQ(CompterOccurrences(s.sortie, kBlocA), 3);
   EXPECT_EQ(mCamera->NombreAcquisitions(), 6); // the new thread's grab, which fails too
   const std::string refus = "!!\tCVision: LancerSuivi(#172) : Suivi deja lance.\n"
                             "!!\tCVision: LancerSuivi(#173) : Appel de CVision::ArreterSuivi() necessaire\n";
   const std::string premierePartie = s.erreurs.substr(0, s.erreurs.find(refus));
-  EXPECT_EQ(Occurrences(s.erreurs, refus), 1);
+  EXPECT_EQ(CompterOccurrences(s.erreurs, refus), 1);
   EXPECT_EQ(Sans(Sans(premierePartie, kTrace98), kTrace83), "ok ? ... ok\n");
-  EXPECT_EQ(Occurrences(s.erreurs, std::string(kTrace98) + kTrace83), 2) << s.erreurs;
-  EXPECT_EQ(Occurrences(s.erreurs, "ok ? ... "), 2);
+  EXPECT_EQ(CompterOccurrences(s.erreurs, std::string(kTrace98) + kTrace83), 2) << s.erreurs;
+  EXPECT_EQ(CompterOccurrences(s.erreurs, "ok ? ... "), 2);
 }
 
 // A frame whose size is not the first frame's, after one tracked frame: a failed grab that
@@ -362,11 +362,11 @@ TEST_P(AutreTaille, IsAFailedGrabThatKeepsTheLastDots)
     redemarrage = LancerEnCliquant(260, 200);
     mCamera->AttendreAcquisitions(5, kDelai);
     mVision->ArreterSuivi();
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
   EXPECT_EQ(pointsApresErreur, 4u);
   EXPECT_EQ(redemarrage, 0);
-  EXPECT_GE(Occurrences(s.sortie, kBlocA), 2) << s.sortie;
+  EXPECT_GE(CompterOccurrences(s.sortie, kBlocA), 2) << s.sortie;
   const std::string refus = "Frame of " + std::to_string(cas.largeur) + "x" + std::to_string(cas.hauteur) +
                             " pixels, not the 384x288 of the first frame\n";
   EXPECT_EQ(s.erreurs.substr(0, s.erreurs.find(kTrace83) + std::string(kTrace83).size()),
@@ -396,7 +396,7 @@ TEST_F(Suivi, AThreadThatCannotBeCreatedIsReportedAndLeavesTheTrackerStopped)
     pthread_setattr_default_np(&enorme);
     resultat = mVision->LancerSuivi();
     pthread_setattr_default_np(&ancien);
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
   pthread_attr_destroy(&enorme);
   pthread_attr_destroy(&ancien);
@@ -421,7 +421,7 @@ TEST_F(Suivi, DestroyingTheTrackerStopsItsThreadFirst)
   ASSERT_EQ(LancerEnCliquant(260, 200), 0);
   ASSERT_TRUE(mCamera->AttendreAcquisitions(3, kDelai));
   mVision.reset(); // without ArreterSuivi
-  const int blocsA = Occurrences(capture.Sortie(), "\n4 dots are detected\n");
+  const int blocsA = CompterOccurrences(capture.LireSortie(), "\n4 dots are detected\n");
 
   // Its loop has ended: another tracker starts one, and the first prints nothing more.
   Demarrer(Script({kDisquesB}));
@@ -430,9 +430,9 @@ TEST_F(Suivi, DestroyingTheTrackerStopsItsThreadFirst)
   EXPECT_EQ(mVision->ArreterSuivi(), 0);
   capture.Arreter();
   EXPECT_GT(blocsA, 0);
-  EXPECT_EQ(Occurrences(capture.Sortie(), "\n4 dots are detected\n"), blocsA);
-  EXPECT_GT(Occurrences(capture.Sortie(), "\n2 dots are detected\n"), 0);
-  EXPECT_EQ(capture.Erreurs(), "ok ? ... ok\nok ? ... ok\n");
+  EXPECT_EQ(CompterOccurrences(capture.LireSortie(), "\n4 dots are detected\n"), blocsA);
+  EXPECT_GT(CompterOccurrences(capture.LireSortie(), "\n2 dots are detected\n"), 0);
+  EXPECT_EQ(capture.LireErreurs(), "ok ? ... ok\nok ? ... ok\n");
 }
 } // namespace
 

@@ -42,12 +42,12 @@ const char* const kTracesBoucle = "!!\tCVision: BoucleSuivi(#98) : Error caught 
 // talvex on the virtual camera, its report in a directory of its own.
 struct CRun {
   explicit CRun(std::vector<std::string> reglages)
-    : rapport(dossier.Chemin() + "/report"), talvex({kTalvex}, Environnement(std::move(reglages)))
+    : rapport(dossier.LireChemin() + "/report"), talvex({kTalvex}, Environnement(std::move(reglages)))
   {
   }
   std::vector<std::string> Environnement(std::vector<std::string> reglages) const
   {
-    reglages.push_back("LD_PRELOAD=" + PrechargementCamera());
+    reglages.push_back("LD_PRELOAD=" + ComposerPrechargementCamera());
     reglages.push_back("DC1394SIM_REPORT=" + rapport);
     return reglages;
   }
@@ -56,10 +56,10 @@ struct CRun {
   // Clicks on (u, v) until tracking has started.
   void Cliquer(int u, int v)
   {
-    ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.Sortie() << talvex.Erreurs();
+    ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.LireSortie() << talvex.LireErreurs();
     CCliqueur cliqueur(u, v);
     const auto limite = std::chrono::steady_clock::now() + kDelai;
-    while (talvex.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
+    while (talvex.LireErreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
       std::this_thread::sleep_for(20ms);
     }
   }
@@ -82,7 +82,7 @@ void AttendreSansAbus(const CRapportCamera& rapport)
 std::vector<std::vector<std::string>> BlocsDeTrame(const std::string& sortie)
 {
   std::vector<std::vector<std::string>> blocs;
-  for (const std::string& ligne : Lignes(sortie)) {
+  for (const std::string& ligne : DecouperLignes(sortie)) {
     if (ligne.find(" dots are detected") != std::string::npos) {
       blocs.emplace_back();
     } else if (ligne.rfind("Dot ", 0) == 0 && !blocs.empty()) {
@@ -95,7 +95,7 @@ std::vector<std::vector<std::string>> BlocsDeTrame(const std::string& sortie)
 // The ten reports, each written as the loop writes a frame's dots ("Point n" as "Dot n").
 std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 {
-  auto rapports = RapportsPoints(sortie);
+  auto rapports = GrouperRapportsPoints(sortie);
   for (auto& rapport : rapports) {
     for (std::string& ligne : rapport) {
       ligne = "Dot " + ligne.substr(6);
@@ -159,12 +159,12 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
   const int du = mode->largeur == 0 ? 0 : (static_cast<int>(mode->largeur) - 384) / 2;
   const int dv = mode->hauteur == 0 ? 0 : (static_cast<int>(mode->hauteur) - 288) / 2;
   CRun run({std::string("DC1394SIM_MODE=") + GetParam()});
-  ASSERT_TRUE(run.talvex.AttendreSortie(kInvite, kDelai)) << run.talvex.Erreurs();
+  ASSERT_TRUE(run.talvex.AttendreSortie(kInvite, kDelai)) << run.talvex.LireErreurs();
   const vpImage<vpRGBa> fenetre = LireFenetre("Display...");
   run.Cliquer(kClicU + du, kClicV + dv);
-  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.Erreurs();
-  const std::string sortie = run.talvex.Sortie();
-  EXPECT_EQ(run.talvex.Erreurs(), "ok ? ... ok\n");
+  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
+  const std::string sortie = run.talvex.LireSortie();
+  EXPECT_EQ(run.talvex.LireErreurs(), "ok ? ... ok\n");
   const CRapportCamera rapport = run.Rapport();
   AttendreSansAbus(rapport);
   ASSERT_GE(rapport.trames.size(), 2u);
@@ -180,7 +180,7 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
   EXPECT_EQ(differents, 0u) << "the window does not show the first frame delivered";
 
   // The reference dot as ViSP finds it at the click on that frame.
-  vpDot2 reference = ReferenceCliquee(premiere, kClicU + du, kClicV + dv, false);
+  vpDot2 reference = CreerReferenceCliquee(premiere, kClicU + du, kClicV + dv, false);
   EXPECT_EQ(sortie.rfind(std::string(kInvite) + Caracteristiques(reference), 0), 0u) << sortie;
 
   // Each frame's block: ViSP's search with the reference on the frame as delivered.
@@ -238,8 +238,8 @@ TEST_P(Panne, GivesItsTraceAndStatus255)
   reglages.push_back("DC1394SIM_CLOCK=virtual");
   CRun run(reglages);
   EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
-  EXPECT_EQ(run.talvex.Sortie(), GetParam().sortie);
-  EXPECT_EQ(run.talvex.Erreurs(), GetParam().erreurs);
+  EXPECT_EQ(run.talvex.LireSortie(), GetParam().sortie);
+  EXPECT_EQ(run.talvex.LireErreurs(), GetParam().erreurs);
   AttendreSansAbus(run.Rapport());
 }
 
@@ -274,13 +274,13 @@ TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
   CDossierTemporaire footage;
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
-  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFootage(footage.Chemin(), 12));
+  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFootage(footage.LireChemin(), 12));
   CRun run(reglages);
   run.Cliquer(kClicU, kClicV);
-  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.Erreurs();
-  EXPECT_EQ(run.talvex.Erreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
+  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
+  EXPECT_EQ(run.talvex.LireErreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
   AttendreSansAbus(run.Rapport());
-  const std::string sortie = run.talvex.Sortie();
+  const std::string sortie = run.talvex.LireSortie();
   const auto blocs = BlocsDeTrame(sortie);
   const auto rapports = Rapports(sortie);
   ASSERT_EQ(rapports.size(), 10u) << sortie;
@@ -307,15 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FinDuProcessus, AFrameWithNoDotEndsTheRunWith255AndTheCaptureStopped)
 {
   CDossierTemporaire footage;
-  const std::string motif = LierDebutFootage(footage.Chemin(), 3);
+  const std::string motif = LierDebutFootage(footage.LireChemin(), 3);
   {
-    std::ofstream noire(footage.Chemin() + "/image.0004.pgm", std::ios::binary);
+    std::ofstream noire(footage.LireChemin() + "/image.0004.pgm", std::ios::binary);
     noire << "P5\n384 288\n255\n" << std::string(384 * 288, '\0');
   }
   CRun run({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE=" + motif});
   run.Cliquer(kClicU, kClicV);
   EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
-  const std::string sortie = run.talvex.Sortie();
+  const std::string sortie = run.talvex.LireSortie();
   const std::string fin = "\nDot auto detection did not work.\n";
   ASSERT_GE(sortie.size(), fin.size());
   EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << sortie;
@@ -334,7 +334,7 @@ TEST_P(Signal, StopsTheCaptureAndEndsTheRunAsTheSignalDoes)
   ASSERT_TRUE(run.talvex.AttendreSortie(" dots are detected\n", kDelai));
   run.talvex.EnvoyerSignal(GetParam());
   EXPECT_EQ(run.talvex.Attendre(kDelai), -1);
-  EXPECT_EQ(run.talvex.SignalDeFin(), GetParam());
+  EXPECT_EQ(run.talvex.LireSignalDeFin(), GetParam());
   AttendreSansAbus(run.Rapport());
 }
 
