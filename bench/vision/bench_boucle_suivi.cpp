@@ -1,7 +1,6 @@
 // How fast the tracking loop runs on the dot-target footage when frames come as fast as they can
 // be read, and how long one whole-image search of similar dots takes.
 //   bench_boucle_suivi [SECONDS]   (default 5; needs Xvfb and xdotool, starts its own X server)
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "support/Constantes.h"
 #include "support/Footage.h"
 #include "support/ReferenceCliquee.h"
+#include "support/Statistiques.h"
 #include "support/CServeurX.h"
 
 namespace
@@ -64,7 +64,6 @@ void MesurerRecherche()
     dots += RechercherDotsSimilaires(reference, false, image)->size();
     durees.push_back(std::chrono::duration<double, std::milli>(Horloge::now() - debut).count());
   }
-  std::sort(durees.begin(), durees.end());
   double somme = 0;
   for (double d : durees) {
     somme += d;
@@ -72,7 +71,8 @@ void MesurerRecherche()
   std::fprintf(stderr,
                "whole-image search (384x288, no overlays), all %zu frames: median %.2f ms, mean %.2f ms, "
                "min %.2f ms, max %.2f ms, %.2f dots per frame\n",
-               images.size(), durees[durees.size() / 2], somme / durees.size(), durees.front(), durees.back(),
+               images.size(), CalculerQuantile(durees, 0.5), somme / durees.size(), CalculerQuantile(durees, 0),
+               CalculerQuantile(durees, 1),
                static_cast<double>(dots) / images.size());
 }
 

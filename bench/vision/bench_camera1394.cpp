@@ -3,7 +3,6 @@
 // published list (from its frame's arrival in the DMA ring to the loop's line for it, which it
 // writes right after publishing), median and 99th percentile.
 //   bench_camera1394 TALVEX LIBDC1394SIM   (needs Xvfb and xdotool, starts its own X server)
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "support/CProcessus.h"
 #include "support/CRapportCamera.h"
 #include "support/CServeurX.h"
+#include "support/Statistiques.h"
 
 namespace
 {
@@ -30,15 +30,6 @@ constexpr size_t kTramesEnAttente = 5;
 double Maintenant()
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Quantile(std::vector<double> v, double q)
-{
-  if (v.empty()) {
-    return NAN;
-  }
-  std::sort(v.begin(), v.end());
-  return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
 }
 
 void Mesurer(const std::string& talvex, const std::string& prechargement, double cadence)
@@ -90,8 +81,8 @@ void Mesurer(const std::string& talvex, const std::string& prechargement, double
   }
   const double traitees = publications.size() > kTramesEnAttente ? publications.size() - kTramesEnAttente : 0;
   std::printf("| %5.1f | %6.0f | %6.0f | %6.1f %% | %7.1f | %7.1f | %s\n", cadence, envoyees, traitees,
-              envoyees > 0 ? 100 * (envoyees - traitees) / envoyees : 0.0, Quantile(ages, 0.5),
-              Quantile(ages, 0.99), camera.abus.empty() ? "" : "misuse reported");
+              envoyees > 0 ? 100 * (envoyees - traitees) / envoyees : 0.0, CalculerQuantile(ages, 0.5),
+              CalculerQuantile(ages, 0.99), camera.abus.empty() ? "" : "misuse reported");
   std::fflush(stdout);
 }
 } // namespace
