@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include "support/CCaptureSorties.h"
 #include "support/CFenetre.h"
 #include "support/Constantes.h"
+#include "support/ImagesIndexables.h"
 #include "support/ImagesSynthetiques.h"
 #include "support/CEnvironnementServeurX.h"
 
@@ -124,11 +124,9 @@ class TailleImage : public testing::TestWithParam<CCasTaille>
 TEST_P(TailleImage, TooSmallToTrackIsNoFirstFrame)
 {
   const CCasTaille& cas = GetParam();
-#if defined(TALVEX_TEST_UBSAN)
-  if (sizeof(void*) < sizeof(uint64_t) && static_cast<uint64_t>(cas.largeur) * cas.hauteur > UINT32_MAX)
-    GTEST_SKIP() << "vpImage's own row pointers overflow a 32-bit address space for such an image, "
-                    "which the undefined-behaviour sanitizer stops";
-#endif
+  if (!EstIndexableParViSP(cas.largeur, cas.hauteur)) {
+    GTEST_SKIP() << kImageNonIndexable;
+  }
   CCameraScriptee::CScript script;
   script.images = {vpImage<unsigned char>(cas.hauteur, cas.largeur, 200)};
   CVision vision(std::make_unique<CCameraScriptee>(script));

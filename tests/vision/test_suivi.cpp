@@ -13,7 +13,6 @@
 
 #include <pthread.h>
 
-#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@
 #include "support/CCaptureSorties.h"
 #include "support/CCliqueur.h"
 #include "support/CFenetre.h"
+#include "support/ImagesIndexables.h"
 #include "support/ImagesSynthetiques.h"
 #include "support/CEnvironnementServeurX.h"
 #include "support/Textes.h"
@@ -342,11 +342,9 @@ class AutreTaille : public Suivi, public testing::WithParamInterface<CCasAutreTa
 TEST_P(AutreTaille, IsAFailedGrabThatKeepsTheLastDots)
 {
   const CCasAutreTaille& cas = GetParam();
-#if defined(TALVEX_TEST_UBSAN)
-  if (sizeof(void*) < sizeof(uint64_t) && static_cast<uint64_t>(cas.largeur) * cas.hauteur > UINT32_MAX)
-    GTEST_SKIP() << "vpImage's own row pointers overflow a 32-bit address space for such an image, "
-                    "which the undefined-behaviour sanitizer stops";
-#endif
+  if (!EstIndexableParViSP(cas.largeur, cas.hauteur)) {
+    GTEST_SKIP() << kImageNonIndexable;
+  }
   CCameraScriptee::CScript script = Script({kDisquesA, kDisquesA});
   script.images.push_back(vpImage<unsigned char>(cas.hauteur, cas.largeur, 255));
   Demarrer(script); // grab 0: A; the thread's: A, the other size, then A again after a new start
