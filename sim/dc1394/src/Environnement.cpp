@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "dc1394sim/Modes.h"
-#include "dc1394sim/Reglages.h"
+#include "dc1394sim/CMode.h"
+#include "dc1394sim/CReglages.h"
 
 namespace dc1394sim {
 namespace {
@@ -88,7 +88,7 @@ CReglages LireEnvironnement()
     if (*v != '\0' && *fin == '\0' && allure > 0 && allure <= 1000) c.allure = allure;
     else Refuser("DC1394SIM_PACE", v);
   }
-  if (const char* v = lire("DC1394SIM_FOOTAGE")) c.footage = v;
+  if (const char* v = lire("DC1394SIM_FOOTAGE")) c.motifImages = v;
   if (const char* v = lire("DC1394SIM_FOOTAGE_END")) {
     if (std::string(v) == "stop" || std::string(v) == "loop") c.boucler = std::string(v) == "loop";
     else Refuser("DC1394SIM_FOOTAGE_END", v);

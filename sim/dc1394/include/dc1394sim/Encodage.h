@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "dc1394sim/Footage.h"
-#include "dc1394sim/Modes.h"
+#include "dc1394sim/CSequenceImages.h"
+#include "dc1394sim/CMode.h"
 
 namespace dc1394sim {
 

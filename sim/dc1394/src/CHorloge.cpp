@@ -1,4 +1,4 @@
-#include "dc1394sim/Horloge.h"
+#include "dc1394sim/CHorloge.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "dc1394sim/CameraVirtuelle.h"
+#include "dc1394sim/CCameraVirtuelle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +21,13 @@ std::string NomMode(dc1394video_mode_t mode)
 
 CCameraVirtuelle::CCameraVirtuelle(const CReglagesCamera& reglages, unsigned numero, CHorloge& horloge,
                                    CJournal& journal)
-  : mReglages(reglages), mHorloge(horloge), mJournal(journal), mFootage(reglages.footage),
+  : mReglages(reglages), mHorloge(horloge), mJournal(journal), mSequenceImages(reglages.motifImages),
     mVendeur(reglages.vendeur), mModele(reglages.modele), mMode(reglages.mode), mCadence(reglages.cadence)
 {
-  if (auto image = mFootage.Image(0)) {
+  if (auto image = mSequenceImages.Image(0)) {
     mPremiereImage = *image;
   } else {
-    mJournal.Note("footage " + reglages.footage + " cannot be read");
+    mJournal.Note("footage " + reglages.motifImages + " cannot be read");
   }
   mValeurAbsolue = static_cast<float>(ImagesParSeconde(reglages.cadence));
   mDescription.guid = reglages.guid + numero;
@@ -284,17 +284,17 @@ void CCameraVirtuelle::ArriverJusqua(long numero)
 
 void CCameraVirtuelle::ArriverTrame(double arrivee)
 {
-  if (mFinFootage) {
+  if (mFinSequence) {
     return;
   }
   long image = mImageSuivante++;
-  if (image >= mFootage.Nombre()) {
-    if (!mReglages.boucler || mFootage.Nombre() == 0) {
-      mFinFootage = true;
+  if (image >= mSequenceImages.Nombre()) {
+    if (!mReglages.boucler || mSequenceImages.Nombre() == 0) {
+      mFinSequence = true;
       mJournal.Note(Nom() + ": end of the footage after " + std::to_string(image) + " frames");
       return;
     }
-    image %= mFootage.Nombre();
+    image %= mSequenceImages.Nombre();
   }
   if (!mCapture) {
     return;
@@ -307,10 +307,10 @@ void CCameraVirtuelle::ArriverTrame(double arrivee)
     return;
   }
   const auto mode = ModeCourant();
-  auto contenu = mFootage.Image(image);
+  auto contenu = mSequenceImages.Image(image);
   if (!mode || !contenu) {
     mJournal.Note(Nom() + ": footage image " + std::to_string(image) + " cannot be read");
-    mFinFootage = true;
+    mFinSequence = true;
     return;
   }
   CTampon& t = *libre;
@@ -382,7 +382,7 @@ dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc139
       *trame = plus_ancien->trame.get();
       return DC1394_SUCCESS;
     }
-    if (mFinFootage) {
+    if (mFinSequence) {
       return DC1394_FAILURE;
     }
     if (politique == DC1394_CAPTURE_POLICY_POLL) {

@@ -3,7 +3,7 @@
 
 #include <dc1394/dc1394.h>
 
-#include "Bus.h"
+#include "CBus.h"
 
 using dc1394sim::CBus;
 using dc1394sim::CCameraVirtuelle;

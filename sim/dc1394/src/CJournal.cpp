@@ -1,4 +1,4 @@
-#include "dc1394sim/Journal.h"
+#include "dc1394sim/CJournal.h"
 
 #include <cstdio>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "Bus.h"
+#include "CBus.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,10 +15,10 @@ struct CImageGrise {
 
 // Binary PGM (P5, 8-bit) images named by a printf pattern with one integer, numbered from 1,
 // such as ".../image.%04d.pgm".
-class CFootage
+class CSequenceImages
 {
 public:
-  explicit CFootage(std::string motif);
+  explicit CSequenceImages(std::string motif);
 
   // Image number `indice` (0 is the first file); nothing when that file cannot be read.
   std::optional<CImageGrise> Image(long indice) const;

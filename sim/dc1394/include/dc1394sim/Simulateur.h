@@ -57,8 +57,8 @@
 // that is not out; a capture stopped or a camera freed with frames out; a capture still set up
 // when the process ends.
 
-#include "dc1394sim/CameraVirtuelle.h"
+#include "dc1394sim/CCameraVirtuelle.h"
 #include "dc1394sim/Encodage.h"
-#include "dc1394sim/Horloge.h"
-#include "dc1394sim/Journal.h"
-#include "dc1394sim/Reglages.h"
+#include "dc1394sim/CHorloge.h"
+#include "dc1394sim/CJournal.h"
+#include "dc1394sim/CReglages.h"

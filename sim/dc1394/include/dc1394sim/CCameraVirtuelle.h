@@ -8,11 +8,11 @@
 
 #include <dc1394/dc1394.h>
 
-#include "dc1394sim/Footage.h"
-#include "dc1394sim/Horloge.h"
-#include "dc1394sim/Journal.h"
-#include "dc1394sim/Modes.h"
-#include "dc1394sim/Reglages.h"
+#include "dc1394sim/CSequenceImages.h"
+#include "dc1394sim/CHorloge.h"
+#include "dc1394sim/CJournal.h"
+#include "dc1394sim/CMode.h"
+#include "dc1394sim/CReglages.h"
 
 namespace dc1394sim {
 
@@ -93,7 +93,7 @@ private:
   CReglagesCamera mReglages;
   CHorloge& mHorloge;
   CJournal& mJournal;
-  CFootage mFootage;
+  CSequenceImages mSequenceImages;
   CImageGrise mPremiereImage;
   std::string mVendeur;
   std::string mModele;
@@ -113,7 +113,7 @@ private:
   long mArrivees = 0;   // frame periods elapsed since mOrigine
   long mDeparts = 0;    // restarts of the frame timing, so a wait knows one came meanwhile
   long mImageSuivante = 0;
-  bool mFinFootage = false;
+  bool mFinSequence = false;
   long mSequence = 0;
   long mLivrees = 0;
   bool mDebranchee = false;

@@ -1,4 +1,4 @@
-#include "dc1394sim/Footage.h"
+#include "dc1394sim/CSequenceImages.h"
 
 #include <cstdio>
 #include <fstream>
@@ -25,18 +25,18 @@ std::optional<CImageGrise> LirePgm(const std::string& chemin)
   return image;
 }
 
-CFootage::CFootage(std::string motif) : mMotif(std::move(motif)) {}
+CSequenceImages::CSequenceImages(std::string motif) : mMotif(std::move(motif)) {}
 
-std::string CFootage::Chemin(long indice) const
+std::string CSequenceImages::Chemin(long indice) const
 {
   char chemin[4096];
   std::snprintf(chemin, sizeof chemin, mMotif.c_str(), static_cast<int>(indice + 1));
   return chemin;
 }
 
-std::optional<CImageGrise> CFootage::Image(long indice) const { return LirePgm(Chemin(indice)); }
+std::optional<CImageGrise> CSequenceImages::Image(long indice) const { return LirePgm(Chemin(indice)); }
 
-long CFootage::Nombre()
+long CSequenceImages::Nombre()
 {
   if (mNombre < 0) {
     mNombre = 0;

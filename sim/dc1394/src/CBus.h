@@ -6,10 +6,10 @@
 
 #include <dc1394/dc1394.h>
 
-#include "dc1394sim/CameraVirtuelle.h"
-#include "dc1394sim/Horloge.h"
-#include "dc1394sim/Journal.h"
-#include "dc1394sim/Reglages.h"
+#include "dc1394sim/CCameraVirtuelle.h"
+#include "dc1394sim/CHorloge.h"
+#include "dc1394sim/CJournal.h"
+#include "dc1394sim/CReglages.h"
 
 struct __dc1394_t {
   bool libre = false;
@@ -43,7 +43,7 @@ public:
   bool EchecCameraNew() const { return mReglages.echecCameraNew; }
   CJournal& Journal() { return mJournal; }
 
-  // Checks what must hold at the end and writes the report (see VirtualCamera.h), when the
+  // Checks what must hold at the end and writes the report (see Simulateur.h), when the
   // process used the library.
   void Terminer();
   // Writes the report as things stand; also done at every capture set-up and stop, so that a

@@ -1,4 +1,4 @@
-#include "dc1394sim/Modes.h"
+#include "dc1394sim/CMode.h"
 
 #include <cmath>
 
