@@ -4,7 +4,7 @@
 
 namespace dc1394sim {
 
-double CHorlogeReelle::Maintenant()
+double CHorlogeReelle::LireHeure()
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -16,7 +16,7 @@ void CHorlogeReelle::AttendreJusqua(double t)
   std::this_thread::sleep_until(echeance);
 }
 
-double CHorlogeVirtuelle::Maintenant()
+double CHorlogeVirtuelle::LireHeure()
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   return mMaintenant;

@@ -27,21 +27,21 @@ std::optional<CImageGrise> LirePgm(const std::string& chemin)
 
 CSequenceImages::CSequenceImages(std::string motif) : mMotif(std::move(motif)) {}
 
-std::string CSequenceImages::Chemin(long indice) const
+std::string CSequenceImages::FormerChemin(long indice) const
 {
   char chemin[4096];
   std::snprintf(chemin, sizeof chemin, mMotif.c_str(), static_cast<int>(indice + 1));
   return chemin;
 }
 
-std::optional<CImageGrise> CSequenceImages::Image(long indice) const { return LirePgm(Chemin(indice)); }
+std::optional<CImageGrise> CSequenceImages::LireImage(long indice) const { return LirePgm(FormerChemin(indice)); }
 
-long CSequenceImages::Nombre()
+long CSequenceImages::CompterImages()
 {
   if (mNombre < 0) {
     mNombre = 0;
     struct stat etat;
-    while (stat(Chemin(mNombre).c_str(), &etat) == 0) {
+    while (stat(FormerChemin(mNombre).c_str(), &etat) == 0) {
       ++mNombre;
     }
   }

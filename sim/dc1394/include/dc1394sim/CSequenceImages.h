@@ -21,13 +21,12 @@ public:
   explicit CSequenceImages(std::string motif);
 
   // Image number `indice` (0 is the first file); nothing when that file cannot be read.
-  std::optional<CImageGrise> Image(long indice) const;
+  std::optional<CImageGrise> LireImage(long indice) const;
   // How many files follow each other from the first (counted once).
-  long Nombre();
-  const std::string& Motif() const { return mMotif; }
+  long CompterImages();
 
 private:
-  std::string Chemin(long indice) const;
+  std::string FormerChemin(long indice) const;
 
   std::string mMotif;
   long mNombre = -1;
