@@ -13,7 +13,7 @@
 #include <visp3/core/vpRGBa.h>
 #include <visp3/io/vpImageIo.h>
 
-#include "OptionsRelecture.h"
+#include "COptionsRelecture.h"
 #include "support/Cliqueur.h"
 #include "support/Fenetre.h"
 #include "support/Images.h"
