@@ -8,7 +8,7 @@
 #include "CCameraRelecture.h"
 #include "CVision.h"
 #include "Console.h"
-#include "OptionsRelecture.h"
+#include "COptionsRelecture.h"
 #include "PiloteSuivi.h"
 
 namespace

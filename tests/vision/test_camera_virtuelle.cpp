@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TrameDc1394.h"
-#include "dc1394sim/VirtualCamera.h"
+#include "dc1394sim/Simulateur.h"
 #include "support/Constantes.h"
 
 namespace
@@ -18,7 +18,7 @@ CReglagesCamera ReglagesDuBanc()
   CReglagesCamera reglages;
   reglages.mode = DC1394_VIDEO_MODE_640x480_MONO8;
   reglages.cadence = DC1394_FRAMERATE_30;
-  reglages.footage = kFootage;
+  reglages.motifImages = kFootage;
   return reglages;
 }
 
@@ -47,11 +47,11 @@ TEST(CameraVirtuelle, AWaitingDequeueGetsEachFrameOnePeriodAfterTheLast)
 {
   CBanc b;
   b.Demarrer();
-  const double debut = b.horloge.Maintenant();
+  const double debut = b.horloge.LireHeure();
   for (int i = 1; i <= 5; ++i) {
     dc1394video_frame_t* trame = b.Extraire();
     ASSERT_NE(trame, nullptr);
-    EXPECT_NEAR(b.horloge.Maintenant() - debut, i / 30.0, 1e-9);
+    EXPECT_NEAR(b.horloge.LireHeure() - debut, i / 30.0, 1e-9);
     EXPECT_EQ(trame->frames_behind, 0u);
     EXPECT_EQ(trame->size[0], 640u);
     EXPECT_EQ(trame->size[1], 480u);
@@ -59,7 +59,7 @@ TEST(CameraVirtuelle, AWaitingDequeueGetsEachFrameOnePeriodAfterTheLast)
     EXPECT_EQ(trame->camera, &b.poignee);
     EXPECT_EQ(b.camera.Rendre(trame), DC1394_SUCCESS);
   }
-  EXPECT_EQ(b.journal.NombreAbus(), 0u);
+  EXPECT_EQ(b.journal.CompterAbus(), 0u);
 }
 
 TEST(CameraVirtuelle, AProgramThatFallsBehindFillsTheRingAndLaterFramesAreDropped)
@@ -73,16 +73,16 @@ TEST(CameraVirtuelle, AProgramThatFallsBehindFillsTheRingAndLaterFramesAreDroppe
     EXPECT_EQ(trame->frames_behind, 3 - i); // the full buffers still waiting behind it
     EXPECT_EQ(b.camera.Rendre(trame), DC1394_SUCCESS);
   }
-  const std::string rapport = b.journal.Rapport();
+  const std::string rapport = b.journal.RedigerRapport();
   EXPECT_NE(rapport.find("frames arrived: 10\n"), std::string::npos) << rapport;
   EXPECT_NE(rapport.find("frames dropped: 6\n"), std::string::npos) << rapport;
   // The four kept are the first four, as the DMA filled them; the next one is frame 11.
   EXPECT_NE(rapport.find("frame: 3 "), std::string::npos) << rapport;
   dc1394video_frame_t* suivante = b.Extraire();
   ASSERT_NE(suivante, nullptr);
-  EXPECT_NE(b.journal.Rapport().find("frame: 10 "), std::string::npos) << b.journal.Rapport();
+  EXPECT_NE(b.journal.RedigerRapport().find("frame: 10 "), std::string::npos) << b.journal.RedigerRapport();
   EXPECT_EQ(b.camera.Rendre(suivante), DC1394_SUCCESS);
-  EXPECT_EQ(b.journal.NombreAbus(), 0u);
+  EXPECT_EQ(b.journal.CompterAbus(), 0u);
 }
 
 TEST(CameraVirtuelle, UnpluggedAfterNFramesEveryLaterDequeueFails)
@@ -100,7 +100,7 @@ TEST(CameraVirtuelle, UnpluggedAfterNFramesEveryLaterDequeueFails)
   EXPECT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_FAILURE);
   EXPECT_EQ(trame, nullptr);
   EXPECT_EQ(camera.ArreterCapture(), DC1394_SUCCESS);
-  EXPECT_EQ(b.journal.NombreAbus(), 0u);
+  EXPECT_EQ(b.journal.CompterAbus(), 0u);
 }
 
 // A clock whose waits end one rounding step short of the time asked for, as they do where the
@@ -110,7 +110,7 @@ TEST(CameraVirtuelle, UnpluggedAfterNFramesEveryLaterDequeueFails)
 class CHorlogeJusteAvant final : public CHorloge
 {
 public:
-  double Maintenant() override { return mMaintenant; }
+  double LireHeure() override { return mMaintenant; }
   void AttendreJusqua(double t) override
   {
     if (t == mDerniereAttente && ++mAttentesRepetees > 100) {
@@ -151,9 +151,9 @@ TEST(CameraVirtuelle, AWaitingDequeueGetsTheNextFrameWhenTheClockEndsItsWaitARou
     EXPECT_EQ(trame->frames_behind, 0u);
     ASSERT_EQ(camera.Rendre(trame), DC1394_SUCCESS);
   }
-  EXPECT_NE(journal.Rapport().find("frames arrived: 20\n"), std::string::npos) << journal.Rapport();
+  EXPECT_NE(journal.RedigerRapport().find("frames arrived: 20\n"), std::string::npos) << journal.RedigerRapport();
   EXPECT_EQ(camera.ArreterCapture(), DC1394_SUCCESS);
-  EXPECT_EQ(journal.NombreAbus(), 0u);
+  EXPECT_EQ(journal.CompterAbus(), 0u);
 }
 
 class Encodage : public testing::TestWithParam<const char*>
@@ -166,13 +166,13 @@ TEST_P(Encodage, TalvexsConversionGivesBackTheFootage)
 {
   const auto mode = TrouverMode(std::string(GetParam()));
   ASSERT_TRUE(mode.has_value());
-  const auto image = CFootage(kFootage).Image(0);
+  const auto image = CSequenceImages(kFootage).LireImage(0);
   ASSERT_TRUE(image.has_value());
   std::vector<unsigned char> donnees = EncoderTrame(*mode, *image);
   dc1394video_frame_t trame{};
   unsigned largeur = 0;
   unsigned hauteur = 0;
-  TailleTrame(*mode, *image, largeur, hauteur);
+  CalculerTailleTrame(*mode, *image, largeur, hauteur);
   trame.image = donnees.data();
   trame.size[0] = largeur;
   trame.size[1] = hauteur;
@@ -214,10 +214,10 @@ TEST_P(Abus, IsReportedAndTheCallFails)
 {
   CBanc b;
   EXPECT_NE(GetParam().faute(b), DC1394_SUCCESS);
-  EXPECT_EQ(b.journal.NombreAbus(), 1u);
-  EXPECT_NE(b.journal.Rapport().find(std::string("misuse: camera 0x814436102a1b2c3: ") + GetParam().texte),
+  EXPECT_EQ(b.journal.CompterAbus(), 1u);
+  EXPECT_NE(b.journal.RedigerRapport().find(std::string("misuse: camera 0x814436102a1b2c3: ") + GetParam().texte),
             std::string::npos)
-      << b.journal.Rapport();
+      << b.journal.RedigerRapport();
 }
 
 INSTANTIATE_TEST_SUITE_P(

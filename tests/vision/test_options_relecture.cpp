@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "OptionsRelecture.h"
+#include "COptionsRelecture.h"
 
 namespace
 {

@@ -1,4 +1,5 @@
 // The run shared by talvex and talvex-replay: ten reports of the tracked dots.
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,7 +38,8 @@ TEST(PiloteSuivi, ReportsEveryDotOfTheSnapshotTenTimesThenStops)
   {
     CCaptureSorties capture;
     CCliqueur cliqueur(60, 60);
-    PiloterSuivi(vision);
+    // Half a second apart rather than the programs' second: ample for the first frame's search.
+    PiloterSuivi(vision, std::chrono::milliseconds(500));
     acquisitionsALaFin = journal->NombreAcquisitions();
     sortie = capture.LireSortie();
   }

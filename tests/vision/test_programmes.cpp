@@ -14,7 +14,7 @@
 #include <visp3/core/vpRGBa.h>
 #include <visp3/io/vpImageIo.h>
 
-#include "OptionsRelecture.h"
+#include "COptionsRelecture.h"
 #include "support/Constantes.h"
 #include "support/CCliqueur.h"
 #include "support/CFenetre.h"

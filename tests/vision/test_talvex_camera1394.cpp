@@ -107,13 +107,13 @@ std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 // A footage image as talvex gets it: the frame the camera sends in that mode, converted to grey.
 vpImage<unsigned char> TrameLivree(const dc1394sim::CMode& mode, long image)
 {
-  auto footage = dc1394sim::CFootage(kFootage).Image(image);
+  auto footage = dc1394sim::CSequenceImages(kFootage).LireImage(image);
   EXPECT_TRUE(footage.has_value());
   std::vector<unsigned char> donnees = dc1394sim::EncoderTrame(mode, *footage);
   dc1394video_frame_t trame{};
   unsigned largeur = 0;
   unsigned hauteur = 0;
-  dc1394sim::TailleTrame(mode, *footage, largeur, hauteur);
+  dc1394sim::CalculerTailleTrame(mode, *footage, largeur, hauteur);
   trame.image = donnees.data();
   trame.size[0] = largeur;
   trame.size[1] = hauteur;

@@ -2,7 +2,7 @@
 
 namespace dc1394sim {
 
-void TailleTrame(const CMode& mode, const CImageGrise& image, unsigned& largeur, unsigned& hauteur)
+void CalculerTailleTrame(const CMode& mode, const CImageGrise& image, unsigned& largeur, unsigned& hauteur)
 {
   largeur = mode.largeur != 0 ? mode.largeur : image.largeur;
   hauteur = mode.hauteur != 0 ? mode.hauteur : image.hauteur;
@@ -12,11 +12,11 @@ std::vector<unsigned char> EncoderTrame(const CMode& mode, const CImageGrise& im
 {
   unsigned largeur = 0;
   unsigned hauteur = 0;
-  TailleTrame(mode, image, largeur, hauteur);
+  CalculerTailleTrame(mode, image, largeur, hauteur);
   const long decalageU = (static_cast<long>(largeur) - static_cast<long>(image.largeur)) / 2;
   const long decalageV = (static_cast<long>(hauteur) - static_cast<long>(image.hauteur)) / 2;
   const size_t pixels = static_cast<size_t>(largeur) * hauteur;
-  std::vector<unsigned char> trame(static_cast<size_t>(pixels * OctetsParPixel(mode.codage)));
+  std::vector<unsigned char> trame(static_cast<size_t>(pixels * CompterOctetsParPixel(mode.codage)));
   for (unsigned v = 0; v < hauteur; ++v) {
     for (unsigned u = 0; u < largeur; ++u) {
       const long us = static_cast<long>(u) - decalageU;

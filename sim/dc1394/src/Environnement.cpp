@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "dc1394sim/Modes.h"
-#include "dc1394sim/Reglages.h"
+#include "dc1394sim/CMode.h"
+#include "dc1394sim/CReglages.h"
 
 namespace dc1394sim {
 namespace {
@@ -12,7 +12,7 @@ void Refuser(const char* nom, const std::string& valeur)
   std::fprintf(stderr, "dc1394sim: %s=%s cannot be used; its default is kept\n", nom, valeur.c_str());
 }
 
-std::vector<std::string> Elements(const std::string& liste)
+std::vector<std::string> DecouperListe(const std::string& liste)
 {
   std::vector<std::string> elements;
   std::istringstream flux(liste);
@@ -24,7 +24,7 @@ std::vector<std::string> Elements(const std::string& liste)
   return elements;
 }
 
-bool Entier(const std::string& texte, long long& valeur, int base = 10)
+bool LireEntier(const std::string& texte, long long& valeur, int base = 10)
 {
   char* fin = nullptr;
   valeur = std::strtoll(texte.c_str(), &fin, base);
@@ -39,11 +39,11 @@ CReglages LireEnvironnement()
   long long n = 0;
   auto lire = [](const char* nom) -> const char* { return std::getenv(nom); };
   if (const char* v = lire("DC1394SIM_CAMERAS")) {
-    if (Entier(v, n) && n >= 0 && n <= 16) r.cameras = static_cast<int>(n);
+    if (LireEntier(v, n) && n >= 0 && n <= 16) r.cameras = static_cast<int>(n);
     else Refuser("DC1394SIM_CAMERAS", v);
   }
   if (const char* v = lire("DC1394SIM_GUID")) {
-    if (Entier(v, n, 16)) c.guid = static_cast<uint64_t>(n);
+    if (LireEntier(v, n, 16)) c.guid = static_cast<uint64_t>(n);
     else Refuser("DC1394SIM_GUID", v);
   }
   if (const char* v = lire("DC1394SIM_VENDOR")) c.vendeur = v;
@@ -51,7 +51,7 @@ CReglages LireEnvironnement()
   if (const char* v = lire("DC1394SIM_MODES")) {
     std::vector<dc1394video_mode_t> modes;
     bool bon = true;
-    for (const std::string& e : Elements(v)) {
+    for (const std::string& e : DecouperListe(v)) {
       auto m = TrouverMode(e);
       bon = bon && m.has_value();
       if (m) modes.push_back(m->mode);
@@ -66,7 +66,7 @@ CReglages LireEnvironnement()
   if (const char* v = lire("DC1394SIM_RATES")) {
     std::vector<dc1394framerate_t> cadences;
     bool bon = true;
-    for (const std::string& e : Elements(v)) {
+    for (const std::string& e : DecouperListe(v)) {
       auto f = TrouverCadence(e);
       bon = bon && f.has_value();
       if (f) cadences.push_back(*f);
@@ -88,13 +88,13 @@ CReglages LireEnvironnement()
     if (*v != '\0' && *fin == '\0' && allure > 0 && allure <= 1000) c.allure = allure;
     else Refuser("DC1394SIM_PACE", v);
   }
-  if (const char* v = lire("DC1394SIM_FOOTAGE")) c.footage = v;
+  if (const char* v = lire("DC1394SIM_FOOTAGE")) c.motifImages = v;
   if (const char* v = lire("DC1394SIM_FOOTAGE_END")) {
     if (std::string(v) == "stop" || std::string(v) == "loop") c.boucler = std::string(v) == "loop";
     else Refuser("DC1394SIM_FOOTAGE_END", v);
   }
   if (const char* v = lire("DC1394SIM_UNPLUG_AFTER")) {
-    if (Entier(v, n) && n >= 0) c.debrancheApres = static_cast<long>(n);
+    if (LireEntier(v, n) && n >= 0) c.debrancheApres = static_cast<long>(n);
     else Refuser("DC1394SIM_UNPLUG_AFTER", v);
   }
   if (const char* v = lire("DC1394SIM_CLOCK")) {
@@ -103,7 +103,7 @@ CReglages LireEnvironnement()
   }
   if (const char* v = lire("DC1394SIM_REPORT")) r.rapport = v;
   if (const char* v = lire("DC1394SIM_FAULTS")) {
-    for (const std::string& e : Elements(v)) {
+    for (const std::string& e : DecouperListe(v)) {
       if (e == "new") r.echecNew = true;
       else if (e == "camera_new") r.echecCameraNew = true;
       else if (e == "capture_setup") c.echecCapture = true;

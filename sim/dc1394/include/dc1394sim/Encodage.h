@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "dc1394sim/Footage.h"
-#include "dc1394sim/Modes.h"
+#include "dc1394sim/CSequenceImages.h"
+#include "dc1394sim/CMode.h"
 
 namespace dc1394sim {
 
@@ -12,7 +12,7 @@ namespace dc1394sim {
 constexpr unsigned char kFond = 0;
 
 // Size of the mode's frames for that footage image: the mode's own, or the image's in Format 7.
-void TailleTrame(const CMode& mode, const CImageGrise& image, unsigned& largeur, unsigned& hauteur);
+void CalculerTailleTrame(const CMode& mode, const CImageGrise& image, unsigned& largeur, unsigned& hauteur);
 
 // The frame the camera sends for that footage image in that mode: the image centred in the frame
 // (on a black surround when the frame is larger, cropped when it is smaller), written in the

@@ -1,4 +1,4 @@
-#include "Affichage.h"
+#include "CAffichage.h"
 
 #include <mutex>
 #include <set>

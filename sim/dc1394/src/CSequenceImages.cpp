@@ -1,4 +1,4 @@
-#include "dc1394sim/Footage.h"
+#include "dc1394sim/CSequenceImages.h"
 
 #include <cstdio>
 #include <fstream>
@@ -25,23 +25,23 @@ std::optional<CImageGrise> LirePgm(const std::string& chemin)
   return image;
 }
 
-CFootage::CFootage(std::string motif) : mMotif(std::move(motif)) {}
+CSequenceImages::CSequenceImages(std::string motif) : mMotif(std::move(motif)) {}
 
-std::string CFootage::Chemin(long indice) const
+std::string CSequenceImages::FormerChemin(long indice) const
 {
   char chemin[4096];
   std::snprintf(chemin, sizeof chemin, mMotif.c_str(), static_cast<int>(indice + 1));
   return chemin;
 }
 
-std::optional<CImageGrise> CFootage::Image(long indice) const { return LirePgm(Chemin(indice)); }
+std::optional<CImageGrise> CSequenceImages::LireImage(long indice) const { return LirePgm(FormerChemin(indice)); }
 
-long CFootage::Nombre()
+long CSequenceImages::CompterImages()
 {
   if (mNombre < 0) {
     mNombre = 0;
     struct stat etat;
-    while (stat(Chemin(mNombre).c_str(), &etat) == 0) {
+    while (stat(FormerChemin(mNombre).c_str(), &etat) == 0) {
       ++mNombre;
     }
   }

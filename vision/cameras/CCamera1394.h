@@ -26,7 +26,7 @@ public:
 private:
   friend void FermerCamera1394Ouverte();
 
-  vp1394TwoGrabber& Grabber();
+  vp1394TwoGrabber& AccederGrabber();
 
   // Created by Ouvrir: ViSP's grabber probes the bus (and throws) as soon as it is constructed.
   std::unique_ptr<vp1394TwoGrabber> mGrabber;

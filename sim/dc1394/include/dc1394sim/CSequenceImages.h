@@ -15,19 +15,18 @@ struct CImageGrise {
 
 // Binary PGM (P5, 8-bit) images named by a printf pattern with one integer, numbered from 1,
 // such as ".../image.%04d.pgm".
-class CFootage
+class CSequenceImages
 {
 public:
-  explicit CFootage(std::string motif);
+  explicit CSequenceImages(std::string motif);
 
   // Image number `indice` (0 is the first file); nothing when that file cannot be read.
-  std::optional<CImageGrise> Image(long indice) const;
+  std::optional<CImageGrise> LireImage(long indice) const;
   // How many files follow each other from the first (counted once).
-  long Nombre();
-  const std::string& Motif() const { return mMotif; }
+  long CompterImages();
 
 private:
-  std::string Chemin(long indice) const;
+  std::string FormerChemin(long indice) const;
 
   std::string mMotif;
   long mNombre = -1;

@@ -91,7 +91,7 @@ CCamera1394::~CCamera1394()
   }
 }
 
-vp1394TwoGrabber& CCamera1394::Grabber()
+vp1394TwoGrabber& CCamera1394::AccederGrabber()
 {
   if (!mGrabber) {
     throw vpFrameGrabberException(vpFrameGrabberException::initializationError, "Camera not opened");
@@ -120,7 +120,7 @@ void CCamera1394::Ouvrir(vpImage<unsigned char>& I)
 void CCamera1394::FixerCadenceStandard()
 {
   std::lock_guard<std::mutex> verrou(gMutexCamera);
-  vp1394TwoGrabber& grabber = Grabber();
+  vp1394TwoGrabber& grabber = AccederGrabber();
   vp1394TwoGrabber::vp1394TwoVideoModeType mode;
   grabber.getVideoMode(mode);
   // ViSP's setFramerate does nothing at all in Format 7.
@@ -134,7 +134,7 @@ void CCamera1394::FixerCadenceStandard()
 void CCamera1394::Acquerir(vpImage<unsigned char>& I)
 {
   std::lock_guard<std::mutex> verrou(gMutexCamera);
-  vp1394TwoGrabber& grabber = Grabber();
+  vp1394TwoGrabber& grabber = AccederGrabber();
   // ViSP's own acquire() reads the frame even when the capture failed; dequeue() hands us
   // the null frame instead, which the conversion turns into an exception.
   dc1394video_frame_t* trame = grabber.dequeue();

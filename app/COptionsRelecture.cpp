@@ -1,4 +1,4 @@
-#include "OptionsRelecture.h"
+#include "COptionsRelecture.h"
 
 #include <cerrno>
 #include <cmath>

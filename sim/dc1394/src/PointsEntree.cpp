@@ -3,65 +3,65 @@
 
 #include <dc1394/dc1394.h>
 
-#include "Bus.h"
+#include "CBus.h"
 
 using dc1394sim::CBus;
 using dc1394sim::CCameraVirtuelle;
 
 namespace {
 // The report is written at exit even when no call came (the bus is created at load time).
-const bool gBusInstalle = (CBus::Instance(), true);
+const bool gBusInstalle = (CBus::Acceder(), true);
 
-CCameraVirtuelle* Camera(dc1394camera_t* camera, const char* fonction)
+CCameraVirtuelle* TrouverCamera(dc1394camera_t* camera, const char* fonction)
 {
-  return CBus::Instance().Camera(camera, fonction);
+  return CBus::Acceder().TrouverCamera(camera, fonction);
 }
 } // namespace
 
 #define CAMERA_OU_ECHEC(fonction)                                                                            \
-  CCameraVirtuelle* c = Camera(camera, fonction);                                                            \
+  CCameraVirtuelle* c = TrouverCamera(camera, fonction);                                                            \
   if (c == nullptr) {                                                                                        \
     return DC1394_CAMERA_NOT_INITIALIZED;                                                                    \
   }
 
 extern "C" {
 
-dc1394_t* dc1394_new(void) { return CBus::Instance().NouveauContexte(); }
+dc1394_t* dc1394_new(void) { return CBus::Acceder().CreerContexte(); }
 
-void dc1394_free(dc1394_t* dc1394) { CBus::Instance().LibererContexte(dc1394); }
+void dc1394_free(dc1394_t* dc1394) { CBus::Acceder().LibererContexte(dc1394); }
 
 dc1394error_t dc1394_camera_enumerate(dc1394_t* dc1394, dc1394camera_list_t** list)
 {
   if (list == nullptr) {
-    CBus::Instance().Journal().Abus("dc1394_camera_enumerate with no place for the list");
+    CBus::Acceder().AccederJournal().SignalerAbus("dc1394_camera_enumerate with no place for the list");
     return DC1394_INVALID_ARGUMENT_VALUE;
   }
   *list = nullptr;
-  if (!CBus::Instance().Contexte(dc1394, "dc1394_camera_enumerate")) {
+  if (!CBus::Acceder().VerifierContexte(dc1394, "dc1394_camera_enumerate")) {
     return DC1394_FAILURE;
   }
-  *list = CBus::Instance().NouvelleListe();
+  *list = CBus::Acceder().CreerListe();
   return DC1394_SUCCESS;
 }
 
-void dc1394_camera_free_list(dc1394camera_list_t* list) { CBus::Instance().LibererListe(list); }
+void dc1394_camera_free_list(dc1394camera_list_t* list) { CBus::Acceder().LibererListe(list); }
 
 dc1394camera_t* dc1394_camera_new(dc1394_t* dc1394, uint64_t guid)
 {
-  CBus& bus = CBus::Instance();
-  if (!bus.Contexte(dc1394, "dc1394_camera_new")) {
+  CBus& bus = CBus::Acceder();
+  if (!bus.VerifierContexte(dc1394, "dc1394_camera_new")) {
     return nullptr;
   }
-  if (bus.EchecCameraNew()) {
-    bus.Journal().Note("dc1394_camera_new failed");
+  if (bus.DoitEchouerCameraNew()) {
+    bus.AccederJournal().Noter("dc1394_camera_new failed");
     return nullptr;
   }
-  return bus.NouvellePoignee(dc1394, guid);
+  return bus.CreerPoignee(dc1394, guid);
 }
 
 void dc1394_camera_free(dc1394camera_t* camera)
 {
-  CBus::Instance().LibererPoignee(camera);
+  CBus::Acceder().LibererPoignee(camera);
 }
 
 dc1394error_t dc1394_camera_print_info(dc1394camera_t* camera, FILE* fd)
@@ -93,13 +93,13 @@ dc1394error_t dc1394_set_control_registers(dc1394camera_t* camera, uint64_t, con
 dc1394error_t dc1394_video_get_supported_modes(dc1394camera_t* camera, dc1394video_modes_t* video_modes)
 {
   CAMERA_OU_ECHEC("dc1394_video_get_supported_modes");
-  return c->ModesSupportes(video_modes);
+  return c->ListerModes(video_modes);
 }
 
 dc1394error_t dc1394_video_get_mode(dc1394camera_t* camera, dc1394video_mode_t* video_mode)
 {
   CAMERA_OU_ECHEC("dc1394_video_get_mode");
-  return c->Mode(video_mode);
+  return c->LireMode(video_mode);
 }
 
 dc1394error_t dc1394_video_set_mode(dc1394camera_t* camera, dc1394video_mode_t video_mode)
@@ -112,13 +112,13 @@ dc1394error_t dc1394_video_get_supported_framerates(dc1394camera_t* camera, dc13
                                                     dc1394framerates_t* framerates)
 {
   CAMERA_OU_ECHEC("dc1394_video_get_supported_framerates");
-  return c->CadencesSupportees(video_mode, framerates);
+  return c->ListerCadences(video_mode, framerates);
 }
 
 dc1394error_t dc1394_video_get_framerate(dc1394camera_t* camera, dc1394framerate_t* framerate)
 {
   CAMERA_OU_ECHEC("dc1394_video_get_framerate");
-  return c->Cadence(framerate);
+  return c->LireCadence(framerate);
 }
 
 dc1394error_t dc1394_video_set_framerate(dc1394camera_t* camera, dc1394framerate_t framerate)
@@ -130,7 +130,7 @@ dc1394error_t dc1394_video_set_framerate(dc1394camera_t* camera, dc1394framerate
 dc1394error_t dc1394_video_get_transmission(dc1394camera_t* camera, dc1394switch_t* pwr)
 {
   CAMERA_OU_ECHEC("dc1394_video_get_transmission");
-  return c->Transmission(pwr);
+  return c->LireTransmission(pwr);
 }
 
 dc1394error_t dc1394_video_set_transmission(dc1394camera_t* camera, dc1394switch_t pwr)
@@ -179,42 +179,42 @@ dc1394error_t dc1394_get_image_size_from_video_mode(dc1394camera_t* camera, dc13
                                                     uint32_t* width, uint32_t* height)
 {
   CAMERA_OU_ECHEC("dc1394_get_image_size_from_video_mode");
-  return c->TailleImage(video_mode, width, height);
+  return c->LireTailleImage(video_mode, width, height);
 }
 
 dc1394error_t dc1394_get_color_coding_from_video_mode(dc1394camera_t* camera, dc1394video_mode_t video_mode,
                                                       dc1394color_coding_t* color_coding)
 {
   CAMERA_OU_ECHEC("dc1394_get_color_coding_from_video_mode");
-  return c->Codage(video_mode, color_coding);
+  return c->LireCodage(video_mode, color_coding);
 }
 
 dc1394error_t dc1394_format7_get_image_size(dc1394camera_t* camera, dc1394video_mode_t video_mode, uint32_t* width,
                                             uint32_t* height)
 {
   CAMERA_OU_ECHEC("dc1394_format7_get_image_size");
-  return c->TailleImage(video_mode, width, height);
+  return c->LireTailleImage(video_mode, width, height);
 }
 
 dc1394error_t dc1394_format7_get_max_image_size(dc1394camera_t* camera, dc1394video_mode_t video_mode,
                                                 uint32_t* h_size, uint32_t* v_size)
 {
   CAMERA_OU_ECHEC("dc1394_format7_get_max_image_size");
-  return c->TailleImage(video_mode, h_size, v_size);
+  return c->LireTailleImage(video_mode, h_size, v_size);
 }
 
 dc1394error_t dc1394_format7_get_color_coding(dc1394camera_t* camera, dc1394video_mode_t video_mode,
                                               dc1394color_coding_t* color_coding)
 {
   CAMERA_OU_ECHEC("dc1394_format7_get_color_coding");
-  return c->Codage(video_mode, color_coding);
+  return c->LireCodage(video_mode, color_coding);
 }
 
 dc1394error_t dc1394_format7_get_color_codings(dc1394camera_t* camera, dc1394video_mode_t video_mode,
                                                dc1394color_codings_t* codings)
 {
   CAMERA_OU_ECHEC("dc1394_format7_get_color_codings");
-  return c->Codages(video_mode, codings);
+  return c->ListerCodages(video_mode, codings);
 }
 
 dc1394error_t dc1394_format7_set_color_coding(dc1394camera_t* camera, dc1394video_mode_t video_mode,
@@ -228,7 +228,7 @@ dc1394error_t dc1394_format7_set_roi(dc1394camera_t* camera, dc1394video_mode_t,
                                      int32_t, int32_t, int32_t, int32_t)
 {
   CAMERA_OU_ECHEC("dc1394_format7_set_roi");
-  CBus::Instance().Journal().Abus("dc1394_format7_set_roi: the virtual camera has no region of interest");
+  CBus::Acceder().AccederJournal().SignalerAbus("dc1394_format7_set_roi: the virtual camera has no region of interest");
   return DC1394_FUNCTION_NOT_SUPPORTED;
 }
 
@@ -236,7 +236,7 @@ dc1394error_t dc1394_capture_setup(dc1394camera_t* camera, uint32_t num_dma_buff
 {
   CAMERA_OU_ECHEC("dc1394_capture_setup");
   const dc1394error_t erreur = c->DemarrerCapture(num_dma_buffers, camera);
-  CBus::Instance().EcrireRapport();
+  CBus::Acceder().EcrireRapport();
   return erreur;
 }
 
@@ -244,7 +244,7 @@ dc1394error_t dc1394_capture_stop(dc1394camera_t* camera)
 {
   CAMERA_OU_ECHEC("dc1394_capture_stop");
   const dc1394error_t erreur = c->ArreterCapture();
-  CBus::Instance().EcrireRapport();
+  CBus::Acceder().EcrireRapport();
   return erreur;
 }
 
@@ -264,7 +264,7 @@ dc1394error_t dc1394_capture_enqueue(dc1394camera_t* camera, dc1394video_frame_t
 dc1394error_t dc1394_feature_get(dc1394camera_t* camera, dc1394feature_info_t* feature)
 {
   CAMERA_OU_ECHEC("dc1394_feature_get");
-  return c->Fonction(feature);
+  return c->LireFonction(feature);
 }
 
 dc1394error_t dc1394_feature_get_all(dc1394camera_t* camera, dc1394featureset_t* features)
@@ -272,7 +272,7 @@ dc1394error_t dc1394_feature_get_all(dc1394camera_t* camera, dc1394featureset_t*
   CAMERA_OU_ECHEC("dc1394_feature_get_all");
   for (int i = 0; i < DC1394_FEATURE_NUM; ++i) {
     features->feature[i].id = static_cast<dc1394feature_t>(DC1394_FEATURE_MIN + i);
-    c->Fonction(&features->feature[i]);
+    c->LireFonction(&features->feature[i]);
   }
   return DC1394_SUCCESS;
 }
@@ -292,7 +292,7 @@ dc1394error_t dc1394_feature_get_mode(dc1394camera_t* camera, dc1394feature_t fe
   CAMERA_OU_ECHEC("dc1394_feature_get_mode");
   dc1394feature_info_t info{};
   info.id = feature;
-  c->Fonction(&info);
+  c->LireFonction(&info);
   *mode = info.current_mode;
   return info.available ? DC1394_SUCCESS : DC1394_INVALID_FEATURE;
 }
@@ -302,7 +302,7 @@ dc1394error_t dc1394_feature_get_modes(dc1394camera_t* camera, dc1394feature_t f
   CAMERA_OU_ECHEC("dc1394_feature_get_modes");
   dc1394feature_info_t info{};
   info.id = feature;
-  c->Fonction(&info);
+  c->LireFonction(&info);
   *modes = info.modes;
   return info.available ? DC1394_SUCCESS : DC1394_INVALID_FEATURE;
 }
@@ -318,7 +318,7 @@ dc1394error_t dc1394_feature_set_power(dc1394camera_t* camera, dc1394feature_t f
   CAMERA_OU_ECHEC("dc1394_feature_set_power");
   dc1394feature_info_t info{};
   info.id = feature;
-  c->Fonction(&info);
+  c->LireFonction(&info);
   return info.available ? DC1394_SUCCESS : DC1394_INVALID_FEATURE;
 }
 
@@ -327,7 +327,7 @@ dc1394error_t dc1394_feature_get_value(dc1394camera_t* camera, dc1394feature_t f
   CAMERA_OU_ECHEC("dc1394_feature_get_value");
   dc1394feature_info_t info{};
   info.id = feature;
-  c->Fonction(&info);
+  c->LireFonction(&info);
   *value = info.value;
   return info.available ? DC1394_SUCCESS : DC1394_INVALID_FEATURE;
 }
@@ -353,7 +353,7 @@ dc1394error_t dc1394_feature_set_absolute_value(dc1394camera_t* camera, dc1394fe
 dc1394error_t dc1394_feature_get_absolute_value(dc1394camera_t* camera, dc1394feature_t feature, float* value)
 {
   CAMERA_OU_ECHEC("dc1394_feature_get_absolute_value");
-  return c->ValeurAbsolue(feature, value);
+  return c->LireValeurAbsolue(feature, value);
 }
 
 // Vendor features of AVT cameras: the virtual camera is not one.

@@ -1,4 +1,4 @@
-#include "dc1394sim/CameraVirtuelle.h"
+#include "dc1394sim/CCameraVirtuelle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@ namespace {
 constexpr float kCadenceMin = 1.875f;
 constexpr float kCadenceMax = 60.0f;
 
-std::string NomMode(dc1394video_mode_t mode)
+std::string NommerMode(dc1394video_mode_t mode)
 {
   auto m = TrouverMode(mode);
   return m ? m->nom : "number " + std::to_string(static_cast<int>(mode));
@@ -21,15 +21,15 @@ std::string NomMode(dc1394video_mode_t mode)
 
 CCameraVirtuelle::CCameraVirtuelle(const CReglagesCamera& reglages, unsigned numero, CHorloge& horloge,
                                    CJournal& journal)
-  : mReglages(reglages), mHorloge(horloge), mJournal(journal), mFootage(reglages.footage),
+  : mReglages(reglages), mHorloge(horloge), mJournal(journal), mSequenceImages(reglages.motifImages),
     mVendeur(reglages.vendeur), mModele(reglages.modele), mMode(reglages.mode), mCadence(reglages.cadence)
 {
-  if (auto image = mFootage.Image(0)) {
+  if (auto image = mSequenceImages.LireImage(0)) {
     mPremiereImage = *image;
   } else {
-    mJournal.Note("footage " + reglages.footage + " cannot be read");
+    mJournal.Noter("footage " + reglages.motifImages + " cannot be read");
   }
-  mValeurAbsolue = static_cast<float>(ImagesParSeconde(reglages.cadence));
+  mValeurAbsolue = static_cast<float>(CalculerImagesParSeconde(reglages.cadence));
   mDescription.guid = reglages.guid + numero;
   mDescription.unit = 0;
   mDescription.iidc_version = DC1394_IIDC_VERSION_1_31;
@@ -41,44 +41,44 @@ CCameraVirtuelle::CCameraVirtuelle(const CReglagesCamera& reglages, unsigned num
   mDescription.can_switch_on_off = DC1394_TRUE;
 }
 
-std::string CCameraVirtuelle::Nom() const
+std::string CCameraVirtuelle::Nommer() const
 {
   std::ostringstream nom;
   nom << "camera 0x" << std::hex << mDescription.guid;
   return nom.str();
 }
 
-bool CCameraVirtuelle::ModeListe(dc1394video_mode_t mode) const
+bool CCameraVirtuelle::EstModeListe(dc1394video_mode_t mode) const
 {
   return std::find(mReglages.modes.begin(), mReglages.modes.end(), mode) != mReglages.modes.end();
 }
 
-std::optional<CMode> CCameraVirtuelle::ModeCourant() const { return TrouverMode(mMode); }
+std::optional<CMode> CCameraVirtuelle::TrouverModeCourant() const { return TrouverMode(mMode); }
 
-bool CCameraVirtuelle::FonctionCadenceActive() const
+bool CCameraVirtuelle::EstFonctionCadenceActive() const
 {
   return mReglages.fonctionCadence && mModeFonctionCadence == DC1394_FEATURE_MODE_MANUAL && mCommandeAbsolue;
 }
 
-double CCameraVirtuelle::Periode() const
+double CCameraVirtuelle::CalculerPeriode() const
 {
   if (mReglages.allure > 0) {
     return 1.0 / mReglages.allure;
   }
-  if (EstFormat7(mMode) && FonctionCadenceActive()) {
+  if (EstFormat7(mMode) && EstFonctionCadenceActive()) {
     return 1.0 / mValeurAbsolue;
   }
-  return 1.0 / ImagesParSeconde(mCadence);
+  return 1.0 / CalculerImagesParSeconde(mCadence);
 }
 
-dc1394error_t CCameraVirtuelle::ModesSupportes(dc1394video_modes_t* modes)
+dc1394error_t CCameraVirtuelle::ListerModes(dc1394video_modes_t* modes)
 {
   modes->num = static_cast<uint32_t>(mReglages.modes.size());
   std::copy(mReglages.modes.begin(), mReglages.modes.end(), modes->modes);
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::Mode(dc1394video_mode_t* mode)
+dc1394error_t CCameraVirtuelle::LireMode(dc1394video_mode_t* mode)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   *mode = mMode;
@@ -88,12 +88,12 @@ dc1394error_t CCameraVirtuelle::Mode(dc1394video_mode_t* mode)
 dc1394error_t CCameraVirtuelle::FixerMode(dc1394video_mode_t mode)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
-  if (!ModeListe(mode)) {
-    mJournal.Abus(Nom() + ": video mode " + NomMode(mode) + " set, which the camera does not list");
+  if (!EstModeListe(mode)) {
+    mJournal.SignalerAbus(Nommer() + ": video mode " + NommerMode(mode) + " set, which the camera does not list");
     return DC1394_INVALID_VIDEO_MODE;
   }
   if (mCapture) {
-    mJournal.Abus(Nom() + ": video mode set while the capture is set up");
+    mJournal.SignalerAbus(Nommer() + ": video mode set while the capture is set up");
     return DC1394_CAPTURE_IS_RUNNING;
   }
   mMode = mode;
@@ -101,10 +101,10 @@ dc1394error_t CCameraVirtuelle::FixerMode(dc1394video_mode_t mode)
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::CadencesSupportees(dc1394video_mode_t mode, dc1394framerates_t* cadences)
+dc1394error_t CCameraVirtuelle::ListerCadences(dc1394video_mode_t mode, dc1394framerates_t* cadences)
 {
-  if (EstFormat7(mode) || !ModeListe(mode)) {
-    mJournal.Abus(Nom() + ": frame rates asked for " + NomMode(mode) + ", which has none");
+  if (EstFormat7(mode) || !EstModeListe(mode)) {
+    mJournal.SignalerAbus(Nommer() + ": frame rates asked for " + NommerMode(mode) + ", which has none");
     return DC1394_INVALID_VIDEO_FORMAT;
   }
   cadences->num = static_cast<uint32_t>(mReglages.cadences.size());
@@ -112,7 +112,7 @@ dc1394error_t CCameraVirtuelle::CadencesSupportees(dc1394video_mode_t mode, dc13
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::Cadence(dc1394framerate_t* cadence)
+dc1394error_t CCameraVirtuelle::LireCadence(dc1394framerate_t* cadence)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   *cadence = mCadence;
@@ -123,20 +123,20 @@ dc1394error_t CCameraVirtuelle::FixerCadence(dc1394framerate_t cadence)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   if (EstFormat7(mMode)) {
-    mJournal.Abus(Nom() + ": standard frame rate set in Format 7");
+    mJournal.SignalerAbus(Nommer() + ": standard frame rate set in Format 7");
     return DC1394_INVALID_VIDEO_FORMAT;
   }
   if (std::find(mReglages.cadences.begin(), mReglages.cadences.end(), cadence) == mReglages.cadences.end()) {
-    mJournal.Abus(Nom() + ": frame rate " + std::to_string(ImagesParSeconde(cadence)) +
+    mJournal.SignalerAbus(Nommer() + ": frame rate " + std::to_string(CalculerImagesParSeconde(cadence)) +
                   " set, which the camera does not list");
     return DC1394_INVALID_FRAMERATE;
   }
   if (mCapture) {
-    mJournal.Abus(Nom() + ": frame rate set while the capture is set up");
+    mJournal.SignalerAbus(Nommer() + ": frame rate set while the capture is set up");
     return DC1394_CAPTURE_IS_RUNNING;
   }
   if (mReglages.echecCadence) {
-    mJournal.Note(Nom() + ": the frame rate register refused the rate");
+    mJournal.Noter(Nommer() + ": the frame rate register refused the rate");
     return DC1394_FAILURE;
   }
   mCadence = cadence;
@@ -144,36 +144,37 @@ dc1394error_t CCameraVirtuelle::FixerCadence(dc1394framerate_t cadence)
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::TailleImage(dc1394video_mode_t mode, uint32_t* largeur, uint32_t* hauteur)
+dc1394error_t CCameraVirtuelle::LireTailleImage(dc1394video_mode_t mode, uint32_t* largeur, uint32_t* hauteur)
 {
   auto m = TrouverMode(mode);
-  if (!m || !ModeListe(mode)) {
-    mJournal.Abus(Nom() + ": image size asked for " + NomMode(mode) + ", which the camera does not list");
+  if (!m || !EstModeListe(mode)) {
+    mJournal.SignalerAbus(Nommer() + ": image size asked for " + NommerMode(mode) + ", which the camera does not list");
     return DC1394_INVALID_VIDEO_MODE;
   }
   unsigned l = 0;
   unsigned h = 0;
-  TailleTrame(*m, mPremiereImage, l, h);
+  CalculerTailleTrame(*m, mPremiereImage, l, h);
   *largeur = l;
   *hauteur = h;
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::Codage(dc1394video_mode_t mode, dc1394color_coding_t* codage)
+dc1394error_t CCameraVirtuelle::LireCodage(dc1394video_mode_t mode, dc1394color_coding_t* codage)
 {
   auto m = TrouverMode(mode);
-  if (!m || !ModeListe(mode)) {
-    mJournal.Abus(Nom() + ": colour coding asked for " + NomMode(mode) + ", which the camera does not list");
+  if (!m || !EstModeListe(mode)) {
+    mJournal.SignalerAbus(Nommer() + ": colour coding asked for " + NommerMode(mode) +
+                          ", which the camera does not list");
     return DC1394_INVALID_VIDEO_MODE;
   }
   *codage = m->codage;
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::Codages(dc1394video_mode_t mode, dc1394color_codings_t* codages)
+dc1394error_t CCameraVirtuelle::ListerCodages(dc1394video_mode_t mode, dc1394color_codings_t* codages)
 {
   dc1394color_coding_t codage;
-  const dc1394error_t erreur = Codage(mode, &codage);
+  const dc1394error_t erreur = LireCodage(mode, &codage);
   if (erreur == DC1394_SUCCESS) {
     codages->num = 1;
     codages->codings[0] = codage;
@@ -184,18 +185,18 @@ dc1394error_t CCameraVirtuelle::Codages(dc1394video_mode_t mode, dc1394color_cod
 dc1394error_t CCameraVirtuelle::FixerCodage(dc1394video_mode_t mode, dc1394color_coding_t codage)
 {
   dc1394color_coding_t seul;
-  const dc1394error_t erreur = Codage(mode, &seul);
+  const dc1394error_t erreur = LireCodage(mode, &seul);
   if (erreur != DC1394_SUCCESS) {
     return erreur;
   }
   if (codage != seul) {
-    mJournal.Abus(Nom() + ": colour coding set that " + NomMode(mode) + " does not list");
+    mJournal.SignalerAbus(Nommer() + ": colour coding set that " + NommerMode(mode) + " does not list");
     return DC1394_INVALID_COLOR_CODING;
   }
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::Transmission(dc1394switch_t* etat)
+dc1394error_t CCameraVirtuelle::LireTransmission(dc1394switch_t* etat)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   *etat = mTransmission ? DC1394_ON : DC1394_OFF;
@@ -206,10 +207,10 @@ dc1394error_t CCameraVirtuelle::FixerTransmission(dc1394switch_t etat)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   if (etat == DC1394_ON && mReglages.echecTransmission) {
-    mJournal.Note(Nom() + ": the isochronous transmission did not start");
+    mJournal.Noter(Nommer() + ": the isochronous transmission did not start");
     return DC1394_FAILURE;
   }
-  Rattraper(mHorloge.Maintenant());
+  Rattraper(mHorloge.LireHeure());
   mTransmission = etat == DC1394_ON;
   RecommencerTrames();
   return DC1394_SUCCESS;
@@ -217,7 +218,7 @@ dc1394error_t CCameraVirtuelle::FixerTransmission(dc1394switch_t etat)
 
 void CCameraVirtuelle::RecommencerTrames()
 {
-  mOrigine = mHorloge.Maintenant();
+  mOrigine = mHorloge.LireHeure();
   mArrivees = 0;
   ++mDeparts;
 }
@@ -226,18 +227,18 @@ dc1394error_t CCameraVirtuelle::DemarrerCapture(uint32_t tampons, dc1394camera_t
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   if (mCapture) {
-    mJournal.Abus(Nom() + ": capture set up twice");
+    mJournal.SignalerAbus(Nommer() + ": capture set up twice");
     return DC1394_CAPTURE_IS_RUNNING;
   }
   if (tampons == 0) {
-    mJournal.Abus(Nom() + ": capture set up with no DMA buffer");
+    mJournal.SignalerAbus(Nommer() + ": capture set up with no DMA buffer");
     return DC1394_INVALID_ARGUMENT_VALUE;
   }
   if (mReglages.echecCapture) {
-    mJournal.Note(Nom() + ": no bandwidth for the capture");
+    mJournal.Noter(Nommer() + ": no bandwidth for the capture");
     return DC1394_NO_BANDWIDTH;
   }
-  Rattraper(mHorloge.Maintenant());
+  Rattraper(mHorloge.LireHeure());
   mTampons.clear();
   mTampons.resize(tampons);
   mCapture = true;
@@ -254,7 +255,7 @@ dc1394error_t CCameraVirtuelle::ArreterCapture()
   const auto sortis = std::count_if(mTampons.begin(), mTampons.end(),
                                     [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
   if (sortis > 0) {
-    mJournal.Abus(Nom() + ": capture stopped with " + std::to_string(sortis) + " frame(s) not enqueued");
+    mJournal.SignalerAbus(Nommer() + ": capture stopped with " + std::to_string(sortis) + " frame(s) not enqueued");
   }
   mTampons.clear();
   mCapture = false;
@@ -267,34 +268,34 @@ void CCameraVirtuelle::Rattraper(double maintenant)
   if (!mTransmission) {
     return;
   }
-  while (HeureArrivee(mArrivees + 1) <= maintenant) {
+  while (CalculerHeureArrivee(mArrivees + 1) <= maintenant) {
     ArriverJusqua(mArrivees + 1);
   }
 }
 
-double CCameraVirtuelle::HeureArrivee(long numero) const { return mOrigine + numero * Periode(); }
+double CCameraVirtuelle::CalculerHeureArrivee(long numero) const { return mOrigine + numero * CalculerPeriode(); }
 
 void CCameraVirtuelle::ArriverJusqua(long numero)
 {
   while (mArrivees < numero) {
     ++mArrivees;
-    ArriverTrame(HeureArrivee(mArrivees));
+    ArriverTrame(CalculerHeureArrivee(mArrivees));
   }
 }
 
 void CCameraVirtuelle::ArriverTrame(double arrivee)
 {
-  if (mFinFootage) {
+  if (mFinSequence) {
     return;
   }
   long image = mImageSuivante++;
-  if (image >= mFootage.Nombre()) {
-    if (!mReglages.boucler || mFootage.Nombre() == 0) {
-      mFinFootage = true;
-      mJournal.Note(Nom() + ": end of the footage after " + std::to_string(image) + " frames");
+  if (image >= mSequenceImages.CompterImages()) {
+    if (!mReglages.boucler || mSequenceImages.CompterImages() == 0) {
+      mFinSequence = true;
+      mJournal.Noter(Nommer() + ": end of the footage after " + std::to_string(image) + " frames");
       return;
     }
-    image %= mFootage.Nombre();
+    image %= mSequenceImages.CompterImages();
   }
   if (!mCapture) {
     return;
@@ -306,11 +307,11 @@ void CCameraVirtuelle::ArriverTrame(double arrivee)
     mJournal.Perdue();
     return;
   }
-  const auto mode = ModeCourant();
-  auto contenu = mFootage.Image(image);
+  const auto mode = TrouverModeCourant();
+  auto contenu = mSequenceImages.LireImage(image);
   if (!mode || !contenu) {
-    mJournal.Note(Nom() + ": footage image " + std::to_string(image) + " cannot be read");
-    mFinFootage = true;
+    mJournal.Noter(Nommer() + ": footage image " + std::to_string(image) + " cannot be read");
+    mFinSequence = true;
     return;
   }
   CTampon& t = *libre;
@@ -326,7 +327,7 @@ void CCameraVirtuelle::ArriverTrame(double arrivee)
   f = dc1394video_frame_t{};
   unsigned largeur = 0;
   unsigned hauteur = 0;
-  TailleTrame(*mode, *contenu, largeur, hauteur);
+  CalculerTailleTrame(*mode, *contenu, largeur, hauteur);
   f.image = t.donnees.data();
   f.size[0] = largeur;
   f.size[1] = hauteur;
@@ -334,7 +335,7 @@ void CCameraVirtuelle::ArriverTrame(double arrivee)
   f.color_filter = DC1394_COLOR_FILTER_MIN;
   f.yuv_byte_order = DC1394_BYTE_ORDER_UYVY;
   f.data_depth = mode->codage == DC1394_COLOR_CODING_MONO16 ? 16 : 8;
-  f.stride = static_cast<uint32_t>(largeur * OctetsParPixel(mode->codage));
+  f.stride = static_cast<uint32_t>(largeur * CompterOctetsParPixel(mode->codage));
   f.video_mode = mMode;
   f.total_bytes = t.donnees.size();
   f.image_bytes = static_cast<uint32_t>(t.donnees.size());
@@ -352,15 +353,15 @@ dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc139
   *trame = nullptr;
   std::unique_lock<std::mutex> verrou(mMutex);
   if (!mCapture) {
-    mJournal.Abus(Nom() + ": dequeue without a capture set up");
+    mJournal.SignalerAbus(Nommer() + ": dequeue without a capture set up");
     return DC1394_CAPTURE_IS_NOT_SET;
   }
   for (;;) {
-    Rattraper(mHorloge.Maintenant());
+    Rattraper(mHorloge.LireHeure());
     if (mReglages.debrancheApres >= 0 && mLivrees >= mReglages.debrancheApres) {
       if (!mDebranchee) {
         mDebranchee = true;
-        mJournal.Note(Nom() + ": unplugged after " + std::to_string(mLivrees) + " frames");
+        mJournal.Noter(Nommer() + ": unplugged after " + std::to_string(mLivrees) + " frames");
       }
       return DC1394_FAILURE;
     }
@@ -378,11 +379,11 @@ dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc139
       plus_ancien->etat = CTampon::Etat::Sorti;
       plus_ancien->trame->frames_behind = static_cast<uint32_t>(pleins - 1);
       ++mLivrees;
-      mJournal.Livree(plus_ancien->image, plus_ancien->arrivee, mHorloge.Maintenant());
+      mJournal.NoterLivraison(plus_ancien->image, plus_ancien->arrivee, mHorloge.LireHeure());
       *trame = plus_ancien->trame.get();
       return DC1394_SUCCESS;
     }
-    if (mFinFootage) {
+    if (mFinSequence) {
       return DC1394_FAILURE;
     }
     if (politique == DC1394_CAPTURE_POLICY_POLL) {
@@ -390,21 +391,21 @@ dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc139
     }
     if (std::none_of(mTampons.begin(), mTampons.end(),
                      [](const CTampon& t) { return t.etat == CTampon::Etat::Libre; })) {
-      mJournal.Abus(Nom() + ": dequeue that waits while every DMA buffer is out: it would wait forever");
+      mJournal.SignalerAbus(Nommer() + ": dequeue that waits while every DMA buffer is out: it would wait forever");
       return DC1394_FAILURE;
     }
     if (!mTransmission) {
-      mJournal.Abus(Nom() + ": dequeue that waits while the transmission is off: it would wait forever");
+      mJournal.SignalerAbus(Nommer() + ": dequeue that waits while the transmission is off: it would wait forever");
       return DC1394_FAILURE;
     }
     const long attendue = mArrivees + 1;
     const long departs = mDeparts;
-    const double prochaine = HeureArrivee(attendue);
+    const double prochaine = CalculerHeureArrivee(attendue);
     verrou.unlock();
     mHorloge.AttendreJusqua(prochaine);
     verrou.lock();
     if (!mCapture) {
-      mJournal.Abus(Nom() + ": capture stopped during a dequeue");
+      mJournal.SignalerAbus(Nommer() + ": capture stopped during a dequeue");
       return DC1394_FAILURE;
     }
     // The clock has reached that frame's time, so the frame has come, even where summing its time
@@ -422,7 +423,7 @@ dc1394error_t CCameraVirtuelle::Rendre(dc1394video_frame_t* trame)
   for (CTampon& t : mTampons) {
     if (t.trame.get() == trame) {
       if (t.etat != CTampon::Etat::Sorti) {
-        mJournal.Abus(Nom() + ": frame enqueued that is not out (enqueued twice?)");
+        mJournal.SignalerAbus(Nommer() + ": frame enqueued that is not out (enqueued twice?)");
         return DC1394_FAILURE;
       }
       t.etat = CTampon::Etat::Libre;
@@ -431,11 +432,11 @@ dc1394error_t CCameraVirtuelle::Rendre(dc1394video_frame_t* trame)
       return DC1394_SUCCESS;
     }
   }
-  mJournal.Abus(Nom() + ": frame enqueued that is not one of the capture's buffers");
+  mJournal.SignalerAbus(Nommer() + ": frame enqueued that is not one of the capture's buffers");
   return DC1394_FAILURE;
 }
 
-dc1394error_t CCameraVirtuelle::Fonction(dc1394feature_info_t* info)
+dc1394error_t CCameraVirtuelle::LireFonction(dc1394feature_info_t* info)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   const dc1394feature_t id = info->id;
@@ -465,7 +466,7 @@ dc1394error_t CCameraVirtuelle::FixerModeFonction(dc1394feature_t fonction, dc13
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   if (fonction == DC1394_FEATURE_FRAME_RATE && mReglages.fonctionCadence) {
-    Rattraper(mHorloge.Maintenant());
+    Rattraper(mHorloge.LireHeure());
     mModeFonctionCadence = mode;
     RecommencerTrames();
     return DC1394_SUCCESS;
@@ -479,7 +480,7 @@ dc1394error_t CCameraVirtuelle::FixerCommandeAbsolue(dc1394feature_t fonction, d
   if (fonction != DC1394_FEATURE_FRAME_RATE || !mReglages.fonctionCadence) {
     return DC1394_INVALID_FEATURE;
   }
-  Rattraper(mHorloge.Maintenant());
+  Rattraper(mHorloge.LireHeure());
   mCommandeAbsolue = etat == DC1394_ON;
   RecommencerTrames();
   return DC1394_SUCCESS;
@@ -492,20 +493,20 @@ dc1394error_t CCameraVirtuelle::FixerValeurAbsolue(dc1394feature_t fonction, flo
     return DC1394_INVALID_FEATURE;
   }
   if (!(valeur >= kCadenceMin && valeur <= kCadenceMax)) {
-    mJournal.Abus(Nom() + ": frame rate " + std::to_string(valeur) + " out of the feature's range");
+    mJournal.SignalerAbus(Nommer() + ": frame rate " + std::to_string(valeur) + " out of the feature's range");
     return DC1394_INVALID_ARGUMENT_VALUE;
   }
   if (mReglages.echecCadence) {
-    mJournal.Note(Nom() + ": the frame-rate feature refused the rate");
+    mJournal.Noter(Nommer() + ": the frame-rate feature refused the rate");
     return DC1394_FAILURE;
   }
-  Rattraper(mHorloge.Maintenant());
+  Rattraper(mHorloge.LireHeure());
   mValeurAbsolue = valeur;
   RecommencerTrames();
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::ValeurAbsolue(dc1394feature_t fonction, float* valeur)
+dc1394error_t CCameraVirtuelle::LireValeurAbsolue(dc1394feature_t fonction, float* valeur)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   if (fonction != DC1394_FEATURE_FRAME_RATE || !mReglages.fonctionCadence) {
@@ -524,14 +525,14 @@ void CCameraVirtuelle::Liberer(dc1394camera_t* poignee)
   const auto sortis = std::count_if(mTampons.begin(), mTampons.end(),
                                     [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
   if (sortis > 0) {
-    mJournal.Abus(Nom() + ": camera freed with " + std::to_string(sortis) + " frame(s) not enqueued");
+    mJournal.SignalerAbus(Nommer() + ": camera freed with " + std::to_string(sortis) + " frame(s) not enqueued");
   }
   mTampons.clear();
   mCapture = false;
   mProprietaire = nullptr;
 }
 
-bool CCameraVirtuelle::CaptureEnCours() const
+bool CCameraVirtuelle::EstEnCapture() const
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   return mCapture;
@@ -541,7 +542,7 @@ void CCameraVirtuelle::Terminer()
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   if (mCapture) {
-    mJournal.Abus(Nom() + ": capture still set up when the process ended");
+    mJournal.SignalerAbus(Nommer() + ": capture still set up when the process ended");
   }
 }
 

@@ -1,10 +1,10 @@
-#include "dc1394sim/Horloge.h"
+#include "dc1394sim/CHorloge.h"
 
 #include <thread>
 
 namespace dc1394sim {
 
-double CHorlogeReelle::Maintenant()
+double CHorlogeReelle::LireHeure()
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -16,7 +16,7 @@ void CHorlogeReelle::AttendreJusqua(double t)
   std::this_thread::sleep_until(echeance);
 }
 
-double CHorlogeVirtuelle::Maintenant()
+double CHorlogeVirtuelle::LireHeure()
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   return mMaintenant;

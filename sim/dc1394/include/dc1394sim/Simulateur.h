@@ -40,7 +40,7 @@
 //                         later dequeue fails (0: it never delivers one)
 //   DC1394SIM_REPORT      file the report is written to when the process ends, and at every
 //                         capture set-up and stop: "captures set up: N" (the number set up as
-//                         the report was written), then the lines of CJournal::Rapport
+//                         the report was written), then the lines of CJournal::RedigerRapport
 //
 // Timing and buffers: while transmission is on, a frame arrives every frame period of the rate
 // set (or of the frame-rate feature's value in Format 7). dc1394_capture_setup makes the ring of
@@ -57,8 +57,8 @@
 // that is not out; a capture stopped or a camera freed with frames out; a capture still set up
 // when the process ends.
 
-#include "dc1394sim/CameraVirtuelle.h"
+#include "dc1394sim/CCameraVirtuelle.h"
 #include "dc1394sim/Encodage.h"
-#include "dc1394sim/Horloge.h"
-#include "dc1394sim/Journal.h"
-#include "dc1394sim/Reglages.h"
+#include "dc1394sim/CHorloge.h"
+#include "dc1394sim/CJournal.h"
+#include "dc1394sim/CReglages.h"

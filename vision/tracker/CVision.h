@@ -10,7 +10,7 @@
 #include <visp3/core/vpImage.h>
 #include <visp3/core/vpImagePoint.h>
 
-#include "Affichage.h"
+#include "CAffichage.h"
 #include "CCamera.h"
 
 // Guards CVision::mDots: the tracking thread holds it while it replaces, prints and draws the

@@ -10,8 +10,8 @@ class CHorloge
 {
 public:
   virtual ~CHorloge() = default;
-  virtual double Maintenant() = 0;
-  // Returns once Maintenant() has reached t (a camera that sums t again may find it a rounding
+  virtual double LireHeure() = 0;
+  // Returns once LireHeure() has reached t (a camera that sums t again may find it a rounding
   // step further: it takes the wait's end as t all the same).
   virtual void AttendreJusqua(double t) = 0;
 };
@@ -20,7 +20,7 @@ public:
 class CHorlogeReelle final : public CHorloge
 {
 public:
-  double Maintenant() override;
+  double LireHeure() override;
   void AttendreJusqua(double t) override;
 };
 
@@ -29,7 +29,7 @@ public:
 class CHorlogeVirtuelle final : public CHorloge
 {
 public:
-  double Maintenant() override;
+  double LireHeure() override;
   void AttendreJusqua(double t) override;
   void Avancer(double secondes);
 

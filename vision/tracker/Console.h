@@ -11,9 +11,6 @@
 // are lost has failed.
 constexpr int kStatutSortiePerdue = 1;
 
-// Writes the text in one call, without flushing the stream.
-void Ecrire(std::FILE* flux, const std::string& texte);
-
 // Writes the text in one call and flushes the stream.
 void EcrireEtVider(std::FILE* flux, const std::string& texte);
 

@@ -1,4 +1,4 @@
-#include "dc1394sim/Modes.h"
+#include "dc1394sim/CMode.h"
 
 #include <cmath>
 
@@ -40,7 +40,7 @@ bool EstFormat7(dc1394video_mode_t mode)
   return mode >= DC1394_VIDEO_MODE_FORMAT7_MIN && mode <= DC1394_VIDEO_MODE_FORMAT7_MAX;
 }
 
-double OctetsParPixel(dc1394color_coding_t codage)
+double CompterOctetsParPixel(dc1394color_coding_t codage)
 {
   switch (codage) {
   case DC1394_COLOR_CODING_MONO8:
@@ -55,7 +55,7 @@ double OctetsParPixel(dc1394color_coding_t codage)
   }
 }
 
-double ImagesParSeconde(dc1394framerate_t cadence)
+double CalculerImagesParSeconde(dc1394framerate_t cadence)
 {
   return 1.875 * std::pow(2.0, static_cast<int>(cadence) - static_cast<int>(DC1394_FRAMERATE_1_875));
 }

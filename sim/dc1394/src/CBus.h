@@ -6,10 +6,10 @@
 
 #include <dc1394/dc1394.h>
 
-#include "dc1394sim/CameraVirtuelle.h"
-#include "dc1394sim/Horloge.h"
-#include "dc1394sim/Journal.h"
-#include "dc1394sim/Reglages.h"
+#include "dc1394sim/CCameraVirtuelle.h"
+#include "dc1394sim/CHorloge.h"
+#include "dc1394sim/CJournal.h"
+#include "dc1394sim/CReglages.h"
 
 struct __dc1394_t {
   bool libre = false;
@@ -23,27 +23,27 @@ namespace dc1394sim {
 class CBus
 {
 public:
-  static CBus& Instance();
+  static CBus& Acceder();
 
   // A context, or null when the settings make dc1394_new fail.
-  dc1394_t* NouveauContexte();
+  dc1394_t* CreerContexte();
   void LibererContexte(dc1394_t* contexte);
   // The context, or null after a misuse (unknown or freed) reported for `fonction`.
-  dc1394_t* Contexte(dc1394_t* contexte, const char* fonction);
+  dc1394_t* VerifierContexte(dc1394_t* contexte, const char* fonction);
 
-  dc1394camera_list_t* NouvelleListe();
+  dc1394camera_list_t* CreerListe();
   void LibererListe(dc1394camera_list_t* liste);
 
   // A new handle on the camera of that GUID (null when there is none).
-  dc1394camera_t* NouvellePoignee(dc1394_t* contexte, uint64_t guid);
+  dc1394camera_t* CreerPoignee(dc1394_t* contexte, uint64_t guid);
   void LibererPoignee(dc1394camera_t* camera);
   // The open camera behind a handle, or null after a misuse reported for `fonction`.
-  CCameraVirtuelle* Camera(dc1394camera_t* camera, const char* fonction);
+  CCameraVirtuelle* TrouverCamera(dc1394camera_t* camera, const char* fonction);
 
-  bool EchecCameraNew() const { return mReglages.echecCameraNew; }
-  CJournal& Journal() { return mJournal; }
+  bool DoitEchouerCameraNew() const { return mReglages.echecCameraNew; }
+  CJournal& AccederJournal() { return mJournal; }
 
-  // Checks what must hold at the end and writes the report (see VirtualCamera.h), when the
+  // Checks what must hold at the end and writes the report (see Simulateur.h), when the
   // process used the library.
   void Terminer();
   // Writes the report as things stand; also done at every capture set-up and stop, so that a

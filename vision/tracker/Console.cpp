@@ -23,13 +23,14 @@ void VerifierFlux(std::FILE* flux, bool ecrit)
     TerminerSortiePerdue(errno != 0 ? errno : EIO);
   }
 }
-} // namespace
 
+// Writes the text in one call, without flushing the stream.
 void Ecrire(std::FILE* flux, const std::string& texte)
 {
   errno = 0;
   VerifierFlux(flux, std::fwrite(texte.data(), 1, texte.size(), flux) == texte.size());
 }
+} // namespace
 
 void EcrireEtVider(std::FILE* flux, const std::string& texte)
 {

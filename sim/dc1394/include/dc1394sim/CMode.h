@@ -22,10 +22,10 @@ std::optional<CMode> TrouverMode(const std::string& nom);
 bool EstFormat7(dc1394video_mode_t mode);
 
 // Bytes per pixel of the colour codings the camera plays (0 for the others).
-double OctetsParPixel(dc1394color_coding_t codage);
+double CompterOctetsParPixel(dc1394color_coding_t codage);
 
 // Frames per second of a standard rate, and the rate named "7.5", "15", ... in the settings.
-double ImagesParSeconde(dc1394framerate_t cadence);
+double CalculerImagesParSeconde(dc1394framerate_t cadence);
 std::optional<dc1394framerate_t> TrouverCadence(const std::string& nom);
 
 }  // namespace dc1394sim

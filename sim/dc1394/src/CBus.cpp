@@ -1,4 +1,4 @@
-#include "Bus.h"
+#include "CBus.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 
 namespace dc1394sim {
 namespace {
-void TerminerBus() { CBus::Instance().Terminer(); }
+void TerminerBus() { CBus::Acceder().Terminer(); }
 } // namespace
 
-CBus& CBus::Instance()
+CBus& CBus::Acceder()
 {
   // Built in place and never destroyed: threads of the program may still call while it exits.
   alignas(CBus) static unsigned char stockage[sizeof(CBus)];
@@ -35,14 +35,14 @@ CBus::CBus() : mReglages(LireEnvironnement())
   }
 }
 
-dc1394_t* CBus::NouveauContexte()
+dc1394_t* CBus::CreerContexte()
 {
   {
     std::lock_guard<std::mutex> verrou(mMutex);
     mUtilise = true;
   }
   if (mReglages.echecNew) {
-    mJournal.Note("dc1394_new failed (no IEEE-1394 support in the kernel)");
+    mJournal.Noter("dc1394_new failed (no IEEE-1394 support in the kernel)");
     return nullptr;
   }
   std::lock_guard<std::mutex> verrou(mMutex);
@@ -50,43 +50,43 @@ dc1394_t* CBus::NouveauContexte()
   return mContextes.back().get();
 }
 
-dc1394_t* CBus::Contexte(dc1394_t* contexte, const char* fonction)
+dc1394_t* CBus::VerifierContexte(dc1394_t* contexte, const char* fonction)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   for (const auto& c : mContextes) {
     if (c.get() == contexte) {
       if (c->libre) {
-        mJournal.Abus(std::string(fonction) + " on a context already freed");
+        mJournal.SignalerAbus(std::string(fonction) + " on a context already freed");
         return nullptr;
       }
       return contexte;
     }
   }
-  mJournal.Abus(std::string(fonction) + (contexte ? " on an unknown context" : " on a null context"));
+  mJournal.SignalerAbus(std::string(fonction) + (contexte ? " on an unknown context" : " on a null context"));
   return nullptr;
 }
 
 void CBus::LibererContexte(dc1394_t* contexte)
 {
-  if (Contexte(contexte, "dc1394_free")) {
+  if (VerifierContexte(contexte, "dc1394_free")) {
     std::lock_guard<std::mutex> verrou(mMutex);
     int ouvertes = 0;
     for (const auto& p : mPoignees) {
       ouvertes += p->contexte == contexte && !p->libre ? 1 : 0;
     }
     if (ouvertes > 0) {
-      mJournal.Abus("dc1394_free with " + std::to_string(ouvertes) + " camera(s) of the context not freed");
+      mJournal.SignalerAbus("dc1394_free with " + std::to_string(ouvertes) + " camera(s) of the context not freed");
     }
     contexte->libre = true;
   }
 }
 
-dc1394camera_list_t* CBus::NouvelleListe()
+dc1394camera_list_t* CBus::CreerListe()
 {
   auto l = std::make_unique<CListe>();
   for (const auto& c : mCameras) {
     dc1394camera_id_t id{};
-    id.guid = c->Guid();
+    id.guid = c->LireGuid();
     id.unit = 0;
     l->ids.push_back(id);
   }
@@ -107,20 +107,20 @@ void CBus::LibererListe(dc1394camera_list_t* liste)
   for (const auto& l : mListes) {
     if (l->liste.get() == liste) {
       if (l->libre) {
-        mJournal.Abus("dc1394_camera_free_list of a list already freed");
+        mJournal.SignalerAbus("dc1394_camera_free_list of a list already freed");
       }
       l->libre = true;
       return;
     }
   }
-  mJournal.Abus("dc1394_camera_free_list of a list not given by dc1394_camera_enumerate");
+  mJournal.SignalerAbus("dc1394_camera_free_list of a list not given by dc1394_camera_enumerate");
 }
 
-dc1394camera_t* CBus::NouvellePoignee(dc1394_t* contexte, uint64_t guid)
+dc1394camera_t* CBus::CreerPoignee(dc1394_t* contexte, uint64_t guid)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   for (const auto& c : mCameras) {
-    if (c->Guid() == guid) {
+    if (c->LireGuid() == guid) {
       mPoignees.push_back(std::make_unique<CPoignee>(CPoignee{c->Description(), c.get(), contexte}));
       return &mPoignees.back()->description;
     }
@@ -130,7 +130,7 @@ dc1394camera_t* CBus::NouvellePoignee(dc1394_t* contexte, uint64_t guid)
 
 void CBus::LibererPoignee(dc1394camera_t* camera)
 {
-  if (CCameraVirtuelle* c = Camera(camera, "dc1394_camera_free")) {
+  if (CCameraVirtuelle* c = TrouverCamera(camera, "dc1394_camera_free")) {
     c->Liberer(camera);
     EcrireRapport();
     std::lock_guard<std::mutex> verrou(mMutex);
@@ -142,19 +142,19 @@ void CBus::LibererPoignee(dc1394camera_t* camera)
   }
 }
 
-CCameraVirtuelle* CBus::Camera(dc1394camera_t* camera, const char* fonction)
+CCameraVirtuelle* CBus::TrouverCamera(dc1394camera_t* camera, const char* fonction)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   for (const auto& p : mPoignees) {
     if (&p->description == camera) {
       if (p->libre) {
-        mJournal.Abus(std::string(fonction) + " on a camera already freed");
+        mJournal.SignalerAbus(std::string(fonction) + " on a camera already freed");
         return nullptr;
       }
       return p->camera;
     }
   }
-  mJournal.Abus(std::string(fonction) + (camera ? " on an unknown camera" : " on a null camera"));
+  mJournal.SignalerAbus(std::string(fonction) + (camera ? " on an unknown camera" : " on a null camera"));
   return nullptr;
 }
 
@@ -173,7 +173,7 @@ void CBus::Terminer()
     std::lock_guard<std::mutex> verrou(mMutex);
     for (const auto& c : mContextes) {
       if (!c->libre) {
-        mJournal.Note("a context was not freed");
+        mJournal.Noter("a context was not freed");
       }
     }
   }
@@ -188,10 +188,10 @@ void CBus::EcrireRapport()
   std::lock_guard<std::mutex> verrou(mMutexRapport);
   int captures = 0;
   for (const auto& c : mCameras) {
-    captures += c->CaptureEnCours() ? 1 : 0;
+    captures += c->EstEnCapture() ? 1 : 0;
   }
   const std::string provisoire = mReglages.rapport + ".part";
-  std::ofstream(provisoire) << "captures set up: " << captures << "\n" << mJournal.Rapport();
+  std::ofstream(provisoire) << "captures set up: " << captures << "\n" << mJournal.RedigerRapport();
   std::rename(provisoire.c_str(), mReglages.rapport.c_str());
 }
 

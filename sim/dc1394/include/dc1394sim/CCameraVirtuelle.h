@@ -8,11 +8,11 @@
 
 #include <dc1394/dc1394.h>
 
-#include "dc1394sim/Footage.h"
-#include "dc1394sim/Horloge.h"
-#include "dc1394sim/Journal.h"
-#include "dc1394sim/Modes.h"
-#include "dc1394sim/Reglages.h"
+#include "dc1394sim/CSequenceImages.h"
+#include "dc1394sim/CHorloge.h"
+#include "dc1394sim/CJournal.h"
+#include "dc1394sim/CMode.h"
+#include "dc1394sim/CReglages.h"
 
 namespace dc1394sim {
 
@@ -29,20 +29,20 @@ public:
 
   // What libdc1394 tells of this camera (each handle gets a copy).
   const dc1394camera_t& Description() const { return mDescription; }
-  uint64_t Guid() const { return mDescription.guid; }
+  uint64_t LireGuid() const { return mDescription.guid; }
 
-  dc1394error_t ModesSupportes(dc1394video_modes_t* modes);
-  dc1394error_t Mode(dc1394video_mode_t* mode);
+  dc1394error_t ListerModes(dc1394video_modes_t* modes);
+  dc1394error_t LireMode(dc1394video_mode_t* mode);
   dc1394error_t FixerMode(dc1394video_mode_t mode);
-  dc1394error_t CadencesSupportees(dc1394video_mode_t mode, dc1394framerates_t* cadences);
-  dc1394error_t Cadence(dc1394framerate_t* cadence);
+  dc1394error_t ListerCadences(dc1394video_mode_t mode, dc1394framerates_t* cadences);
+  dc1394error_t LireCadence(dc1394framerate_t* cadence);
   dc1394error_t FixerCadence(dc1394framerate_t cadence);
-  dc1394error_t TailleImage(dc1394video_mode_t mode, uint32_t* largeur, uint32_t* hauteur);
-  dc1394error_t Codage(dc1394video_mode_t mode, dc1394color_coding_t* codage);
-  dc1394error_t Codages(dc1394video_mode_t mode, dc1394color_codings_t* codages);
+  dc1394error_t LireTailleImage(dc1394video_mode_t mode, uint32_t* largeur, uint32_t* hauteur);
+  dc1394error_t LireCodage(dc1394video_mode_t mode, dc1394color_coding_t* codage);
+  dc1394error_t ListerCodages(dc1394video_mode_t mode, dc1394color_codings_t* codages);
   dc1394error_t FixerCodage(dc1394video_mode_t mode, dc1394color_coding_t codage);
 
-  dc1394error_t Transmission(dc1394switch_t* etat);
+  dc1394error_t LireTransmission(dc1394switch_t* etat);
   dc1394error_t FixerTransmission(dc1394switch_t etat);
 
   // The capture belongs to the handle that set it up; its frames name that handle.
@@ -52,15 +52,15 @@ public:
   dc1394error_t Rendre(dc1394video_frame_t* trame);
 
   // The features: only the frame rate (Format 7, when the camera has it) is available.
-  dc1394error_t Fonction(dc1394feature_info_t* info);
+  dc1394error_t LireFonction(dc1394feature_info_t* info);
   dc1394error_t FixerModeFonction(dc1394feature_t fonction, dc1394feature_mode_t mode);
   dc1394error_t FixerCommandeAbsolue(dc1394feature_t fonction, dc1394switch_t etat);
   dc1394error_t FixerValeurAbsolue(dc1394feature_t fonction, float valeur);
-  dc1394error_t ValeurAbsolue(dc1394feature_t fonction, float* valeur);
+  dc1394error_t LireValeurAbsolue(dc1394feature_t fonction, float* valeur);
 
   // dc1394_camera_free of a handle: the capture it set up is stopped, with no frame out.
   void Liberer(dc1394camera_t* poignee);
-  bool CaptureEnCours() const;
+  bool EstEnCapture() const;
   // At the end of the process: the capture must have been stopped.
   void Terminer();
 
@@ -75,25 +75,25 @@ private:
     std::unique_ptr<dc1394video_frame_t> trame;
   };
 
-  bool FonctionCadenceActive() const;
-  double Periode() const;
-  bool ModeListe(dc1394video_mode_t mode) const;
-  std::optional<CMode> ModeCourant() const;
+  bool EstFonctionCadenceActive() const;
+  double CalculerPeriode() const;
+  bool EstModeListe(dc1394video_mode_t mode) const;
+  std::optional<CMode> TrouverModeCourant() const;
   // Brings the ring up to the clock: every frame period elapsed since the last look is a frame.
   void Rattraper(double maintenant);
   // Time of frame `numero` since the last restart of the frame timing (1: the first).
-  double HeureArrivee(long numero) const;
+  double CalculerHeureArrivee(long numero) const;
   // Every frame up to `numero` since the last restart has come.
   void ArriverJusqua(long numero);
   void ArriverTrame(double arrivee);
   // Restarts the frame timing at now (after a change of transmission or rate).
   void RecommencerTrames();
-  std::string Nom() const;
+  std::string Nommer() const;
 
   CReglagesCamera mReglages;
   CHorloge& mHorloge;
   CJournal& mJournal;
-  CFootage mFootage;
+  CSequenceImages mSequenceImages;
   CImageGrise mPremiereImage;
   std::string mVendeur;
   std::string mModele;
@@ -113,7 +113,7 @@ private:
   long mArrivees = 0;   // frame periods elapsed since mOrigine
   long mDeparts = 0;    // restarts of the frame timing, so a wait knows one came meanwhile
   long mImageSuivante = 0;
-  bool mFinFootage = false;
+  bool mFinSequence = false;
   long mSequence = 0;
   long mLivrees = 0;
   bool mDebranchee = false;

@@ -11,19 +11,19 @@ namespace dc1394sim {
 class CJournal
 {
 public:
-  void Abus(const std::string& texte);
-  void Note(const std::string& texte);
+  void SignalerAbus(const std::string& texte);
+  void Noter(const std::string& texte);
   // A frame handed to the program: its footage image, when it reached the ring, when dequeued.
-  void Livree(long image, double arrivee, double remise);
+  void NoterLivraison(long image, double arrivee, double remise);
   void Arrivee() { std::lock_guard<std::mutex> v(mMutex); ++mArrivees; }
   void Perdue() { std::lock_guard<std::mutex> v(mMutex); ++mPerdues; }
 
-  size_t NombreAbus() const;
+  size_t CompterAbus() const;
   // The report, one item a line:
   //   "frames arrived: N", "frames delivered: N", "frames dropped: N",
   //   "frame: <footage image> <arrival s> <dequeue s>" per delivered frame, in order,
   //   "note: ..." and "misuse: ..." lines.
-  std::string Rapport() const;
+  std::string RedigerRapport() const;
 
 private:
   struct CLivraison {

@@ -1,11 +1,11 @@
-#include "dc1394sim/Journal.h"
+#include "dc1394sim/CJournal.h"
 
 #include <cstdio>
 #include <sstream>
 
 namespace dc1394sim {
 
-void CJournal::Abus(const std::string& texte)
+void CJournal::SignalerAbus(const std::string& texte)
 {
   const std::string ligne = "dc1394sim: misuse: " + texte + "\n";
   std::fwrite(ligne.data(), 1, ligne.size(), stderr);
@@ -14,25 +14,25 @@ void CJournal::Abus(const std::string& texte)
   mAbus.push_back(texte);
 }
 
-void CJournal::Note(const std::string& texte)
+void CJournal::Noter(const std::string& texte)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   mNotes.push_back(texte);
 }
 
-void CJournal::Livree(long image, double arrivee, double remise)
+void CJournal::NoterLivraison(long image, double arrivee, double remise)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   mLivraisons.push_back({image, arrivee, remise});
 }
 
-size_t CJournal::NombreAbus() const
+size_t CJournal::CompterAbus() const
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   return mAbus.size();
 }
 
-std::string CJournal::Rapport() const
+std::string CJournal::RedigerRapport() const
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   std::ostringstream rapport;

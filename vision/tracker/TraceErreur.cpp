@@ -6,15 +6,15 @@
 void TraceErreur(const char* module, const char* fonction, int ligne, const char* message)
 {
   // Composed first and written in one call, so that a line from another thread never lands inside it.
-  std::string line = "!!\t";
-  line += module;
-  line += ": ";
-  line += fonction;
-  line += "(#";
-  line += std::to_string(ligne);
-  line += ") :";
-  line += message;
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::string texte = "!!\t";
+  texte += module;
+  texte += ": ";
+  texte += fonction;
+  texte += "(#";
+  texte += std::to_string(ligne);
+  texte += ") :";
+  texte += message;
+  texte += '\n';
+  std::fwrite(texte.data(), 1, texte.size(), stderr);
   std::fflush(stderr);
 }

@@ -8,7 +8,7 @@
 
 namespace dc1394sim {
 
-// What one virtual camera plays (the environment variables of VirtualCamera.h set them).
+// What one virtual camera plays (the environment variables of Simulateur.h set them).
 struct CReglagesCamera {
   uint64_t guid = 0x0814436102a1b2c3ull;
   std::string vendeur = "Talvex";
@@ -22,7 +22,7 @@ struct CReglagesCamera {
   dc1394framerate_t cadence = DC1394_FRAMERATE_15;
   bool fonctionCadence = true; // Format 7: the frame-rate feature, with absolute control
   double allure = 0;           // frames per second whatever was set (0: as set)
-  std::string footage = "/usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm";
+  std::string motifImages = "/usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm";
   bool boucler = false; // at the end of the footage: start again (true) or stop delivering
   bool echecCapture = false;
   bool echecCadence = false;

@@ -71,11 +71,11 @@ bool EstSuivable(const vpImage<unsigned char>& I)
   return true;
 }
 
-// dest becomes a copy of the pixels of source, reusing its buffer.
-void CopierPixels(const vpImage<unsigned char>& source, vpImage<unsigned char>& dest)
+// copie becomes a copy of the pixels of origine, reusing its buffer.
+void CopierPixels(const vpImage<unsigned char>& origine, vpImage<unsigned char>& copie)
 {
-  dest.resize(source.getHeight(), source.getWidth());
-  std::copy(source.bitmap, source.bitmap + source.getSize(), dest.bitmap);
+  copie.resize(origine.getHeight(), origine.getWidth());
+  std::copy(origine.bitmap, origine.bitmap + origine.getSize(), copie.bitmap);
 }
 
 // True for a frame of the size of the previous one (the window's); otherwise a line on standard
@@ -311,9 +311,9 @@ int CVision::ArreterSuivi()
   return statut;
 }
 
-void* LancerBoucleSuivi(void* arg)
+void* LancerBoucleSuivi(void* argument)
 {
-  CVision* vision = static_cast<CVision*>(arg);
+  CVision* vision = static_cast<CVision*>(argument);
   if (vision->BoucleSuivi() != 0) {
     TraceErreur(kModule, "LancerBoucleSuivi", 83, " Erreur durant la boucle de suivi");
   }
