@@ -42,17 +42,11 @@ void Mesurer(const std::string& talvex, const std::string& prechargement, double
   CProcessus programme({talvex}, {"LD_PRELOAD=" + prechargement, "DC1394SIM_REPORT=" + rapport,
                                   "DC1394SIM_PACE=" + std::to_string(cadence), "DC1394SIM_FOOTAGE_END=loop",
                                   "DC1394SIM_FOOTAGE=" + LierDebutFootage(dossier.LireChemin(), 1)});
-  if (!programme.AttendreSortie("Please click", 60s)) {
+  if (!programme.AttendreSortie(kInvite, 60s)) {
     std::fprintf(stderr, "bench_camera1394: talvex did not start\n");
     return;
   }
-  {
-    CCliqueur cliqueur(kClicU, kClicV);
-    const double limite = Maintenant() + 60;
-    while (programme.LireErreurs().find("ok ? ... ") == std::string::npos && Maintenant() < limite) {
-      std::this_thread::sleep_for(1ms);
-    }
-  }
+  CliquerJusquAuSuivi(programme, kClicU, kClicV, 60s, 1ms);
   // Each loop line is timed as it appears in the output, read every tenth of a millisecond.
   std::vector<double> publications;
   size_t position = 0;

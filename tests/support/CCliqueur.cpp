@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "CProcessus.h"
 #include "Constantes.h"
 
 extern char** environ;
@@ -47,4 +48,14 @@ void Cliquer(int u, int v)
   if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {
     waitpid(pid, nullptr, 0);
   }
+}
+
+bool CliquerJusquAuSuivi(CProcessus& programme, int u, int v, std::chrono::milliseconds delai,
+                         std::chrono::microseconds pas)
+{
+  if (!programme.AttendreSortie(kInvite, delai)) {
+    return false;
+  }
+  const CCliqueur cliqueur(u, v);
+  return programme.AttendreErreurs(kSuiviLance, delai, pas);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+class CProcessus;
 
 // One click of the left button on pixel (u, v) of the tracker's window; returns once xdotool
 // has sent it.
@@ -30,3 +33,8 @@ private:
   bool mArrete = false;
   std::thread mThread;
 };
+
+// Waits for the program's prompt, then clicks pixel (u, v) of its window until tracking has started
+// (kSuiviLance on its standard error), looking every `pas`; false when the delay ran out first.
+bool CliquerJusquAuSuivi(CProcessus& programme, int u, int v, std::chrono::milliseconds delai,
+                         std::chrono::microseconds pas = std::chrono::milliseconds(20));

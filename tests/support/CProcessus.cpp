@@ -139,19 +139,31 @@ bool CProcessus::Termine()
   return true;
 }
 
-bool CProcessus::AttendreSortie(const std::string& texte, std::chrono::milliseconds delai)
+bool CProcessus::AttendreTexte(const std::string& fichier, const std::string& texte, std::chrono::milliseconds delai,
+                               std::chrono::microseconds pas)
 {
   const auto limite = std::chrono::steady_clock::now() + delai;
   while (std::chrono::steady_clock::now() < limite) {
-    if (LireSortie().find(texte) != std::string::npos) {
+    if (LireFichier(fichier).find(texte) != std::string::npos) {
       return true;
     }
     if (Termine()) {
-      return LireSortie().find(texte) != std::string::npos;
+      return LireFichier(fichier).find(texte) != std::string::npos;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(pas);
   }
   return false;
+}
+
+bool CProcessus::AttendreSortie(const std::string& texte, std::chrono::milliseconds delai)
+{
+  return AttendreTexte(mFichierSortie, texte, delai, std::chrono::milliseconds(20));
+}
+
+bool CProcessus::AttendreErreurs(const std::string& texte, std::chrono::milliseconds delai,
+                                 std::chrono::microseconds pas)
+{
+  return AttendreTexte(mFichierErreurs, texte, delai, pas);
 }
 
 int CProcessus::Attendre(std::chrono::milliseconds delai)

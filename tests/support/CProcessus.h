@@ -36,6 +36,9 @@ public:
   // Waits until the standard output holds the text; false when the delay ran out or the
   // program ended first.
   bool AttendreSortie(const std::string& texte, std::chrono::milliseconds delai);
+  // The same for the standard error, looked at every `pas`.
+  bool AttendreErreurs(const std::string& texte, std::chrono::milliseconds delai,
+                       std::chrono::microseconds pas = std::chrono::milliseconds(20));
 
   // Waits for the end of the program and returns its exit status (0 to 255), or -1 when it
   // was killed by a signal or the delay ran out (the program is then killed).
@@ -59,6 +62,8 @@ public:
 
 private:
   void LireTube();
+  bool AttendreTexte(const std::string& fichier, const std::string& texte, std::chrono::milliseconds delai,
+                     std::chrono::microseconds pas);
 
   pid_t mPid = -1;
   int mStatut = -1;

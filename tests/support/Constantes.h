@@ -14,6 +14,12 @@ constexpr int kClicV = TALVEX_CLIC_V;
 // The screen position of pixel (0, 0) of the tracker's window.
 constexpr int kOrigineFenetre = TALVEX_ORIGINE_FENETRE;
 
+// What the tracker prints when it waits for the click, the title of its window, and what it writes
+// on standard error once tracking has started.
+constexpr const char* kInvite = "Please click on a dot to initialize detection\n";
+constexpr const char* kTitreFenetre = "Display...";
+constexpr const char* kSuiviLance = "ok ? ... ";
+
 // The precisions the tracker gives its reference dot.
 constexpr double kPrecisionNiveauGris = 0.85;
 constexpr double kPrecisionTaille = 0.65;

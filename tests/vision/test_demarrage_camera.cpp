@@ -87,7 +87,7 @@ TEST_P(DemarrageEchoue, GivesItsResultAndItsMessageOnly)
 
   // The camera is not started: tracking cannot begin.
   EXPECT_EQ(AppelerEnCapturant([&] { return vision.LancerSuivi(); }).resultat, -1);
-  EXPECT_FALSE(ChercherFenetre("Display...").has_value());
+  EXPECT_FALSE(ChercherFenetre(kTitreFenetre).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,7 +137,7 @@ TEST_P(TailleImage, TooSmallToTrackIsNoFirstFrame)
     EXPECT_EQ(sorties, "Frame of " + std::to_string(cas.largeur) + "x" + std::to_string(cas.hauteur) +
                          " pixels: cannot be tracked (2x2 at least)\n"
                          "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n");
-    EXPECT_FALSE(ChercherFenetre("Display...").has_value());
+    EXPECT_FALSE(ChercherFenetre(kTitreFenetre).has_value());
   } else {
     EXPECT_EQ(demarrage.resultat, 0);
     EXPECT_EQ(sorties, "");
@@ -162,7 +162,7 @@ TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
   EXPECT_EQ(demarrage.sortie + demarrage.erreurs, "");
   EXPECT_EQ(journal->NombreCadences(), 1);
   EXPECT_EQ(journal->NombreAcquisitions(), 1);
-  const auto fenetre = ChercherFenetre("Display...");
+  const auto fenetre = ChercherFenetre(kTitreFenetre);
   ASSERT_TRUE(fenetre.has_value());
   EXPECT_EQ(fenetre->x, 100);
   EXPECT_EQ(fenetre->y, 100);
@@ -171,7 +171,7 @@ TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
   EXPECT_EQ(fenetre->largeur, 320u);
   EXPECT_EQ(fenetre->hauteur, 240u);
   // The first frame is shown: the disc at (100, 100) is white on black.
-  const vpImage<vpRGBa> pixels = LireFenetre("Display...");
+  const vpImage<vpRGBa> pixels = LireFenetre(kTitreFenetre);
   ASSERT_EQ(pixels.getWidth(), 320u);
   EXPECT_EQ(pixels[100][100].R, 255);
   EXPECT_EQ(pixels[10][160].R, 20);

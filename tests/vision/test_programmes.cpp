@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 const std::string kTalvex = std::string(TALVEX_BIN_DIR) + "/talvex";
 const std::string kTalvexReplay = std::string(TALVEX_BIN_DIR) + "/talvex-replay";
 constexpr auto kDelai = 120s; // generous bound for a run of about ten seconds
-const char* const kInvite = "Please click on a dot to initialize detection\n";
 
 TEST(Talvex, WithNoCameraSaysSoAndEndsWithStatus255)
 {
@@ -181,14 +180,7 @@ TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
   CDossierTemporaire dossier;
   const std::string capture = dossier.LireChemin() + "/shot.png";
   CProcessus relecture({kTalvexReplay, "--screenshot", capture, kFootage});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
-  {
-    CCliqueur cliqueur(kClicU, kClicV);
-    const auto limite = std::chrono::steady_clock::now() + kDelai;
-    while (relecture.LireErreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
-      std::this_thread::sleep_for(20ms);
-    }
-  }
+  EXPECT_TRUE(CliquerJusquAuSuivi(relecture, kClicU, kClicV, kDelai)) << relecture.LireErreurs();
   EXPECT_EQ(relecture.Attendre(kDelai), 0);
   const std::string sortie = relecture.LireSortie();
   EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\n");
@@ -238,16 +230,8 @@ TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
   } else {
     std::filesystem::create_directories(capture + "/occupe");
   }
-  int statut = 0;
-  {
-    CCliqueur cliqueur(kClicU, kClicV);
-    const auto limite = std::chrono::steady_clock::now() + kDelai;
-    while (relecture.LireErreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-  statut = relecture.Attendre(kDelai);
-  EXPECT_EQ(statut, 4);
+  EXPECT_TRUE(CliquerJusquAuSuivi(relecture, kClicU, kClicV, kDelai)) << relecture.LireErreurs();
+  EXPECT_EQ(relecture.Attendre(kDelai), 4);
   EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\ntalvex-replay: cannot write the screenshot " + capture + ": " + raison + "\n");
   EXPECT_EQ(GrouperRapportsPoints(relecture.LireSortie()).size(), 10u);
   if (std::filesystem::exists(sortie)) {
@@ -295,7 +279,7 @@ TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
   if (cas.serveurArrete) {
     serveur.reset();
   } else {
-    EXPECT_TRUE(DetruireFenetre("Display..."));
+    EXPECT_TRUE(DetruireFenetre(kTitreFenetre));
   }
   const int statut = relecture.Attendre(kDelai);
   serveur.reset();

@@ -21,6 +21,7 @@
 #include "support/CCaptureSorties.h"
 #include "support/CCliqueur.h"
 #include "support/CFenetre.h"
+#include "support/Constantes.h"
 #include "support/ImagesIndexables.h"
 #include "support/ImagesSynthetiques.h"
 #include "support/CEnvironnementServeurX.h"
@@ -74,7 +75,6 @@ protected:
   std::unique_ptr<CVision> mVision;
 };
 
-const char* const kInvite = "Please click on a dot to initialize detection\n";
 const char* const kCaracteristiques = "Dot characteristics: \n"
                                       "  width : 18.000000\n"
                                       "  height: 18.000000\n"
@@ -149,7 +149,7 @@ TEST_F(Suivi, AClickOnADotPrintsItsCharacteristicsAndMarksItsTruncatedCentreInGr
   EXPECT_EQ(Sans(Sans(s.erreurs, kTrace98), kTrace83), "ok ? ... ok\n");
   EXPECT_TRUE(mVision->Points()->empty()); // nothing was published
   // The dot's centre is (120.855, 64.1953): the cross is on column 120, row 64.
-  EXPECT_TRUE(CroixEn(LireFenetre("Display..."), 120, 64, EstVert));
+  EXPECT_TRUE(CroixEn(LireFenetre(kTitreFenetre), 120, 64, EstVert));
 }
 
 TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracking)
@@ -226,7 +226,7 @@ TEST_F(Suivi, EveryFrameIsPrintedInFullAndItsDotsMarkedInRed)
   }());
   EXPECT_EQ(s.erreurs, "ok ? ... ok\n");
 
-  const vpImage<vpRGBa> fenetre = LireFenetre("Display...");
+  const vpImage<vpRGBa> fenetre = LireFenetre(kTitreFenetre);
   ASSERT_EQ(fenetre.getWidth(), kLargeurImage);
   EXPECT_TRUE(CroixEn(fenetre, 260, 200, EstRouge));
   EXPECT_TRUE(CroixEn(fenetre, 120, 64, EstRouge)); // 120.855 64.1953, truncated

@@ -32,7 +32,6 @@ namespace
 using namespace std::chrono_literals;
 const std::string kTalvex = std::string(TALVEX_BIN_DIR) + "/talvex";
 constexpr auto kDelai = 180s; // generous bound for a run of about ten seconds
-const char* const kInvite = "Please click on a dot to initialize detection\n";
 const char* const kPasDeCamera = "Impossible de detecter la camera\n";
 const char* const kTraceCadence = "!!\tCVision: InitCamera(#33) :Mauvaise frequence\n";
 const char* const kTracePremiereTrame = "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n";
@@ -57,11 +56,7 @@ struct CRun {
   void Cliquer(int u, int v)
   {
     ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.LireSortie() << talvex.LireErreurs();
-    CCliqueur cliqueur(u, v);
-    const auto limite = std::chrono::steady_clock::now() + kDelai;
-    while (talvex.LireErreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
-      std::this_thread::sleep_for(20ms);
-    }
+    CliquerJusquAuSuivi(talvex, u, v, kDelai);
   }
 
   CDossierTemporaire dossier;
@@ -160,7 +155,7 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
   const int dv = mode->hauteur == 0 ? 0 : (static_cast<int>(mode->hauteur) - 288) / 2;
   CRun run({std::string("DC1394SIM_MODE=") + GetParam()});
   ASSERT_TRUE(run.talvex.AttendreSortie(kInvite, kDelai)) << run.talvex.LireErreurs();
-  const vpImage<vpRGBa> fenetre = LireFenetre("Display...");
+  const vpImage<vpRGBa> fenetre = LireFenetre(kTitreFenetre);
   run.Cliquer(kClicU + du, kClicV + dv);
   ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
   const std::string sortie = run.talvex.LireSortie();
