@@ -6,7 +6,7 @@
 // stretch, leaving out its first 0.2 s.
 #include <legdrive/CGoughArt.h>
 
-#include <apci3120sim/VirtualDriver.h>
+#include <apci3120sim/PiloteVirtuel.h>
 #include <legdrive/apci3120_driver.h>
 
 #include "PipeSink.h"
@@ -73,29 +73,29 @@ double At(const std::vector<double>& sorted, double fraction) {
 int main(int argc, char** argv) {
   double seconds = 10;
   bool load = false;
-  apci3120sim::CLegSettings legs;  // the defaults, on the real clock
+  apci3120sim::CReglagesJambes legs;  // the defaults, on the real clock
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--load") == 0) {
       load = true;
     } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
       seconds = std::atof(argv[++i]);
     } else if (std::strcmp(argv[i], "--lag") == 0 && i + 1 < argc) {
-      legs.lag = std::atof(argv[++i]);
+      legs.mRetard = std::atof(argv[++i]);
     } else {
       std::fprintf(stderr, "usage: %s [--seconds S] [--load] [--lag S]\n", argv[0]);
       return 2;
     }
   }
 
-  apci3120sim::SetLayout(apci3120sim::Layout::Dev);
-  apci3120sim::CNode node;
-  node.name = "0";
-  apci3120sim::AddNode(node);
+  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+  apci3120sim::CNoeud node;
+  node.mNom = "0";
+  apci3120sim::AjouterNoeud(node);
   std::array<std::uint32_t, 16> inputs;
   inputs.fill(3340);
-  apci3120sim::SetInputCodes(inputs);
-  apci3120sim::SetLegs(legs);
-  apci3120sim::KeepRecords(std::numeric_limits<std::size_t>::max());  // every read's time is measured
+  apci3120sim::ChoisirCodesEntree(inputs);
+  apci3120sim::PlacerJambes(legs);
+  apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());  // every read's time is measured
 
   const double velocities[6] = {0.005, 0.01, 0.015, 0.02, 0.0, 0.003};
   double commanded[6];
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   CPipeSink sink;
   auto art = std::make_unique<CGoughArt>();
   art->Ouvrir();
-  const std::size_t first = apci3120sim::RequestCount();
+  const std::size_t first = apci3120sim::CompterRequetes();
   std::atomic<bool> forwarding{true};
   std::thread forwarder([&] {
     CCommandeArticulaire sent = art->CopierCommande();
@@ -136,12 +136,12 @@ int main(int argc, char** argv) {
     art->EnvoyerVitesseArticulaire(now);
     const auto stretchStart = Clock::now();
     std::this_thread::sleep_until(stretchStart + std::chrono::duration<double>(kSettle));
-    const apci3120sim::CLegState from = apci3120sim::LegState();
+    const apci3120sim::CEtatJambes from = apci3120sim::LireEtatJambes();
     std::this_thread::sleep_until(stretchStart + std::chrono::duration<double>(end - begin));
-    const apci3120sim::CLegState to = apci3120sim::LegState();
+    const apci3120sim::CEtatJambes to = apci3120sim::LireEtatJambes();
     // A still leg's drift is kept as it goes, the others' travel along their velocity.
-    for (int k = 0; k < 6; ++k) travelled[k] += (velocities[k] == 0 ? 1 : sign) * (to.positions[k] - from.positions[k]);
-    measuredTime += to.time - from.time;
+    for (int k = 0; k < 6; ++k) travelled[k] += (velocities[k] == 0 ? 1 : sign) * (to.mPositions[k] - from.mPositions[k]);
+    measuredTime += to.mInstant - from.mInstant;
     begin = end;
     sign = -sign;
   }
@@ -153,9 +153,9 @@ int main(int argc, char** argv) {
   sink.Stop();
 
   std::vector<Clock::time_point> reads;
-  const std::vector<apci3120sim::CRequest> requests = apci3120sim::Requests();
+  const std::vector<apci3120sim::CRequete> requests = apci3120sim::LireRequetes();
   for (std::size_t i = first; i < requests.size(); ++i) {
-    if (requests[i].number == APCI3120_READ_ANALOG_INPUTS) reads.push_back(requests[i].time);
+    if (requests[i].mNumero == APCI3120_READ_ANALOG_INPUTS) reads.push_back(requests[i].mInstant);
   }
   std::vector<double> periods;
   for (std::size_t i = 1; i < reads.size(); ++i) {
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
 
   std::FILE* out = sink.Report();
   std::fprintf(out, "velocity loop on the simulated legs (lag %g s, up to %g m/s), real clock, %.1f s%s\n",
-               legs.lag, legs.maxSpeed, total, load ? "" : ", idle machine");
+               legs.mRetard, legs.mVitesseMax, total, load ? "" : ", idle machine");
   if (load) std::fprintf(out, "  with %zu busy processes, one per core\n", busy.Count());
   std::fprintf(out, "  loop period over %zu periods: median %.3f ms, p99 %.3f ms, worst %.3f ms, mean %.3f ms\n",
                periods.size(), At(periods, 0.5), At(periods, 0.99), periods.back(), mean * 1000);

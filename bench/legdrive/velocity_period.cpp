@@ -2,7 +2,7 @@
 // Usage: legdrive_bench_velocity_period [periods]   (default 500)
 #include <legdrive/CGoughArt.h>
 
-#include <apci3120sim/VirtualDriver.h>
+#include <apci3120sim/PiloteVirtuel.h>
 
 #include "PipeSink.h"
 
@@ -15,22 +15,22 @@
 int main(int argc, char** argv) {
   const std::size_t periods = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500;
   // The times of all the requests are measured: keep every one.
-  apci3120sim::KeepRecords(std::numeric_limits<std::size_t>::max());
-  apci3120sim::SetLayout(apci3120sim::Layout::Dev);
-  apci3120sim::CNode node;
-  node.name = "0";
-  apci3120sim::AddNode(node);
+  apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
+  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+  apci3120sim::CNoeud node;
+  node.mNom = "0";
+  apci3120sim::AjouterNoeud(node);
   std::array<std::uint32_t, 16> inputs;
   inputs.fill(3340 + 42779);
-  apci3120sim::SetInputCodes(inputs);
+  apci3120sim::ChoisirCodesEntree(inputs);
 
   CPipeSink sink;
   auto art = std::make_unique<CGoughArt>();
   art->Ouvrir();
-  const std::size_t first = apci3120sim::RequestCount();
+  const std::size_t first = apci3120sim::CompterRequetes();
   const double velocities[6] = {0.01, -0.01, 0.02, -0.02, 0, 0.005};
   art->EnvoyerVitesseArticulaire(velocities);
-  const bool served = apci3120sim::WaitForRequests(first + periods + 1, std::chrono::minutes(10));
+  const bool served = apci3120sim::AttendreRequetes(first + periods + 1, std::chrono::minutes(10));
   art.reset();
   const unsigned long long bytes = sink.Stop();
   if (!served) {
@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::vector<apci3120sim::CRequest> requests = apci3120sim::Requests();
+  const std::vector<apci3120sim::CRequete> requests = apci3120sim::LireRequetes();
   std::vector<double> milliseconds;
   for (std::size_t i = first + 1; i < first + periods + 1; ++i) {
-    milliseconds.push_back(std::chrono::duration<double, std::milli>(requests[i].time - requests[i - 1].time).count());
+    milliseconds.push_back(std::chrono::duration<double, std::milli>(requests[i].mInstant - requests[i - 1].mInstant).count());
   }
   std::sort(milliseconds.begin(), milliseconds.end());
   const auto at = [&](double fraction) {

@@ -2,7 +2,7 @@
 // Usage: legdrive_bench_wait_readings [runs]   (default 3; each run takes NB_ITER_MAX + 1 readings)
 #include <legdrive/CGoughArt.h>
 
-#include <apci3120sim/VirtualDriver.h>
+#include <apci3120sim/PiloteVirtuel.h>
 
 #include "PipeSink.h"
 
@@ -12,14 +12,14 @@
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
   // The times of all the requests are measured: keep every one.
-  apci3120sim::KeepRecords(std::numeric_limits<std::size_t>::max());
-  apci3120sim::SetLayout(apci3120sim::Layout::Dev);
-  apci3120sim::CNode node;
-  node.name = "0";
-  apci3120sim::AddNode(node);
+  apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
+  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+  apci3120sim::CNoeud node;
+  node.mNom = "0";
+  apci3120sim::AjouterNoeud(node);
   std::array<std::uint32_t, 16> inputs;
   inputs.fill(3340);
-  apci3120sim::SetInputCodes(inputs);
+  apci3120sim::ChoisirCodesEntree(inputs);
 
   CPipeSink sink;
   CGoughArt art;
@@ -28,12 +28,12 @@ int main(int argc, char** argv) {
   const double targets[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
   art.AllerEnPositionArticulaireAbsolue(targets);
   for (int run = 0; run < runs; ++run) {
-    const std::size_t first = apci3120sim::RequestCount();
+    const std::size_t first = apci3120sim::CompterRequetes();
     art.AttendreFinMvt();
-    const std::vector<apci3120sim::CRequest> requests = apci3120sim::Requests();
+    const std::vector<apci3120sim::CRequete> requests = apci3120sim::LireRequetes();
     const std::size_t readings = requests.size() - first;
     const double seconds =
-        std::chrono::duration<double>(requests.back().time - requests[first].time).count();
+        std::chrono::duration<double>(requests.back().mInstant - requests[first].mInstant).count();
     std::fprintf(sink.Report(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n", run + 1,
                  readings, seconds, static_cast<double>(readings - 1) / seconds);
     std::fflush(sink.Report());

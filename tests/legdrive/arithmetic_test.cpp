@@ -18,7 +18,7 @@
 
 namespace {
 
-using apci3120sim::CReply;
+using apci3120sim::CReponse;
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -36,7 +36,7 @@ std::array<std::uint32_t, 16> Uniform(std::uint32_t code) {
 TEST(ExactDouble, RoundsEachOperationOnceToTheNearestDouble) {
   struct CCase {
     const char* operation;
-    double result;
+    double mResultat;
     double expected;
   } cases[] = {
       {"0.1 x 3", exact::Multiply(0.1, 3), 0.30000000000000004},
@@ -54,7 +54,7 @@ TEST(ExactDouble, RoundsEachOperationOnceToTheNearestDouble) {
       {"below the normal range", exact::Multiply(0x1p-1000, 0x1.8p-70), 0x1.8p-1070},
       {"zero", exact::Multiply(0, 12345.678), 0},
   };
-  for (const CCase& c : cases) EXPECT_TRUE(SameBits(c.result, c.expected)) << c.operation << ": " << c.result;
+  for (const CCase& c : cases) EXPECT_TRUE(SameBits(c.mResultat, c.expected)) << c.operation << ": " << c.mResultat;
 }
 
 // Targets of the default legs that excess precision used to bring one code too low.
@@ -108,7 +108,7 @@ TEST_F(Arithmetic, PositionsAreTheDoubleQuotientOfEachSensorCode) {
   int mismatches = 0;
   CCapture quiet;
   for (std::uint32_t code : codes) {
-    apci3120sim::QueueReplies({CReply{0, 0, Uniform(code)}});
+    apci3120sim::EnfilerReponses({CReponse{0, 0, Uniform(code)}});
     double positions[6];
     ASSERT_EQ(mArt.LireCodeurs(positions), 0);
     const double expected = exact::Divide(static_cast<double>(code) - 3340.0, 427786.0);
@@ -131,13 +131,13 @@ TEST_F(Arithmetic, WaitGoesOnAtADeviationOfExactlyTheToleranceFromAnInexactPosit
 
   const double targets[6] = {target, target, target, target, target, target};
   mArt.AllerEnPositionArticulaireAbsolue(targets);
-  apci3120sim::QueueReplies({CReply{0, 0, Uniform(3344)}, CReply{0, 0, Uniform(3345)}});
-  apci3120sim::SetDefaultReply(CReply{-1, EIO, {}});  // a third reading would fail
+  apci3120sim::EnfilerReponses({CReponse{0, 0, Uniform(3344)}, CReponse{0, 0, Uniform(3345)}});
+  apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a third reading would fail
   CCapture capture;
   const int result = mArt.AttendreFinMvt();
   capture.Stop();
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(apci3120sim::RequestCount(), 2u) << "the first reading must not end the wait";
+  EXPECT_EQ(apci3120sim::CompterRequetes(), 2u) << "the first reading must not end the wait";
 }
 
 }  // namespace

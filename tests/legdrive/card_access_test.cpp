@@ -17,7 +17,7 @@
 
 namespace {
 
-using apci3120sim::CReply;
+using apci3120sim::CReponse;
 
 class CardAccess : public CVirtualCardTest {
 protected:
@@ -57,33 +57,33 @@ TEST_F(CardAccess, WriteClampsTruncatesAndReportsEachOutput) {
   EXPECT_EQ(capture.Out(), expected);
   EXPECT_EQ(capture.Err(), "");
 
-  ASSERT_EQ(apci3120sim::Requests().size(), 1u);
-  const apci3120sim::CRequest request = apci3120sim::Requests()[0];
-  EXPECT_EQ(request.number, 0x40044107UL);
-  EXPECT_EQ(request.fd, mArt.mCartes.Descripteur(0));
+  ASSERT_EQ(apci3120sim::LireRequetes().size(), 1u);
+  const apci3120sim::CRequete request = apci3120sim::LireRequetes()[0];
+  EXPECT_EQ(request.mNumero, 0x40044107UL);
+  EXPECT_EQ(request.mFd, mArt.mCartes.Descripteur(0));
   std::vector<std::uint32_t> block = {0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
   block.insert(block.end(), sent, sent + 8);
-  EXPECT_EQ(request.block, block);
+  EXPECT_EQ(request.mBloc, block);
 }
 
 struct CResultCase {
-  int result;
-  int error;
+  int mResultat;
+  int mErreur;
   const char* out;
   const char* err;
 };
 
-void PrintTo(const CResultCase& c, std::ostream* os) { *os << "result " << c.result << " errno " << c.error; }
+void PrintTo(const CResultCase& c, std::ostream* os) { *os << "result " << c.mResultat << " errno " << c.mErreur; }
 
 class WriteResult : public CardAccess, public ::testing::WithParamInterface<CResultCase> {};
 
 TEST_P(WriteResult, IsReportedAndHandedBack) {
-  apci3120sim::QueueReplies({CReply{GetParam().result, GetParam().error, {}}});
+  apci3120sim::EnfilerReponses({CReponse{GetParam().mResultat, GetParam().mErreur, {}}});
   const double codes[8] = {6000, 6001, 6002, 6003, 6004, 6005, 6006, 6007};
   CCapture capture;
   const int result = mArt.EnvoyerTensionsCodeurs(codes);
   capture.Stop();
-  EXPECT_EQ(result, GetParam().result);
+  EXPECT_EQ(result, GetParam().mResultat);
   EXPECT_EQ(capture.Out(), GetParam().out);
   EXPECT_EQ(capture.Err(), GetParam().err);
 }
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CResultCase{-1, EBUSY, "", "ioctl: Device or resource busy\n"}));
 
 TEST_F(CardAccess, ReadReportsEveryChannelAndHandsOnTheSensorChannelOfEachLeg) {
-  apci3120sim::SetInputCodes(CodesFromThousand());
+  apci3120sim::ChoisirCodesEntree(CodesFromThousand());
   double codes[6];
   CCapture capture;
   const int result = mArt.LireTensionsCodeurs(codes);
@@ -119,17 +119,17 @@ TEST_F(CardAccess, ReadReportsEveryChannelAndHandsOnTheSensorChannelOfEachLeg) {
   EXPECT_EQ(capture.Out(), expected);
   EXPECT_EQ(capture.Err(), "");
 
-  ASSERT_EQ(apci3120sim::Requests().size(), 1u);
-  EXPECT_EQ(apci3120sim::Requests()[0].number, 0xC0044106UL);
-  EXPECT_EQ(apci3120sim::Requests()[0].fd, mArt.mCartes.Descripteur(0));
-  EXPECT_EQ(apci3120sim::Requests()[0].block, ReadBlockSent());
+  ASSERT_EQ(apci3120sim::LireRequetes().size(), 1u);
+  EXPECT_EQ(apci3120sim::LireRequetes()[0].mNumero, 0xC0044106UL);
+  EXPECT_EQ(apci3120sim::LireRequetes()[0].mFd, mArt.mCartes.Descripteur(0));
+  EXPECT_EQ(apci3120sim::LireRequetes()[0].mBloc, ReadBlockSent());
 }
 
 TEST_F(CardAccess, ReadCodesAreSignedThirtyTwoBitWords) {
   std::array<std::uint32_t, 16> inputs{};
   inputs[1] = 0xFFFFFFFFu;
   inputs[4] = 0x80000000u;
-  apci3120sim::SetInputCodes(inputs);
+  apci3120sim::ChoisirCodesEntree(inputs);
   double codes[6];
   CCapture capture;
   mArt.LireTensionsCodeurs(codes);
@@ -143,14 +143,14 @@ TEST_F(CardAccess, ReadCodesAreSignedThirtyTwoBitWords) {
 class ReadResult : public CardAccess, public ::testing::WithParamInterface<CResultCase> {};
 
 TEST_P(ReadResult, IsReportedHandedBackAndStillFillsTheLegsFromTheBlock) {
-  apci3120sim::SetInputCodes(CodesFromThousand());
-  apci3120sim::QueueReplies({CReply{GetParam().result, GetParam().error, {}}});
+  apci3120sim::ChoisirCodesEntree(CodesFromThousand());
+  apci3120sim::EnfilerReponses({CReponse{GetParam().mResultat, GetParam().mErreur, {}}});
   double codes[6];
   std::fill(codes, codes + 6, -99.0);
   CCapture capture;
   const int result = mArt.LireTensionsCodeurs(codes);
   capture.Stop();
-  EXPECT_EQ(result, GetParam().result);
+  EXPECT_EQ(result, GetParam().mResultat);
   EXPECT_EQ(capture.Out(), GetParam().out);
   EXPECT_EQ(capture.Err(), GetParam().err);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesFromUntouchedBlock[k]) << "leg " << k;
@@ -175,23 +175,23 @@ class NoCardInSlotZero : public CVirtualCardTest {};
 
 TEST_F(NoCardInSlotZero, ReadAndWriteFailWithoutTouchingTheDriver) {
   struct CCase {
-    const char* name;
+    const char* mNom;
     std::function<void()> script;
   } cases[] = {
       {"never opened", [] {}},
-      {"no card found", [] { apci3120sim::SetLayout(apci3120sim::Layout::Dev); }},
+      {"no card found", [] { apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev); }},
       {"no card of minor 0",
        [] {
-         apci3120sim::SetLayout(apci3120sim::Layout::Dev);
-         apci3120sim::AddNode(Card("0", 1));
+         apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+         apci3120sim::AjouterNoeud(Card("0", 1));
        }},
   };
   for (const CCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    apci3120sim::Reset();
+    SCOPED_TRACE(c.mNom);
+    apci3120sim::Reinitialiser();
     c.script();
     CGoughArt art;
-    if (std::strcmp(c.name, "never opened") != 0) {
+    if (std::strcmp(c.mNom, "never opened") != 0) {
       CCapture quiet;
       art.Ouvrir();
     }
@@ -206,7 +206,7 @@ TEST_F(NoCardInSlotZero, ReadAndWriteFailWithoutTouchingTheDriver) {
     EXPECT_EQ(capture.Out(), "");
     EXPECT_EQ(capture.Err(), "ioctl: No such device\nioctl: No such device\n");
     for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesFromUntouchedBlock[k]) << "leg " << k;
-    EXPECT_EQ(apci3120sim::RequestCount(), 0u);
+    EXPECT_EQ(apci3120sim::CompterRequetes(), 0u);
   }
 }
 
@@ -214,7 +214,7 @@ TEST_F(CardAccess, FermerLeavesTheCardsUsable) {
   const int descriptor = mArt.mCartes.Descripteur(0);
   mArt.Fermer();
   EXPECT_EQ(mArt.mCartes.Descripteur(0), descriptor);
-  EXPECT_EQ(apci3120sim::OpenDescriptors(), std::vector<int>{descriptor});
+  EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{descriptor});
   double codes[6];
   CCapture quiet;
   EXPECT_EQ(mArt.LireTensionsCodeurs(codes), 0);
@@ -223,9 +223,9 @@ TEST_F(CardAccess, FermerLeavesTheCardsUsable) {
 class CardLifetime : public CVirtualCardTest {};
 
 TEST_F(CardLifetime, OuvrirAgainAndDestructionReleaseTheDescriptors) {
-  apci3120sim::SetLayout(apci3120sim::Layout::Dev);
-  apci3120sim::AddNode(Card("0", 0));
-  apci3120sim::AddNode(Card("1", 1));
+  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+  apci3120sim::AjouterNoeud(Card("0", 0));
+  apci3120sim::AjouterNoeud(Card("1", 1));
   std::vector<std::size_t> openWhileAlive;
   std::vector<bool> newDescriptorInSlot;
   CCapture quiet;
@@ -233,31 +233,31 @@ TEST_F(CardLifetime, OuvrirAgainAndDestructionReleaseTheDescriptors) {
     CGoughArt art;
     art.Ouvrir();
     art.Ouvrir();
-    openWhileAlive.push_back(apci3120sim::OpenDescriptors().size());
-    newDescriptorInSlot.push_back(art.mCartes.Descripteur(1) == apci3120sim::Opens().back().fd);
+    openWhileAlive.push_back(apci3120sim::LireDescripteursOuverts().size());
+    newDescriptorInSlot.push_back(art.mCartes.Descripteur(1) == apci3120sim::LireOuvertures().back().mFd);
   }
   quiet.Stop();
   EXPECT_EQ(openWhileAlive, std::vector<std::size_t>(3, 2));
   EXPECT_EQ(newDescriptorInSlot, std::vector<bool>(3, true));
-  EXPECT_TRUE(apci3120sim::OpenDescriptors().empty());
-  EXPECT_EQ(apci3120sim::Opens().size(), 12u);
+  EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
+  EXPECT_EQ(apci3120sim::LireOuvertures().size(), 12u);
 }
 
 TEST_F(CardLifetime, OuvrirFindingNothingKeepsTheCardsItHad) {
   struct CCase {
-    const char* name;
+    const char* mNom;
     std::function<void()> emptyTheDirectory;
   } cases[] = {
-      {"listing fails", [] { apci3120sim::SetListingError(EACCES); }},
+      {"listing fails", [] { apci3120sim::ChoisirErreurListe(EACCES); }},
       {"no entry any more",
        [] {
-         apci3120sim::Reset();
-         apci3120sim::SetLayout(apci3120sim::Layout::Dev);
+         apci3120sim::Reinitialiser();
+         apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
        }},
   };
   for (const CCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    apci3120sim::Reset();
+    SCOPED_TRACE(c.mNom);
+    apci3120sim::Reinitialiser();
     ScriptOneCard();
     CGoughArt art;
     CCapture capture;
@@ -271,7 +271,7 @@ TEST_F(CardLifetime, OuvrirFindingNothingKeepsTheCardsItHad) {
     EXPECT_NE(capture.Out().find("total: 0 cards\n"), std::string::npos);
     EXPECT_EQ(read, 0) << "the card found first still answers";
     EXPECT_EQ(art.mCartes.Descripteur(0), card);
-    EXPECT_EQ(apci3120sim::OpenDescriptors(), std::vector<int>{card});
+    EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{card});
   }
 }
 
@@ -279,15 +279,15 @@ TEST_F(CardLifetime, OuvrirFindingNothingKeepsTheCardsItHad) {
 // neither a later Ouvrir nor the destruction may close that file.
 TEST_F(CardLifetime, OnlyWhatIsStillTheCardIsClosed) {
   struct CCase {
-    const char* name;
+    const char* mNom;
     std::function<void(std::unique_ptr<CGoughArt>&)> release;
   } cases[] = {
       {"Ouvrir again", [](std::unique_ptr<CGoughArt>& art) { art->Ouvrir(); }},
       {"destruction", [](std::unique_ptr<CGoughArt>& art) { art.reset(); }},
   };
   for (const CCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    apci3120sim::Reset();
+    SCOPED_TRACE(c.mNom);
+    apci3120sim::Reinitialiser();
     ScriptOneCard();
     auto art = std::make_unique<CGoughArt>();
     CCapture quiet;

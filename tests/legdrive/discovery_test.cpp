@@ -14,22 +14,22 @@
 
 namespace {
 
-using apci3120sim::CNode;
-using apci3120sim::Layout;
-using apci3120sim::NodeKind;
+using apci3120sim::CNoeud;
+using apci3120sim::CDisposition;
+using apci3120sim::CTypeNoeud;
 
 class Discovery : public CVirtualCardTest {};
 
 struct CLayoutCase {
-  Layout layout;
-  const char* path;  // of entry "0"
+  CDisposition layout;
+  const char* mChemin;  // of entry "0"
 };
 
 class DiscoveryLayout : public CVirtualCardTest, public ::testing::WithParamInterface<CLayoutCase> {};
 
 TEST_P(DiscoveryLayout, OpensTheNodeUnderItsPathForm) {
-  apci3120sim::SetLayout(GetParam().layout);
-  apci3120sim::AddNode(Card("0", 0));
+  apci3120sim::ChoisirDisposition(GetParam().layout);
+  apci3120sim::AjouterNoeud(Card("0", 0));
 
   CGoughArt art;
   CCapture capture;
@@ -37,12 +37,12 @@ TEST_P(DiscoveryLayout, OpensTheNodeUnderItsPathForm) {
   capture.Stop();
 
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(capture.Out(), std::string(GetParam().path) + ", major:240 minor:0 \ntotal: 1 cards\n");
+  EXPECT_EQ(capture.Out(), std::string(GetParam().mChemin) + ", major:240 minor:0 \ntotal: 1 cards\n");
   EXPECT_EQ(capture.Err(), "");
-  ASSERT_EQ(apci3120sim::Opens().size(), 1u);
-  EXPECT_EQ(apci3120sim::Opens()[0].flags, O_RDWR);
+  ASSERT_EQ(apci3120sim::LireOuvertures().size(), 1u);
+  EXPECT_EQ(apci3120sim::LireOuvertures()[0].mDrapeaux, O_RDWR);
   EXPECT_EQ(art.mCartes.Taille(), 1);
-  EXPECT_EQ(art.mCartes.Descripteur(0), DescriptorOpenedFor(GetParam().path));
+  EXPECT_EQ(art.mCartes.Descripteur(0), DescriptorOpenedFor(GetParam().mChemin));
   const int lecture[6] = {1, 4, 5, 12, 14, 9};
   const int ecriture[6] = {0, 5, 4, 3, 2, 1};
   for (int leg = 0; leg < 6; ++leg) {
@@ -52,16 +52,16 @@ TEST_P(DiscoveryLayout, OpensTheNodeUnderItsPathForm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, DiscoveryLayout,
-                         ::testing::Values(CLayoutCase{Layout::Proc, "/proc/sys/apci3120/0/ctrl"},
-                                           CLayoutCase{Layout::Dev, "/dev/apci3120/0"},
-                                           CLayoutCase{Layout::Both, "/proc/sys/apci3120/0/ctrl"}));
+                         ::testing::Values(CLayoutCase{CDisposition::Proc, "/proc/sys/apci3120/0/ctrl"},
+                                           CLayoutCase{CDisposition::Dev, "/dev/apci3120/0"},
+                                           CLayoutCase{CDisposition::LesDeux, "/proc/sys/apci3120/0/ctrl"}));
 
 TEST_F(Discovery, OpensEntriesInAlphasortOrderIntoTheSlotOfTheirMinor) {
-  apci3120sim::SetLayout(Layout::Dev);
+  apci3120sim::ChoisirDisposition(CDisposition::Dev);
   // Listed in this order; alphasort puts them in the order of their names (a leading dot stays in).
   const char* names[] = {"b", "a", "10", "2", ".hidden"};
   const unsigned minors[] = {3, 4, 0, 2, 1};
-  for (int i = 0; i < 5; ++i) apci3120sim::AddNode(Card(names[i], minors[i]));
+  for (int i = 0; i < 5; ++i) apci3120sim::AjouterNoeud(Card(names[i], minors[i]));
 
   int* table = nullptr;
   CCapture capture;
@@ -84,9 +84,9 @@ TEST_F(Discovery, OpensEntriesInAlphasortOrderIntoTheSlotOfTheirMinor) {
 }
 
 TEST_F(Discovery, TwoCardsListedAgainstTheirMinorsLandInTheirSlotsAndOnlyMinorZeroIsAddressed) {
-  apci3120sim::SetLayout(Layout::Proc);
-  apci3120sim::AddNode(Card("a", 1));
-  apci3120sim::AddNode(Card("b", 0));
+  apci3120sim::ChoisirDisposition(CDisposition::Proc);
+  apci3120sim::AjouterNoeud(Card("a", 1));
+  apci3120sim::AjouterNoeud(Card("b", 0));
 
   CGoughArt art;
   CCapture capture;
@@ -103,15 +103,15 @@ TEST_F(Discovery, TwoCardsListedAgainstTheirMinorsLandInTheirSlotsAndOnlyMinorZe
   const int minorZero = DescriptorOpenedFor("/proc/sys/apci3120/b/ctrl");
   EXPECT_EQ(art.mCartes.Descripteur(0), minorZero);
   EXPECT_EQ(art.mCartes.Descripteur(1), DescriptorOpenedFor("/proc/sys/apci3120/a/ctrl"));
-  ASSERT_EQ(apci3120sim::Requests().size(), 2u);
-  for (const apci3120sim::CRequest& request : apci3120sim::Requests()) EXPECT_EQ(request.fd, minorZero);
+  ASSERT_EQ(apci3120sim::LireRequetes().size(), 2u);
+  for (const apci3120sim::CRequete& request : apci3120sim::LireRequetes()) EXPECT_EQ(request.mFd, minorZero);
 }
 
 TEST_F(Discovery, NodeWhoseMinorHasNoSlotIsLeftOutAndALaterNodeOfTheSameMinorReplacesTheEarlier) {
-  apci3120sim::SetLayout(Layout::Dev);
-  apci3120sim::AddNode(Card("0", 0));
-  apci3120sim::AddNode(Card("1", 7));  // two nodes: slots 0 and 1 only
-  apci3120sim::AddNode(Card("2", 0));  // minor 0 again
+  apci3120sim::ChoisirDisposition(CDisposition::Dev);
+  apci3120sim::AjouterNoeud(Card("0", 0));
+  apci3120sim::AjouterNoeud(Card("1", 7));  // two nodes: slots 0 and 1 only
+  apci3120sim::AjouterNoeud(Card("2", 0));  // minor 0 again
 
   int* table = nullptr;
   CCapture capture;
@@ -130,14 +130,14 @@ TEST_F(Discovery, NodeWhoseMinorHasNoSlotIsLeftOutAndALaterNodeOfTheSameMinorRep
   EXPECT_EQ(cards.Descripteur(0), DescriptorOpenedFor("/dev/apci3120/2"));
   EXPECT_EQ(cards.Descripteur(1), -1);
   EXPECT_EQ(cards.Descripteur(2), -1);
-  EXPECT_EQ(apci3120sim::OpenDescriptors(), std::vector<int>{DescriptorOpenedFor("/dev/apci3120/2")})
+  EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{DescriptorOpenedFor("/dev/apci3120/2")})
       << "the replaced and the ignored nodes are closed";
 }
 
 TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) {
   int sentinel = 0;
   struct CCase {
-    const char* name;
+    const char* mNom;
     int listingError;
     const char* err;
   } cases[] = {
@@ -145,10 +145,10 @@ TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) 
       {"no entry", 0, ""},
   };
   for (const CCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    apci3120sim::Reset();
-    apci3120sim::SetLayout(Layout::Dev);
-    apci3120sim::SetListingError(c.listingError);
+    SCOPED_TRACE(c.mNom);
+    apci3120sim::Reinitialiser();
+    apci3120sim::ChoisirDisposition(CDisposition::Dev);
+    apci3120sim::ChoisirErreurListe(c.listingError);
     int* table = &sentinel;
     CCapture capture;
     const int count = apci3120_find_cards(&table);
@@ -161,7 +161,7 @@ TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) 
 }
 
 TEST_F(Discovery, NoCardStillReturnsZeroAndSetsTheMaps) {
-  apci3120sim::SetLayout(Layout::Dev);
+  apci3120sim::ChoisirDisposition(CDisposition::Dev);
   CGoughArt art;
   CCapture capture;
   EXPECT_EQ(art.Ouvrir(), 0);
@@ -174,24 +174,24 @@ TEST_F(Discovery, NoCardStillReturnsZeroAndSetsTheMaps) {
 
 TEST_F(Discovery, FilterKeepsAllButDotAndDotDot) {
   struct CCase {
-    const char* name;
+    const char* mNom;
     int kept;
   } cases[] = {{".", 0}, {"..", 0}, {"...", 1}, {".hidden", 1}, {"0", 1}, {"ctrl", 1}};
   for (const CCase& c : cases) {
     dirent entry{};
-    std::strncpy(entry.d_name, c.name, sizeof entry.d_name - 1);
-    EXPECT_EQ(get_real_dir_entry(&entry), c.kept) << c.name;
+    std::strncpy(entry.d_name, c.mNom, sizeof entry.d_name - 1);
+    EXPECT_EQ(get_real_dir_entry(&entry), c.kept) << c.mNom;
   }
 }
 
 struct CEndingCase {
-  const char* name;
+  const char* mNom;
   std::function<void()> script;
   const char* out;
   const char* err;
 };
 
-void PrintTo(const CEndingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CEndingCase& c, std::ostream* os) { *os << c.mNom; }
 
 class DiscoveryEnding : public CVirtualCardTest, public ::testing::WithParamInterface<CEndingCase> {};
 
@@ -206,11 +206,11 @@ TEST_P(DiscoveryEnding, EndsTheProcessWithStatusOne) {
   EXPECT_EQ(child.err, GetParam().err);
 }
 
-CNode Broken(const char* name, unsigned minor, NodeKind kind, int openError, int fstatError) {
-  CNode node = Card(name, minor);
-  node.kind = kind;
-  node.openError = openError;
-  node.fstatError = fstatError;
+CNoeud Broken(const char* name, unsigned minor, CTypeNoeud kind, int openError, int fstatError) {
+  CNoeud node = Card(name, minor);
+  node.mType = kind;
+  node.mErreurOuverture = openError;
+  node.mErreurFstat = fstatError;
   return node;
 }
 
@@ -220,30 +220,30 @@ INSTANTIATE_TEST_SUITE_P(
         CEndingCase{"NoCardDirectory", [] {}, "", "fstat: No such file or directory\n"},
         CEndingCase{"NodeCannotBeOpened",
                     [] {
-                      apci3120sim::SetLayout(Layout::Dev);
-                      apci3120sim::AddNode(Broken("0", 0, NodeKind::CharacterDevice, EACCES, 0));
+                      apci3120sim::ChoisirDisposition(CDisposition::Dev);
+                      apci3120sim::AjouterNoeud(Broken("0", 0, CTypeNoeud::PeripheriqueCaractere, EACCES, 0));
                     },
                     "", "open: Permission denied\n"},
         CEndingCase{"NodeStatusUnreadable",
                     [] {
-                      apci3120sim::SetLayout(Layout::Proc);
-                      apci3120sim::AddNode(Broken("0", 0, NodeKind::CharacterDevice, 0, EIO));
+                      apci3120sim::ChoisirDisposition(CDisposition::Proc);
+                      apci3120sim::AjouterNoeud(Broken("0", 0, CTypeNoeud::PeripheriqueCaractere, 0, EIO));
                     },
                     "", "fstat: Input/output error\n"},
-        CEndingCase{"RegularFileCountedInSortedOrder",
+        CEndingCase{"FichierOrdinaireCountedInSortedOrder",
                     [] {
-                      apci3120sim::SetLayout(Layout::Dev);
-                      apci3120sim::AddNode(Broken("b", 1, NodeKind::RegularFile, 0, 0));
-                      apci3120sim::AddNode(Card("a", 0));
+                      apci3120sim::ChoisirDisposition(CDisposition::Dev);
+                      apci3120sim::AjouterNoeud(Broken("b", 1, CTypeNoeud::FichierOrdinaire, 0, 0));
+                      apci3120sim::AjouterNoeud(Card("a", 0));
                     },
                     "/dev/apci3120/a, major:240 minor:0 \nfile 1 is not a character device\n", ""},
         // The node path is cut to 99 characters: the cut path names no node.
         CEndingCase{"PathLongerThanItsBuffer",
                     [] {
-                      apci3120sim::SetLayout(Layout::Dev);
-                      apci3120sim::AddNode(Card(std::string(90, 'n'), 0));
+                      apci3120sim::ChoisirDisposition(CDisposition::Dev);
+                      apci3120sim::AjouterNoeud(Card(std::string(90, 'n'), 0));
                     },
                     "", "open: No such file or directory\n"}),
-    [](const ::testing::TestParamInfo<CEndingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CEndingCase>& info) { return std::string(info.param.mNom); });
 
 }  // namespace

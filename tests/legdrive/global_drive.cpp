@@ -4,7 +4,7 @@
 #include <legdrive/CGoughArt.h>
 
 #ifdef LEGDRIVE_TEST_LINKED_DRIVER
-#include <apci3120sim/VirtualDriver.h>
+#include <apci3120sim/PiloteVirtuel.h>
 #endif
 
 #include <cstdio>
@@ -13,10 +13,10 @@ CGoughArt gArt;
 
 int main() {
 #ifdef LEGDRIVE_TEST_LINKED_DRIVER
-  apci3120sim::SetLayout(apci3120sim::Layout::Dev);
-  apci3120sim::CNode node;
-  node.name = "0";
-  apci3120sim::AddNode(node);
+  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+  apci3120sim::CNoeud node;
+  node.mNom = "0";
+  apci3120sim::AjouterNoeud(node);
 #endif
   std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
   if (quiet == nullptr) return 2;

@@ -11,7 +11,7 @@ namespace {
 
 TEST(GlobalDrive, EndsCleanlyAfterMain) {
   struct CCase {
-    const char* name;
+    const char* mNom;
     std::vector<std::string> environment;
     const char* program;
   } cases[] = {
@@ -21,7 +21,7 @@ TEST(GlobalDrive, EndsCleanlyAfterMain) {
 #endif
   };
   for (const CCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.mNom);
     const CChildResult child = RunProgram({c.program}, c.environment);
     EXPECT_EQ(child.signal, 0);
     EXPECT_EQ(child.status, 0);

@@ -14,13 +14,13 @@
 
 namespace {
 
-using apci3120sim::CLegSettings;
-using apci3120sim::CReply;
+using apci3120sim::CReglagesJambes;
+using apci3120sim::CReponse;
 
 constexpr double kTolerance = 0.0005;       // the wait's
 constexpr double kSensorCode = 1 / 427786.0;  // metres per sensor code
 constexpr double kStep = 0.001;             // seconds of the legs' time per card read
-const double kStart = CLegSettings{}.start;
+const double kStart = CReglagesJambes{}.mDepart;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -31,8 +31,8 @@ protected:
     ScriptOneCard();
   }
   // Legs from these settings behind the card, and a drive object on it.
-  void Open(const CLegSettings& legs, const CGoughParamArt& param = CGoughParamArt()) {
-    apci3120sim::SetLegs(legs);
+  void Open(const CReglagesJambes& legs, const CGoughParamArt& param = CGoughParamArt()) {
+    apci3120sim::PlacerJambes(legs);
     mArt = std::make_unique<CGoughArt>(param);
     mClock.AllowAll();  // the wait's final second is recorded, not slept
     mArt->ChangerHorloge(mClock);
@@ -56,22 +56,22 @@ protected:
 
 TEST_F(ClosedLoop, AbsoluteCommandSentAndAwaitedArrivesWithinTheTolerance) {
   struct CCase {
-    const char* name;
-    double maxSpeed;
-    double lag;
-    double noise;
+    const char* mNom;
+    double mVitesseMax;
+    double mRetard;
+    double mBruit;
   } cases[] = {
-      {"default legs", CLegSettings{}.maxSpeed, CLegSettings{}.lag, 0},
-      {"noisy sensors", CLegSettings{}.maxSpeed, CLegSettings{}.lag, 4},
+      {"default legs", CReglagesJambes{}.mVitesseMax, CReglagesJambes{}.mRetard, 0},
+      {"noisy sensors", CReglagesJambes{}.mVitesseMax, CReglagesJambes{}.mRetard, 4},
       {"slow legs with a long lag", 0.02, 0.1, 0},
   };
   const double targets[6] = {0.02, 0.05, 0.07, 0.09, 0.11, 0.13};
   for (const CCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    CLegSettings legs = VirtualLegs(kStep);
-    legs.maxSpeed = c.maxSpeed;
-    legs.lag = c.lag;
-    legs.noise = c.noise;
+    SCOPED_TRACE(c.mNom);
+    CReglagesJambes legs = VirtualLegs(kStep);
+    legs.mVitesseMax = c.mVitesseMax;
+    legs.mRetard = c.mRetard;
+    legs.mBruit = c.mBruit;
     Open(legs);
     mArt->AllerEnPositionArticulaireAbsolue(targets);
     ASSERT_EQ(Send(), 0);
@@ -80,12 +80,12 @@ TEST_F(ClosedLoop, AbsoluteCommandSentAndAwaitedArrivesWithinTheTolerance) {
     capture.Stop();
     EXPECT_EQ(resultat, 0);
     EXPECT_FALSE(Contains(capture.Out(), "NB_ITER_MAX atteint"));
-    const apci3120sim::CLegState state = apci3120sim::LegState();
+    const apci3120sim::CEtatJambes state = apci3120sim::LireEtatJambes();
     // The farthest leg had 0.05 m to go: it cannot have been there sooner.
-    EXPECT_GE(state.time, (0.05 - kTolerance) / c.maxSpeed);
+    EXPECT_GE(state.mInstant, (0.05 - kTolerance) / c.mVitesseMax);
     const std::array<double, 6> measured = Read();
     for (int k = 0; k < 6; ++k) {
-      EXPECT_NEAR(state.positions[k], targets[k], kTolerance) << "leg " << k;
+      EXPECT_NEAR(state.mPositions[k], targets[k], kTolerance) << "leg " << k;
       EXPECT_NEAR(measured[k], targets[k], kTolerance) << "leg " << k;
     }
   }
@@ -93,7 +93,7 @@ TEST_F(ClosedLoop, AbsoluteCommandSentAndAwaitedArrivesWithinTheTolerance) {
 
 TEST_F(ClosedLoop, TargetBeyondReachKeepsTheWaitUntilNbIterMax) {
   Open(VirtualLegs(kStep));
-  const CLegSettings legs;
+  const CReglagesJambes legs;
   const double targets[6] = {0.2, kStart, kStart, kStart, kStart, -0.05};
   mArt->AllerEnPositionArticulaireAbsolue(targets);
   EXPECT_EQ(mArt->mCodesSortie[0], 12000);
@@ -103,11 +103,11 @@ TEST_F(ClosedLoop, TargetBeyondReachKeepsTheWaitUntilNbIterMax) {
   capture.Stop();
   EXPECT_EQ(resultat, 0);
   EXPECT_TRUE(Contains(capture.Out(), "NB_ITER_MAX atteint\n"));
-  const apci3120sim::CLegState state = apci3120sim::LegState();
-  EXPECT_NEAR(state.time, (CGoughArt::NB_ITER_MAX + 1) * kStep, 1e-6) << "one step per reading";
+  const apci3120sim::CEtatJambes state = apci3120sim::LireEtatJambes();
+  EXPECT_NEAR(state.mInstant, (CGoughArt::NB_ITER_MAX + 1) * kStep, 1e-6) << "one step per reading";
   // Leg 0 went as far as its highest code takes it; leg 5 as low as the card write's lowest code.
-  EXPECT_NEAR(state.positions[0], (12000 - 4510) / legs.outputGain, 1e-9);
-  EXPECT_NEAR(state.positions[5], (5000 - 4510) / legs.outputGain, 1e-9);
+  EXPECT_NEAR(state.mPositions[0], (12000 - 4510) / legs.mGainSortie, 1e-9);
+  EXPECT_NEAR(state.mPositions[5], (5000 - 4510) / legs.mGainSortie, 1e-9);
 }
 
 TEST_F(ClosedLoop, RelativeCommandMovesEachLegByItsIncrement) {
@@ -128,12 +128,12 @@ TEST_F(ClosedLoop, RelativeCommandMovesEachLegByItsIncrement) {
 }
 
 TEST_F(ClosedLoop, LegsStopAtTheEndsThatTheLimitTestReports) {
-  CLegSettings legs = VirtualLegs(kStep);
-  legs.lowerEnd = 0.02;
-  legs.upperEnd = 0.12;
+  CReglagesJambes legs = VirtualLegs(kStep);
+  legs.mButeeBasse = 0.02;
+  legs.mButeeHaute = 0.12;
   CGoughParamArt param;
-  param.mPositionMin = legs.lowerEnd;
-  param.mPositionMax = legs.upperEnd;
+  param.mPositionMin = legs.mButeeBasse;
+  param.mPositionMax = legs.mButeeHaute;
   Open(legs, param);
   // Legs 0 to 2 pushed below their lower end, 3 to 5 beyond their upper end.
   const double targets[6] = {0, 0, 0.01, 0.13, 0.14, 0.2};
@@ -145,7 +145,7 @@ TEST_F(ClosedLoop, LegsStopAtTheEndsThatTheLimitTestReports) {
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE("leg " + std::to_string(k));
     const bool low = k < 3;
-    EXPECT_NEAR(measured[k], low ? legs.lowerEnd : legs.upperEnd, kSensorCode);
+    EXPECT_NEAR(measured[k], low ? legs.mButeeBasse : legs.mButeeHaute, kSensorCode);
     EXPECT_EQ(mArt->EstEnButee(measured[k], k), 2) << "at the end, not past it";
     const double outward = measured[k] + (low ? -2 : 2) * kSensorCode;
     EXPECT_EQ(mArt->EstEnButee(outward, k), low ? 1 : 0) << "two codes further is past it";
@@ -154,7 +154,7 @@ TEST_F(ClosedLoop, LegsStopAtTheEndsThatTheLimitTestReports) {
 
 TEST_F(ClosedLoop, ReadFaultInMidMotionStopsTheWaitAndTheMotionGoesOn) {
   struct CCase {
-    int error;
+    int mErreur;
     const char* report;
   } cases[] = {
       {EIO, "ioctl: Input/output error\n"},
@@ -166,9 +166,9 @@ TEST_F(ClosedLoop, ReadFaultInMidMotionStopsTheWaitAndTheMotionGoesOn) {
     const double targets[6] = {0.12, 0.12, 0.12, 0.02, 0.02, 0.02};
     mArt->AllerEnPositionArticulaireAbsolue(targets);
     ASSERT_EQ(Send(), 0);
-    std::vector<CReply> replies(100);
-    replies.push_back(CReply{-1, c.error, std::nullopt});
-    apci3120sim::QueueReplies(replies);
+    std::vector<CReponse> replies(100);
+    replies.push_back(CReponse{-1, c.mErreur, std::nullopt});
+    apci3120sim::EnfilerReponses(replies);
 
     CCapture capture;
     const int failed = mArt->AttendreFinMvt();
@@ -176,7 +176,7 @@ TEST_F(ClosedLoop, ReadFaultInMidMotionStopsTheWaitAndTheMotionGoesOn) {
     EXPECT_EQ(failed, -1);
     EXPECT_TRUE(Contains(capture.Out(), "Erreur: -1\n"));
     EXPECT_TRUE(Contains(capture.Err(), c.report));
-    const double midway = apci3120sim::LegState().positions[0];
+    const double midway = apci3120sim::LireEtatJambes().mPositions[0];
     EXPECT_GT(midway, kStart + 0.005);
     EXPECT_LT(midway, 0.12 - 0.005);
 
@@ -193,7 +193,7 @@ TEST_F(ClosedLoop, RefusedWriteLeavesTheLegsWhereTheyAre) {
   Open(VirtualLegs(kStep));
   const double targets[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   mArt->AllerEnPositionArticulaireAbsolue(targets);
-  apci3120sim::QueueReplies({CReply{5, 0, std::nullopt}});
+  apci3120sim::EnfilerReponses({CReponse{5, 0, std::nullopt}});
   CCapture capture;
   const int refused = SendCommand(*mArt);
   capture.Stop();
@@ -208,12 +208,12 @@ TEST_F(ClosedLoop, RefusedWriteLeavesTheLegsWhereTheyAre) {
 }
 
 TEST_F(ClosedLoop, OtherInputsKeepTheirScriptedCodesAndScriptedReplyCodesWin) {
-  apci3120sim::SetInputCodes(CodesFromThousand());
+  apci3120sim::ChoisirCodesEntree(CodesFromThousand());
   Open(VirtualLegs(kStep));
   const std::string legCode = std::to_string(3340 + std::lround(kStart * 427786.0));
   std::array<std::uint32_t, 16> scripted;
   scripted.fill(777);
-  apci3120sim::QueueReplies({CReply{}, CReply{0, 0, scripted}});
+  apci3120sim::EnfilerReponses({CReponse{}, CReponse{0, 0, scripted}});
 
   double codes[6];
   CCapture capture;

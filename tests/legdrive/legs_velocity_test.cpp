@@ -17,9 +17,9 @@
 
 namespace {
 
-using apci3120sim::CLegSettings;
-using apci3120sim::CLegState;
-using apci3120sim::CReply;
+using apci3120sim::CReglagesJambes;
+using apci3120sim::CEtatJambes;
+using apci3120sim::CReponse;
 
 constexpr std::chrono::seconds kBound(60);
 constexpr double kPasDeTemps = 0.02;  // the loop's increment per period is velocity x this
@@ -31,7 +31,7 @@ std::size_t Count(const std::vector<std::string>& lines, const std::string& line
 }
 
 bool ServeMore(std::size_t more) {
-  return apci3120sim::WaitForRequests(apci3120sim::RequestCount() + more, kBound);
+  return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + more, kBound);
 }
 
 // The output code that a target gets with the default parameters.
@@ -74,9 +74,9 @@ private:
 
 class LegsInVelocityMode : public CVirtualCardTest {
 protected:
-  void Open(const CLegSettings& legs) {
+  void Open(const CReglagesJambes& legs) {
     ScriptOneCard();
-    apci3120sim::SetLegs(legs);
+    apci3120sim::PlacerJambes(legs);
     mArt = std::make_unique<CGoughArt>();
     CCapture quiet;
     mArt->Ouvrir();
@@ -87,33 +87,33 @@ protected:
 // Mean time between the loop's readings, the only reads made.
 double MeanReadPeriod() {
   std::vector<std::chrono::steady_clock::time_point> reads;
-  for (const apci3120sim::CRequest& request : apci3120sim::Requests()) {
-    if (request.number == APCI3120_READ_ANALOG_INPUTS) reads.push_back(request.time);
+  for (const apci3120sim::CRequete& request : apci3120sim::LireRequetes()) {
+    if (request.mNumero == APCI3120_READ_ANALOG_INPUTS) reads.push_back(request.mInstant);
   }
   if (reads.size() < 2) return NAN;
   return std::chrono::duration<double>(reads.back() - reads.front()).count() / static_cast<double>(reads.size() - 1);
 }
 
 TEST_F(LegsInVelocityMode, EachLegMovesAtTheSpeedThatTheLoopPeriodGives) {
-  CLegSettings legs;  // the real clock
-  legs.lag = 0.002;   // a leg that settles well within a period
-  legs.maxSpeed = 0.5;
+  CReglagesJambes legs;  // the real clock
+  legs.mRetard = 0.002;   // a leg that settles well within a period
+  legs.mVitesseMax = 0.5;
   Open(legs);
   const double velocities[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
   const double stored[6] = {0.025, -0.025, 0.035, -0.035, 0.02, 0};
 
   CCapture quiet;
-  CLegState first;
-  CLegState last;
+  CEtatJambes first;
+  CEtatJambes last;
   bool served = false;
   int mismatches = 0;
   {
     CForwarder forwarder(*mArt);
     mArt->EnvoyerVitesseArticulaire(velocities);
     served = ServeMore(20);  // about ten periods, reads and writes
-    first = apci3120sim::LegState();
+    first = apci3120sim::LireEtatJambes();
     served = served && ServeMore(120);
-    last = apci3120sim::LegState();
+    last = apci3120sim::LireEtatJambes();
     mArt->ArreterVitesseArticulaire();
     mismatches = forwarder.Mismatches();
   }
@@ -123,10 +123,10 @@ TEST_F(LegsInVelocityMode, EachLegMovesAtTheSpeedThatTheLoopPeriodGives) {
   EXPECT_EQ(mismatches, 0) << "a copy mixed two commands";
 
   const double period = MeanReadPeriod();
-  const double elapsed = last.time - first.time;
+  const double elapsed = last.mInstant - first.mInstant;
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE("leg " + std::to_string(k));
-    const double achieved = (last.positions[k] - first.positions[k]) / elapsed;
+    const double achieved = (last.mPositions[k] - first.mPositions[k]) / elapsed;
     // One increment per period of the loop as it really runs, longer than the step it assumes.
     const double expected = stored[k] * kPasDeTemps / period;
     if (expected == 0) {
@@ -140,7 +140,7 @@ TEST_F(LegsInVelocityMode, EachLegMovesAtTheSpeedThatTheLoopPeriodGives) {
 
 TEST_F(LegsInVelocityMode, ReadFaultsInMidMotionAreReportedEachPeriodAndTheMotionResumes) {
   struct CCase {
-    int error;
+    int mErreur;
     const char* report;
   } cases[] = {
       {EIO, "ioctl: Input/output error\n"},
@@ -148,27 +148,27 @@ TEST_F(LegsInVelocityMode, ReadFaultsInMidMotionAreReportedEachPeriodAndTheMotio
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.report);
-    apci3120sim::Reset();
+    apci3120sim::Reinitialiser();
     Open(VirtualLegs(kPasDeTemps));
     const double velocities[6] = {0.02, 0.02, 0.02, -0.02, -0.02, -0.02};
     CCapture capture;
     bool served = false;
-    const CLegState start = apci3120sim::LegState();
-    CLegState before, held, stillHeld, resumed;
+    const CEtatJambes start = apci3120sim::LireEtatJambes();
+    CEtatJambes before, held, stillHeld, resumed;
     {
       CForwarder forwarder(*mArt);
       mArt->EnvoyerVitesseArticulaire(velocities);
       served = ServeMore(20);
-      before = apci3120sim::LegState();
-      apci3120sim::SetDefaultReply(CReply{-1, c.error, std::nullopt});
+      before = apci3120sim::LireEtatJambes();
+      apci3120sim::ChoisirReponseParDefaut(CReponse{-1, c.mErreur, std::nullopt});
       // Without a reading no command changes, so only the loop's reads come now.
       served = served && ServeMore(5);
-      held = apci3120sim::LegState();
+      held = apci3120sim::LireEtatJambes();
       served = served && ServeMore(5);
-      stillHeld = apci3120sim::LegState();
-      apci3120sim::SetDefaultReply(CReply{});
+      stillHeld = apci3120sim::LireEtatJambes();
+      apci3120sim::ChoisirReponseParDefaut(CReponse{});
       served = served && ServeMore(20);
-      resumed = apci3120sim::LegState();
+      resumed = apci3120sim::LireEtatJambes();
       mArt->ArreterVitesseArticulaire();
     }
     mArt.reset();
@@ -179,9 +179,9 @@ TEST_F(LegsInVelocityMode, ReadFaultsInMidMotionAreReportedEachPeriodAndTheMotio
     for (int k = 0; k < 6; ++k) {
       SCOPED_TRACE("leg " + std::to_string(k));
       const double direction = velocities[k] > 0 ? 1 : -1;
-      EXPECT_GT(direction * (before.positions[k] - start.positions[k]), 0.002) << "moving before the fault";
-      EXPECT_NEAR(stillHeld.positions[k], held.positions[k], 1e-6) << "no command while the card fails";
-      EXPECT_GT(direction * (resumed.positions[k] - stillHeld.positions[k]), 0.002) << "moving again after it";
+      EXPECT_GT(direction * (before.mPositions[k] - start.mPositions[k]), 0.002) << "moving before the fault";
+      EXPECT_NEAR(stillHeld.mPositions[k], held.mPositions[k], 1e-6) << "no command while the card fails";
+      EXPECT_GT(direction * (resumed.mPositions[k] - stillHeld.mPositions[k]), 0.002) << "moving again after it";
     }
   }
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-using apci3120sim::CReply;
+using apci3120sim::CReponse;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -128,7 +128,7 @@ TEST_F(Positions, ReadConvertsSensorCodesLegByLeg) {
   records[3].mOffsetCodeur = 100;
   records[3].mGainCodeur = 2;
   CGoughArt art(records);
-  apci3120sim::SetInputCodes(LegCodes({3340, 3340 + 427786, 3340 - 213893, 104, 3340 + 42778, 0}));
+  apci3120sim::ChoisirCodesEntree(LegCodes({3340, 3340 + 427786, 3340 - 213893, 104, 3340 + 42778, 0}));
   double positions[6];
   int result = -99;
   Run(art, [&] { result = art.LireCodeurs(positions); });
@@ -144,23 +144,23 @@ TEST_F(Positions, ReadConvertsSensorCodesLegByLeg) {
 TEST_F(Positions, ReadHandsOnTheResultAndConvertsWhateverTheBlockHolds) {
   // A failed or refused read leaves the block as sent: the legs get words 1, 4, 5, 12, 14 and 9.
   const double untouched[6] = {0, 3, 4, 11, 13, 8};
-  for (const CReply& reply : {CReply{7, 0, {}}, CReply{-1, EIO, {}}}) {
-    SCOPED_TRACE(reply.result);
-    apci3120sim::Reset();
+  for (const CReponse& reply : {CReponse{7, 0, {}}, CReponse{-1, EIO, {}}}) {
+    SCOPED_TRACE(reply.mResultat);
+    apci3120sim::Reinitialiser();
     ScriptOneCard();
-    apci3120sim::QueueReplies({reply});
+    apci3120sim::EnfilerReponses({reply});
     CGoughArt art;
     double positions[6];
     int result = -99;
     Run(art, [&] { result = art.LireCodeurs(positions); });
-    EXPECT_EQ(result, reply.result);
+    EXPECT_EQ(result, reply.mResultat);
     for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(positions[k], (untouched[k] - 3340) / 427786.0) << "leg " << k;
   }
 }
 
 TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
   const std::array<std::int32_t, 6> legCodes = {3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778};
-  apci3120sim::SetInputCodes(LegCodes(legCodes));
+  apci3120sim::ChoisirCodesEntree(LegCodes(legCodes));
   double measured[6];
   for (int k = 0; k < 6; ++k) measured[k] = exact::Divide(legCodes[k] - 3340, 427786);
   CGoughArt art;
@@ -191,7 +191,7 @@ TEST_F(Positions, RelativeCommandAfterAFailedReadChangesNothing) {
   art.AllerEnPositionArticulaireAbsolue(targets);
   float codes[6];
   std::copy(art.mCodesSortie, art.mCodesSortie + 6, codes);
-  apci3120sim::QueueReplies({CReply{-1, EIO, {}}});
+  apci3120sim::EnfilerReponses({CReponse{-1, EIO, {}}});
   const double steps[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   int result = 0;
   Run(art, [&] { result = art.IncrementerPositionArticulaire(steps); });
@@ -209,9 +209,9 @@ TEST_F(Positions, RelativeCommandAfterAFailedReadChangesNothing) {
 TEST_F(Positions, RelativeCommandAfterADriverCodeCommandsNothing) {
   for (int code = 1; code <= 9; ++code) {
     SCOPED_TRACE(code);
-    apci3120sim::Reset();
+    apci3120sim::Reinitialiser();
     ScriptOneCard();
-    apci3120sim::QueueReplies({CReply{code, 0, {}}});
+    apci3120sim::EnfilerReponses({CReponse{code, 0, {}}});
     CGoughArt art;
     const double targets[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
     art.AllerEnPositionArticulaireAbsolue(targets);
@@ -241,12 +241,12 @@ TEST_F(Positions, WaitGoesOnAtADeviationOfExactlyTheTolerance) {
   CGoughArt art(TenThousandPerMetre());
   const double zero[6] = {};
   art.AllerEnPositionArticulaireAbsolue(zero);
-  apci3120sim::QueueReplies({CReply{0, 0, Uniform(5)}, CReply{0, 0, Uniform(4)}});
-  apci3120sim::SetDefaultReply(CReply{-1, EIO, {}});  // a third reading would fail
+  apci3120sim::EnfilerReponses({CReponse{0, 0, Uniform(5)}, CReponse{0, 0, Uniform(4)}});
+  apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a third reading would fail
   int result = -99;
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(apci3120sim::RequestCount(), 2u);
+  EXPECT_EQ(apci3120sim::CompterRequetes(), 2u);
   EXPECT_EQ(Lines(mOut).size(), 44u);
   EXPECT_EQ(mOut.find("NB_ITER_MAX"), std::string::npos);
 }
@@ -255,11 +255,11 @@ TEST_F(Positions, WaitGivesUpOnTheReadingAfterTheBound) {
   CGoughArt art;
   const double unreachable[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
   art.AllerEnPositionArticulaireAbsolue(unreachable);
-  apci3120sim::SetInputCodes(Uniform(3340));
+  apci3120sim::ChoisirCodesEntree(Uniform(3340));
   int result = -99;
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(apci3120sim::RequestCount(), 30001u);
+  EXPECT_EQ(apci3120sim::CompterRequetes(), 30001u);
   const std::string ending = "Lecture 5 = 3340\nNB_ITER_MAX atteint\n";
   ASSERT_GE(mOut.size(), ending.size());
   EXPECT_EQ(mOut.substr(mOut.size() - ending.size()), ending);
@@ -274,7 +274,7 @@ TEST_F(Positions, WaitComparesNoReadingAnsweredWithADriverCode) {
   CGoughArt art;
   double untouched[6];
   {
-    apci3120sim::QueueReplies({CReply{7, 0, {}}});
+    apci3120sim::EnfilerReponses({CReponse{7, 0, {}}});
     CCapture quiet;
     art.Ouvrir();
     ASSERT_EQ(art.LireCodeurs(untouched), 7);
@@ -282,19 +282,19 @@ TEST_F(Positions, WaitComparesNoReadingAnsweredWithADriverCode) {
   art.AllerEnPositionArticulaireAbsolue(untouched);
 
   // Driver codes, then readings away from the targets, then one on them.
-  apci3120sim::QueueReplies({CReply{7, 0, {}}, CReply{8, 0, {}}, CReply{0, 0, Uniform(3340)}, CReply{6, 0, {}},
-                             CReply{0, 0, LegCodes({0, 3, 4, 11, 13, 8})}});
+  apci3120sim::EnfilerReponses({CReponse{7, 0, {}}, CReponse{8, 0, {}}, CReponse{0, 0, Uniform(3340)}, CReponse{6, 0, {}},
+                             CReponse{0, 0, LegCodes({0, 3, 4, 11, 13, 8})}});
   int result = -99;
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(apci3120sim::RequestCount(), 1u + 5u);
+  EXPECT_EQ(apci3120sim::CompterRequetes(), 1u + 5u);
   EXPECT_EQ(mOut.find("NB_ITER_MAX"), std::string::npos);
 
   // Only driver codes: each reading still counts toward the bound.
-  apci3120sim::SetDefaultReply(CReply{8, 0, {}});
+  apci3120sim::ChoisirReponseParDefaut(CReponse{8, 0, {}});
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(apci3120sim::RequestCount(), 1u + 5u + 30001u);
+  EXPECT_EQ(apci3120sim::CompterRequetes(), 1u + 5u + 30001u);
   EXPECT_EQ(Lines(mOut).size(), 30001u + 1);
   EXPECT_EQ(mOut.substr(mOut.size() - 20), "NB_ITER_MAX atteint\n");
 }
@@ -303,11 +303,11 @@ TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
   CGoughArt art;
   const double zero[6] = {};
   art.AllerEnPositionArticulaireAbsolue(zero);
-  apci3120sim::QueueReplies({CReply{-1, EBUSY, {}}});
+  apci3120sim::EnfilerReponses({CReponse{-1, EBUSY, {}}});
   int result = 0;
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(apci3120sim::RequestCount(), 1u);
+  EXPECT_EQ(apci3120sim::CompterRequetes(), 1u);
   EXPECT_EQ(mOut, "Erreur: -1\n");
   EXPECT_EQ(mErr, "ioctl: Device or resource busy\n");
 }
@@ -316,22 +316,22 @@ TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
 // a reading fails.
 TEST_F(Positions, WaitPausesOneSecondAfterArrivalAndNeverAfterAFailedReading) {
   struct CCase {
-    const char* name;
-    std::vector<CReply> replies;
-    int result;
+    const char* mNom;
+    std::vector<CReponse> replies;
+    int mResultat;
     std::vector<CPauseSeen> pauses;
   } cases[] = {
-      {"arrival at the first reading", {CReply{0, 0, Uniform(4)}}, 0, {{1000000, 1}}},
+      {"arrival at the first reading", {CReponse{0, 0, Uniform(4)}}, 0, {{1000000, 1}}},
       {"arrival at the third reading",
-       {CReply{0, 0, Uniform(60)}, CReply{0, 0, Uniform(20)}, CReply{0, 0, Uniform(0)}},
+       {CReponse{0, 0, Uniform(60)}, CReponse{0, 0, Uniform(20)}, CReponse{0, 0, Uniform(0)}},
        0,
        {{1000000, 3}}},
-      {"first reading failed", {CReply{-1, EIO, {}}}, -1, {}},
-      {"reading failed on the way", {CReply{0, 0, Uniform(60)}, CReply{-1, EIO, {}}}, -1, {}},
+      {"first reading failed", {CReponse{-1, EIO, {}}}, -1, {}},
+      {"reading failed on the way", {CReponse{0, 0, Uniform(60)}, CReponse{-1, EIO, {}}}, -1, {}},
   };
   for (const CCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    apci3120sim::Reset();
+    SCOPED_TRACE(c.mNom);
+    apci3120sim::Reinitialiser();
     ScriptOneCard();
     CManualClock clock;
     CGoughArt art(TenThousandPerMetre());
@@ -341,9 +341,9 @@ TEST_F(Positions, WaitPausesOneSecondAfterArrivalAndNeverAfterAFailedReading) {
       CCapture quiet;
       art.Ouvrir();
     }
-    const std::size_t before = apci3120sim::RequestCount();
-    apci3120sim::QueueReplies(c.replies);
-    apci3120sim::SetDefaultReply(CReply{-1, EIO, {}});  // a reading beyond the script fails
+    const std::size_t before = apci3120sim::CompterRequetes();
+    apci3120sim::EnfilerReponses(c.replies);
+    apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a reading beyond the script fails
     clock.AllowAll();
     art.ChangerHorloge(clock);
     int result = -99;
@@ -351,8 +351,8 @@ TEST_F(Positions, WaitPausesOneSecondAfterArrivalAndNeverAfterAFailedReading) {
       CCapture capture;
       result = art.AttendreFinMvt();
     }
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(apci3120sim::RequestCount() - before, c.replies.size());
+    EXPECT_EQ(result, c.mResultat);
+    EXPECT_EQ(apci3120sim::CompterRequetes() - before, c.replies.size());
     std::vector<CPauseSeen> expected = c.pauses;
     for (CPauseSeen& pause : expected) pause.requestsBefore += before;
     EXPECT_EQ(clock.Pauses(), expected);
@@ -364,7 +364,7 @@ TEST_F(Positions, WaitBeforeAnyCommandEndsAtTheFirstGoodReading) {
   int result = -99;
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(apci3120sim::RequestCount(), 1u);
+  EXPECT_EQ(apci3120sim::CompterRequetes(), 1u);
   EXPECT_TRUE(std::isnan(art.mPositionsCibles[0]));
 }
 

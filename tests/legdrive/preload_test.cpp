@@ -9,14 +9,14 @@
 namespace {
 
 struct CPreloadCase {
-  const char* name;
+  const char* mNom;
   std::vector<std::string> environment;
   int status;
   std::string out;
   std::string err;
 };
 
-void PrintTo(const CPreloadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CPreloadCase& c, std::ostream* os) { *os << c.mNom; }
 
 std::string Channels(const std::vector<int>& codes) {
   std::string text;
@@ -97,6 +97,6 @@ INSTANTIATE_TEST_SUITE_P(
         CPreloadCase{"LegsNeitherOnNorOff", {"APCI3120_SIM_LEGS=yes"}, 0,
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)),
                      "apci3120sim: APCI3120_SIM_LEGS=\"yes\" is not on or off; using the default\n"}),
-    [](const ::testing::TestParamInfo<CPreloadCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CPreloadCase>& info) { return std::string(info.param.mNom); });
 
 }  // namespace

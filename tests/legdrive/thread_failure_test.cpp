@@ -45,7 +45,7 @@ TEST_F(ThreadFailure, IsReportedLeavesVelocityModeIdleAndTheNextCommandTriesAgai
   CCapture again;
   const int started = art->EnvoyerVitesseArticulaire(velocities);
   const bool running = !art->mArretVitesse;
-  const bool served = apci3120sim::WaitForRequests(1, std::chrono::seconds(60));
+  const bool served = apci3120sim::AttendreRequetes(1, std::chrono::seconds(60));
   art.reset();
   again.Stop();
 

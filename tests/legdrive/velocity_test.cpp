@@ -15,7 +15,7 @@
 
 namespace {
 
-using apci3120sim::CReply;
+using apci3120sim::CReponse;
 
 // Generous: the machine may be loaded, or running a sanitizer.
 constexpr std::chrono::seconds kBound(60);
@@ -41,7 +41,7 @@ std::size_t Count(const std::vector<std::string>& lines, const std::string& line
 
 struct CSnapshot {
   double targets[6];
-  float codes[6];
+  float mCodes[6];
   double velocities[6];
 };
 
@@ -49,7 +49,7 @@ CSnapshot Snapshot(const CGoughArt& art) {
   CSnapshot snapshot;
   std::lock_guard<std::mutex> verrou(art.mVerrou);
   std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, snapshot.targets);
-  std::copy(art.mCodesSortie, art.mCodesSortie + 6, snapshot.codes);
+  std::copy(art.mCodesSortie, art.mCodesSortie + 6, snapshot.mCodes);
   std::copy(art.mVitesses, art.mVitesses + 6, snapshot.velocities);
   return snapshot;
 }
@@ -59,14 +59,14 @@ protected:
   void SetUp() override {
     CVirtualCardTest::SetUp();
     ScriptOneCard();
-    apci3120sim::SetInputCodes(Inputs(0));
+    apci3120sim::ChoisirCodesEntree(Inputs(0));
     mArt = std::make_unique<CGoughArt>();
     CCapture quiet;
     mArt->Ouvrir();
   }
   // Waits until the driver has served `more` requests beyond those served so far.
   static bool ServeMore(std::size_t more) {
-    return apci3120sim::WaitForRequests(apci3120sim::RequestCount() + more, kBound);
+    return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + more, kBound);
   }
   std::unique_ptr<CGoughArt> mArt;
 };
@@ -79,7 +79,7 @@ TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestRe
   const bool served = ServeMore(2);
   // From here on every reading gives the new codes.
   const std::array<std::uint32_t, 16> moved = Inputs(4000);
-  apci3120sim::SetInputCodes(moved);
+  apci3120sim::ChoisirCodesEntree(moved);
   const bool servedMoved = ServeMore(2);
   const CSnapshot snapshot = Snapshot(*mArt);
   mArt.reset();
@@ -96,7 +96,7 @@ TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestRe
   EXPECT_EQ(snapshot.velocities[0], 0.0);
   EXPECT_TRUE(std::signbit(snapshot.velocities[4])) << "a negative zero is kept";
   EXPECT_EQ(snapshot.targets[0], Position(moved, 0)) << "velocity 0 keeps the measured position";
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.codes[k], DefaultLegCode(snapshot.targets[k])) << "leg " << k;
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.mCodes[k], DefaultLegCode(snapshot.targets[k])) << "leg " << k;
 }
 
 // Each period reads the card once and then sleeps 20 ms; the first reading comes before any sleep.
@@ -105,7 +105,7 @@ TEST_F(VelocityLoop, EachPeriodReadsOnceThenSleeps20MillisecondsStartingAtOnce) 
   CManualClock clock;
   mArt->ChangerHorloge(clock);
   const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
-  const std::size_t before = apci3120sim::RequestCount();
+  const std::size_t before = apci3120sim::CompterRequetes();
   CCapture capture;
   mArt->EnvoyerVitesseArticulaire(velocities);
   bool sleeping = clock.WaitForPauses(1, kBound);
@@ -114,7 +114,7 @@ TEST_F(VelocityLoop, EachPeriodReadsOnceThenSleeps20MillisecondsStartingAtOnce) 
     sleeping = clock.WaitForPauses(period + 1, kBound);
   }
   // Held in its third sleep, the loop must not read.
-  const bool readWhileAsleep = apci3120sim::WaitForRequests(before + 4, kQuiet);
+  const bool readWhileAsleep = apci3120sim::AttendreRequetes(before + 4, kQuiet);
   mArt->ArreterVitesseArticulaire();
   clock.AllowAll();
   mArt.reset();
@@ -129,7 +129,7 @@ TEST_F(VelocityLoop, EachPeriodReadsOnceThenSleeps20MillisecondsStartingAtOnce) 
     EXPECT_EQ(pauses[i].microseconds, 20000u);
     EXPECT_EQ(pauses[i].requestsBefore, before + i + 1) << "one reading per period, before its sleep";
   }
-  EXPECT_EQ(apci3120sim::RequestCount(), before + 3);
+  EXPECT_EQ(apci3120sim::CompterRequetes(), before + 3);
 }
 
 TEST_F(VelocityLoop, SecondCommandOnlyReplacesTheVelocities) {
@@ -153,7 +153,7 @@ TEST_F(VelocityLoop, SecondCommandOnlyReplacesTheVelocities) {
   EXPECT_EQ(out[0], "Ici");
   EXPECT_EQ(Count(out, "Ici"), 1u) << "one thread";
   EXPECT_EQ(capture.Err(), "Lancement\ntemps : 0.02\n");
-  EXPECT_EQ(Count(out, "Lecture 0 = 24729"), apci3120sim::RequestCount()) << "one read per period";
+  EXPECT_EQ(Count(out, "Lecture 0 = 24729"), apci3120sim::CompterRequetes()) << "one read per period";
 }
 
 TEST_F(VelocityLoop, StopWhenIdleChangesNothing) {
@@ -161,7 +161,7 @@ TEST_F(VelocityLoop, StopWhenIdleChangesNothing) {
   mArt->ArreterVitesseArticulaire();
   const bool stopped = mArt->mArretVitesse;
   const CSnapshot snapshot = Snapshot(*mArt);
-  const bool anyRequest = apci3120sim::WaitForRequests(1, kQuiet);
+  const bool anyRequest = apci3120sim::AttendreRequetes(1, kQuiet);
   capture.Stop();
   EXPECT_TRUE(stopped);
   EXPECT_FALSE(anyRequest);
@@ -185,8 +185,8 @@ TEST_F(VelocityLoop, RestartAfterAStopRunsOneNewLoop) {
   mArt->EnvoyerVitesseArticulaire(velocities);
   const bool servedThird = ServeMore(2);
   mArt.reset();
-  const std::size_t served_at_end = apci3120sim::RequestCount();
-  const bool requestAfterEnd = apci3120sim::WaitForRequests(served_at_end + 1, kQuiet);
+  const std::size_t served_at_end = apci3120sim::CompterRequetes();
+  const bool requestAfterEnd = apci3120sim::AttendreRequetes(served_at_end + 1, kQuiet);
   capture.Stop();
 
   ASSERT_TRUE(served && servedAgain && servedThird);
@@ -201,24 +201,24 @@ TEST_F(VelocityLoop, RestartAfterAStopRunsOneNewLoop) {
 // positions), commands nothing for that period; the loop goes on.
 TEST_F(VelocityLoop, EveryReadNotSucceedingGivesOneErrorLinePerPeriodCommandsNothingAndTheLoopGoesOn) {
   struct CCase {
-    CReply reply;
+    CReponse reply;
     const char* outPerPeriod;
     const char* errPerPeriod;
   } cases[] = {
-      {CReply{-1, EIO, {}}, "Erreur: -1\n", "ioctl: Input/output error\n"},
-      {CReply{8, 0, {}}, "Time out.\nErreur: 8\n", ""},
-      {CReply{7, 0, {}}, "Erreur: 7\n", ""},
+      {CReponse{-1, EIO, {}}, "Erreur: -1\n", "ioctl: Input/output error\n"},
+      {CReponse{8, 0, {}}, "Time out.\nErreur: 8\n", ""},
+      {CReponse{7, 0, {}}, "Erreur: 7\n", ""},
   };
   for (const CCase& c : cases) {
-    SCOPED_TRACE(c.reply.result);
-    apci3120sim::Reset();
+    SCOPED_TRACE(c.reply.mResultat);
+    apci3120sim::Reinitialiser();
     ScriptOneCard();
     mArt = std::make_unique<CGoughArt>();
     {
       CCapture quiet;
       mArt->Ouvrir();
     }
-    apci3120sim::SetDefaultReply(c.reply);
+    apci3120sim::ChoisirReponseParDefaut(c.reply);
     const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
     CCapture capture;
     mArt->EnvoyerVitesseArticulaire(velocities);
@@ -230,7 +230,7 @@ TEST_F(VelocityLoop, EveryReadNotSucceedingGivesOneErrorLinePerPeriodCommandsNot
     ASSERT_TRUE(served);
     const CSnapshot after = Snapshot(*mArt);
     for (int k = 0; k < 6; ++k) EXPECT_TRUE(std::isnan(after.targets[k])) << "no command, leg " << k;
-    const std::size_t periods = apci3120sim::RequestCount();
+    const std::size_t periods = apci3120sim::CompterRequetes();
     std::string out = "Ici\n", err = "Lancement\ntemps : 0.02\n";
     for (std::size_t i = 0; i < periods; ++i) {
       out += c.outPerPeriod;
@@ -246,7 +246,7 @@ TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
   const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
   for (bool stopFirst : {false, true}) {
     SCOPED_TRACE(stopFirst ? "stopping" : "running");
-    apci3120sim::Reset();
+    apci3120sim::Reinitialiser();
     ScriptOneCard();
     CCapture capture;
     auto art = std::make_unique<CGoughArt>();
@@ -255,12 +255,12 @@ TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
     const bool served = ServeMore(1);
     if (stopFirst) art->ArreterVitesseArticulaire();
     art.reset();
-    const std::size_t served_at_end = apci3120sim::RequestCount();
-    const bool requestAfterEnd = apci3120sim::WaitForRequests(served_at_end + 1, kQuiet);
+    const std::size_t served_at_end = apci3120sim::CompterRequetes();
+    const bool requestAfterEnd = apci3120sim::AttendreRequetes(served_at_end + 1, kQuiet);
     capture.Stop();
     ASSERT_TRUE(served);
     EXPECT_FALSE(requestAfterEnd);
-    EXPECT_TRUE(apci3120sim::OpenDescriptors().empty());
+    EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
   }
 }
 
@@ -271,13 +271,13 @@ TEST_F(VelocityLoop, OuvrirAgainEndsVelocityModeBeforeReplacingTheCards) {
   const bool served = ServeMore(1);
   mArt->Ouvrir();
   const bool stopped = mArt->mArretVitesse;
-  const std::size_t served_at_reopen = apci3120sim::RequestCount();
-  const bool requestAfter = apci3120sim::WaitForRequests(served_at_reopen + 1, kQuiet);
+  const std::size_t served_at_reopen = apci3120sim::CompterRequetes();
+  const bool requestAfter = apci3120sim::AttendreRequetes(served_at_reopen + 1, kQuiet);
   capture.Stop();
   ASSERT_TRUE(served);
   EXPECT_TRUE(stopped);
   EXPECT_FALSE(requestAfter);
-  EXPECT_EQ(apci3120sim::OpenDescriptors().size(), 1u);
+  EXPECT_EQ(apci3120sim::LireDescripteursOuverts().size(), 1u);
 }
 
 // The program's thread reads and commands while the loop commands every period. Each command
@@ -303,8 +303,8 @@ TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
     const CSnapshot s = Snapshot(*mArt);
     bool fromCaller = true, fromMeasure = true;
     for (int k = 0; k < 6; ++k) {
-      fromCaller = fromCaller && s.targets[k] == s.targets[0] && s.codes[k] == s.codes[0];
-      fromMeasure = fromMeasure && s.targets[k] == measuredPositions[k] && s.codes[k] == DefaultLegCode(measuredPositions[k]);
+      fromCaller = fromCaller && s.targets[k] == s.targets[0] && s.mCodes[k] == s.mCodes[0];
+      fromMeasure = fromMeasure && s.targets[k] == measuredPositions[k] && s.mCodes[k] == DefaultLegCode(measuredPositions[k]);
     }
     if (!fromCaller && !fromMeasure) mixed.push_back("round " + std::to_string(i));
   }

@@ -29,8 +29,8 @@ class VirtualDriver : public CVirtualCardTest {
 protected:
   void SetUp() override {
     CVirtualCardTest::SetUp();
-    apci3120sim::SetLayout(apci3120sim::Layout::Dev);
-    apci3120sim::AddNode(Card("0", 3));
+    apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+    apci3120sim::AjouterNoeud(Card("0", 3));
   }
 };
 
@@ -60,8 +60,8 @@ TEST_F(VirtualDriver, OtherPathsAndDescriptorsGoOnToTheCLibrary) {
   for (int i = 0; i < count; ++i) free(list[i]);
   free(list);
 
-  EXPECT_TRUE(apci3120sim::Opens().empty());
-  EXPECT_EQ(apci3120sim::RequestCount(), 0u);
+  EXPECT_TRUE(apci3120sim::LireOuvertures().empty());
+  EXPECT_EQ(apci3120sim::CompterRequetes(), 0u);
 }
 
 TEST_F(VirtualDriver, AnswersTheLargeFileAndOldEntryPointsAlike) {
@@ -83,7 +83,7 @@ TEST_F(VirtualDriver, AnswersTheLargeFileAndOldEntryPointsAlike) {
   ASSERT_EQ(__xstat(1, "/dev/apci3120/0", &status), 0);
   EXPECT_EQ(minor(status.st_rdev), 3u);
   EXPECT_EQ(close(fd), 0);
-  EXPECT_TRUE(apci3120sim::OpenDescriptors().empty());
+  EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
 }
 
 TEST_F(VirtualDriver, RefusesWhatTheCardDoesNotDo) {
@@ -97,9 +97,9 @@ TEST_F(VirtualDriver, RefusesWhatTheCardDoesNotDo) {
   EXPECT_EQ(open("/proc/sys/apci3120/0/ctrl", O_RDWR), -1) << "no proc directory in this layout";
   EXPECT_EQ(errno, ENOENT);
   close(fd);
-  ASSERT_EQ(apci3120sim::Requests().size(), 1u);
-  EXPECT_EQ(apci3120sim::Requests()[0].number, static_cast<unsigned long>(FIONREAD));
-  EXPECT_TRUE(apci3120sim::Requests()[0].block.empty());
+  ASSERT_EQ(apci3120sim::LireRequetes().size(), 1u);
+  EXPECT_EQ(apci3120sim::LireRequetes()[0].mNumero, static_cast<unsigned long>(FIONREAD));
+  EXPECT_TRUE(apci3120sim::LireRequetes()[0].mBloc.empty());
 }
 
 TEST_F(VirtualDriver, ScriptedRepliesComeInTurnThenTheDefault) {
@@ -107,9 +107,9 @@ TEST_F(VirtualDriver, ScriptedRepliesComeInTurnThenTheDefault) {
   ASSERT_GE(fd, 0);
   std::array<std::uint32_t, 16> own{};
   own.fill(77);
-  apci3120sim::SetInputCodes(CodesFromThousand());
-  apci3120sim::QueueReplies({{0, 0, own}, {-1, EIO, {}}, {3, 0, {}}});
-  apci3120sim::SetDefaultReply({-1, EAGAIN, {}});
+  apci3120sim::ChoisirCodesEntree(CodesFromThousand());
+  apci3120sim::EnfilerReponses({{0, 0, own}, {-1, EIO, {}}, {3, 0, {}}});
+  apci3120sim::ChoisirReponseParDefaut({-1, EAGAIN, {}});
   std::vector<int> results, errors;
   std::vector<std::uint32_t> firstWords;
   for (int i = 0; i < 5; ++i) {
@@ -129,7 +129,7 @@ TEST_F(VirtualDriver, ScriptedRepliesComeInTurnThenTheDefault) {
 // A program that polls the card for hours must not make the driver grow: it keeps the recent records.
 TEST_F(VirtualDriver, KeepsTheRecentRecordsUnlessToldToKeepThemAll) {
   struct CCase {
-    const char* name;
+    const char* mNom;
     std::size_t keep;  // 0: the default
     std::size_t kept;
   } cases[] = {
@@ -138,11 +138,11 @@ TEST_F(VirtualDriver, KeepsTheRecentRecordsUnlessToldToKeepThemAll) {
       {"told to keep all", std::numeric_limits<std::size_t>::max(), 3000},
   };
   for (const CCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    apci3120sim::Reset();
-    apci3120sim::SetLayout(apci3120sim::Layout::Dev);
-    apci3120sim::AddNode(Card("0", 0));
-    if (c.keep != 0) apci3120sim::KeepRecords(c.keep);
+    SCOPED_TRACE(c.mNom);
+    apci3120sim::Reinitialiser();
+    apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+    apci3120sim::AjouterNoeud(Card("0", 0));
+    if (c.keep != 0) apci3120sim::GarderEnregistrements(c.keep);
     for (std::uint32_t i = 0; i < 3000; ++i) {
       const int fd = open("/dev/apci3120/0", O_RDWR);
       ASSERT_GE(fd, 0);
@@ -151,13 +151,13 @@ TEST_F(VirtualDriver, KeepsTheRecentRecordsUnlessToldToKeepThemAll) {
       ASSERT_EQ(ioctl(fd, APCI3120_WRITE_ANALOG_OUTPUTS, &block), 0);
       close(fd);
     }
-    EXPECT_EQ(apci3120sim::RequestCount(), 3000u);
-    EXPECT_TRUE(apci3120sim::WaitForRequests(3000, std::chrono::milliseconds(0)));
-    const std::vector<apci3120sim::CRequest> requests = apci3120sim::Requests();
+    EXPECT_EQ(apci3120sim::CompterRequetes(), 3000u);
+    EXPECT_TRUE(apci3120sim::AttendreRequetes(3000, std::chrono::milliseconds(0)));
+    const std::vector<apci3120sim::CRequete> requests = apci3120sim::LireRequetes();
     ASSERT_EQ(requests.size(), c.kept);
-    EXPECT_EQ(apci3120sim::Opens().size(), c.kept);
+    EXPECT_EQ(apci3120sim::LireOuvertures().size(), c.kept);
     for (std::size_t i = 0; i < requests.size(); ++i) {
-      ASSERT_EQ(requests[i].block[0], 3000 - c.kept + i) << "the most recent, oldest first";
+      ASSERT_EQ(requests[i].mBloc[0], 3000 - c.kept + i) << "the most recent, oldest first";
     }
   }
 }

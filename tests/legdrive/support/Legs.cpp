@@ -2,10 +2,10 @@
 
 #include <legdrive/CGoughArt.h>
 
-apci3120sim::CLegSettings VirtualLegs(double step) {
-  apci3120sim::CLegSettings settings;
-  settings.clock = apci3120sim::LegClock::Virtual;
-  settings.step = step;
+apci3120sim::CReglagesJambes VirtualLegs(double step) {
+  apci3120sim::CReglagesJambes settings;
+  settings.mHorloge = apci3120sim::CHorlogeJambes::Virtuelle;
+  settings.mPas = step;
   return settings;
 }
 

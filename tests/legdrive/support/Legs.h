@@ -2,12 +2,12 @@
 // The simulated legs for the leg-drive tests, and the step a program adds to move them: sending the
 // codes of the last position command to the legs' outputs.
 
-#include <apci3120sim/VirtualDriver.h>
+#include <apci3120sim/PiloteVirtuel.h>
 
 class CGoughArt;
 
 // Legs on the virtual clock, `step` seconds per card read.
-apci3120sim::CLegSettings VirtualLegs(double step);
+apci3120sim::CReglagesJambes VirtualLegs(double step);
 
 // Sends the codes of the last position command, leg k's to output mVoiesEcriture[k] (outputs that
 // no leg uses get the lowest code the write sends). Returns the card write's result.

@@ -1,6 +1,6 @@
 #include "ManualClock.h"
 
-#include <apci3120sim/VirtualDriver.h>
+#include <apci3120sim/PiloteVirtuel.h>
 
 bool operator==(const CPauseSeen& a, const CPauseSeen& b) {
   return a.microseconds == b.microseconds && a.requestsBefore == b.requestsBefore;
@@ -11,7 +11,7 @@ void PrintTo(const CPauseSeen& pause, std::ostream* os) {
 }
 
 void CManualClock::Dormir(unsigned int microseconds) {
-  const std::size_t requests = apci3120sim::RequestCount();
+  const std::size_t requests = apci3120sim::CompterRequetes();
   std::unique_lock<std::mutex> lock(mMutex);
   const std::size_t index = mPauses.size();
   mPauses.push_back({microseconds, requests});

@@ -2,16 +2,16 @@
 
 #include <sstream>
 
-apci3120sim::CNode Card(const std::string& name, unsigned minor) {
-  apci3120sim::CNode node;
-  node.name = name;
-  node.minor = minor;
+apci3120sim::CNoeud Card(const std::string& name, unsigned minor) {
+  apci3120sim::CNoeud node;
+  node.mNom = name;
+  node.mMineur = minor;
   return node;
 }
 
 void ScriptOneCard() {
-  apci3120sim::SetLayout(apci3120sim::Layout::Dev);
-  apci3120sim::AddNode(Card("0", 0));
+  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+  apci3120sim::AjouterNoeud(Card("0", 0));
 }
 
 std::array<std::uint32_t, 16> CodesFromThousand() {
@@ -28,8 +28,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 int DescriptorOpenedFor(const std::string& path) {
-  for (const apci3120sim::COpen& call : apci3120sim::Opens()) {
-    if (call.path == path) return call.fd;
+  for (const apci3120sim::COuverture& call : apci3120sim::LireOuvertures()) {
+    if (call.mChemin == path) return call.mFd;
   }
   return -1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Common scripts of the virtual driver for the leg-drive tests.
 
-#include <apci3120sim/VirtualDriver.h>
+#include <apci3120sim/PiloteVirtuel.h>
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 // Every test starts from a virtual driver with no card directory.
 class CVirtualCardTest : public ::testing::Test {
 protected:
-  void SetUp() override { apci3120sim::Reset(); }
+  void SetUp() override { apci3120sim::Reinitialiser(); }
 };
 
 // One character-device node of this name and minor number.
-apci3120sim::CNode Card(const std::string& name, unsigned minor);
+apci3120sim::CNoeud Card(const std::string& name, unsigned minor);
 
 // The dev layout with one card, node "0" of minor 0.
 void ScriptOneCard();

@@ -16,9 +16,9 @@
 //                           and minor numbers 0, 1, ...
 //      APCI3120_SIM_INPUTS  the input codes, comma-separated, channel 0 first (up to sixteen); channels
 //                           not given read 3340 (position 0 of a leg with the default parameters)
-//      APCI3120_SIM_LEGS    "on": six simulated legs behind the card (CLegSettings below); "off"
+//      APCI3120_SIM_LEGS    "on": six simulated legs behind the card (CReglagesJambes below); "off"
 //                           (default): the inputs are the scripted codes alone
-//    With the legs on, their settings (defaults in CLegSettings):
+//    With the legs on, their settings (defaults in CReglagesJambes):
 //      APCI3120_SIM_LEG_CLOCK      "real" or "virtual"
 //      APCI3120_SIM_LEG_STEP       seconds per card read on the virtual clock
 //      APCI3120_SIM_LEG_READ_TIME  seconds a card read takes on the real clock
@@ -49,108 +49,108 @@
 
 namespace apci3120sim {
 
-enum class Layout { None, Proc, Dev, Both };
-enum class NodeKind { CharacterDevice, RegularFile };
+enum class CDisposition { Aucune, Proc, Dev, LesDeux };
+enum class CTypeNoeud { PeripheriqueCaractere, FichierOrdinaire };
 
 // A node of the card directory. Under the proc layout entry "0" stands for /proc/sys/apci3120/0/ctrl,
 // under the dev layout for /dev/apci3120/0.
-struct CNode {
-  std::string name;
-  NodeKind kind = NodeKind::CharacterDevice;
-  unsigned major = 240;
-  unsigned minor = 0;
-  int openError = 0;   // errno of a failing open, 0: it opens
-  int fstatError = 0;  // errno of a failing fstat, 0: it answers
+struct CNoeud {
+  std::string mNom;
+  CTypeNoeud mType = CTypeNoeud::PeripheriqueCaractere;
+  unsigned mMajeur = 240;
+  unsigned mMineur = 0;
+  int mErreurOuverture = 0;   // errno of a failing open, 0: it opens
+  int mErreurFstat = 0;  // errno of a failing fstat, 0: it answers
 };
 
 // The answer to one request: result -1 fails with errno `error`.
-struct CReply {
-  int result = 0;
-  int error = 0;
-  std::optional<std::array<std::uint32_t, 16>> codes;  // read codes for this request instead of the inputs
+struct CReponse {
+  int mResultat = 0;
+  int mErreur = 0;
+  std::optional<std::array<std::uint32_t, 16>> mCodes;  // read codes for this request instead of the inputs
 };
 
 // A request as the driver received it: the block copied before the driver touched it.
-struct CRequest {
-  unsigned long number = 0;
-  int fd = -1;
-  std::vector<std::uint32_t> block;
-  std::chrono::steady_clock::time_point time;
+struct CRequete {
+  unsigned long mNumero = 0;
+  int mFd = -1;
+  std::vector<std::uint32_t> mBloc;
+  std::chrono::steady_clock::time_point mInstant;
 };
 
 // An open of a card path: the descriptor handed out, or -1 and the errno given.
-struct COpen {
-  std::string path;
-  int flags = 0;
-  int fd = -1;
-  int error = 0;
+struct COuverture {
+  std::string mChemin;
+  int mDrapeaux = 0;
+  int mFd = -1;
+  int mErreur = 0;
 };
 
-enum class LegClock { Real, Virtual };
+enum class CHorlogeJambes { Reelle, Virtuelle };
 
-// Six prismatic legs wired to the card. Leg k is driven by output outputChannels[k]: a code written
-// there demands position (code - codeMin) / outputGain, the inverse of the drive's output law. The leg
-// moves toward its demand with a first-order lag, never faster than maxSpeed, and stops at its ends.
-// Its sensor, on input inputChannels[k], reads sensorOffset + sensorGain x position (plus noise),
+// Six prismatic legs wired to the card. Leg k is driven by output mVoiesSortie[k]: a code written
+// there demands position (code - mCodeMin) / mGainSortie, the inverse of the drive's output law. The leg
+// moves toward its demand with a first-order lag, never faster than mVitesseMax, and stops at its ends.
+// Its sensor, on input mVoiesEntree[k], reads mOffsetCapteur + mGainCapteur x position (plus noise),
 // rounded to a whole code. Defaults: the drive's channel maps and parameters.
-struct CLegSettings {
-  std::array<int, 6> inputChannels{1, 4, 5, 12, 14, 9};
-  std::array<int, 6> outputChannels{0, 5, 4, 3, 2, 1};
-  int codeMin = 4510;
-  double outputGain = 7490 / (0.485 - 0.345);  // output codes per metre
-  int sensorOffset = 3340;
-  double sensorGain = 427786.0;  // sensor codes per metre
+struct CReglagesJambes {
+  std::array<int, 6> mVoiesEntree{1, 4, 5, 12, 14, 9};
+  std::array<int, 6> mVoiesSortie{0, 5, 4, 3, 2, 1};
+  int mCodeMin = 4510;
+  double mGainSortie = 7490 / (0.485 - 0.345);  // output codes per metre
+  int mOffsetCapteur = 3340;
+  double mGainCapteur = 427786.0;  // sensor codes per metre
   // The stroke that the output codes 4510 to 12000 span with the default gain.
-  double lowerEnd = 0.0;  // metres
-  double upperEnd = 0.14;
-  double start = 0.07;     // every leg's position and demand at the start, metres
-  double maxSpeed = 0.1;   // metres per second
-  double lag = 0.01;       // time constant, seconds
-  double noise = 0;        // standard deviation of the sensor noise, codes
-  unsigned seed = 1;
-  LegClock clock = LegClock::Real;
-  double step = 0.001;         // virtual clock: seconds that pass per card read
-  double readTime = 160e-6;    // real clock: how long a read of sixteen inputs takes, seconds
+  double mButeeBasse = 0.0;  // metres
+  double mButeeHaute = 0.14;
+  double mDepart = 0.07;     // every leg's position and demand at the start, metres
+  double mVitesseMax = 0.1;   // metres per second
+  double mRetard = 0.01;       // time constant, seconds
+  double mBruit = 0;        // standard deviation of the sensor noise, codes
+  unsigned mGraine = 1;
+  CHorlogeJambes mHorloge = CHorlogeJambes::Reelle;
+  double mPas = 0.001;         // virtual clock: seconds that pass per card read
+  double mDureeLecture = 160e-6;    // real clock: how long a read of sixteen inputs takes, seconds
 };
 
-// What the legs are doing: their time (seconds since SetLegs), positions and demands (metres).
-struct CLegState {
-  double time = 0;
-  std::array<double, 6> positions{};
-  std::array<double, 6> demands{};
+// What the legs are doing: their time (seconds since PlacerJambes), positions and demands (metres).
+struct CEtatJambes {
+  double mInstant = 0;
+  std::array<double, 6> mPositions{};
+  std::array<double, 6> mConsignes{};
 };
 
-// Puts legs behind the card, from these settings, starting now; Reset takes them away.
-void SetLegs(const CLegSettings& settings);
+// Puts legs behind the card, from these settings, starting now; Reinitialiser takes them away.
+void PlacerJambes(const CReglagesJambes& reglages);
 // The legs' state as of the last request (zeros without legs).
-CLegState LegState();
+CEtatJambes LireEtatJambes();
 
 // Back to no card directory, no node, no reply, no legs, inputs at 0 and empty records kept at their
 // default length. Descriptors already handed out keep working.
-void Reset();
-void SetLayout(Layout layout);
-void AddNode(const CNode& node);
+void Reinitialiser();
+void ChoisirDisposition(CDisposition disposition);
+void AjouterNoeud(const CNoeud& noeud);
 // The listing of the card directory fails with this errno (0: it succeeds).
-void SetListingError(int error);
-void SetInputCodes(const std::array<std::uint32_t, 16>& codes);
+void ChoisirErreurListe(int erreur);
+void ChoisirCodesEntree(const std::array<std::uint32_t, 16>& codes);
 // Replies to the next requests, one each in turn.
-void QueueReplies(const std::vector<CReply>& replies);
+void EnfilerReponses(const std::vector<CReponse>& reponses);
 // The reply once the queued ones are used up.
-void SetDefaultReply(const CReply& reply);
+void ChoisirReponseParDefaut(const CReponse& reponse);
 
 // The records of requests and of opens keep the most recent `count` entries each (1024 unless told;
 // SIZE_MAX keeps them all), so that a program polling the card for hours stays in bounded memory.
-void KeepRecords(std::size_t count);
+void GarderEnregistrements(std::size_t nombre);
 
 // The requests still kept, oldest first.
-std::vector<CRequest> Requests();
-// Every request received since the last Reset, kept or not.
-std::size_t RequestCount();
+std::vector<CRequete> LireRequetes();
+// Every request received since the last Reinitialiser, kept or not.
+std::size_t CompterRequetes();
 // Waits until at least `count` requests have been received; false when the timeout passed first.
-bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout);
+bool AttendreRequetes(std::size_t nombre, std::chrono::milliseconds delai);
 // The opens still kept, oldest first.
-std::vector<COpen> Opens();
+std::vector<COuverture> LireOuvertures();
 // The node descriptors handed out and not closed yet.
-std::vector<int> OpenDescriptors();
+std::vector<int> LireDescripteursOuverts();
 
 }  // namespace apci3120sim
