@@ -9,7 +9,7 @@
 #include <apci3120sim/PiloteVirtuel.h>
 #include <legdrive/apci3120_driver.h>
 
-#include "PipeSink.h"
+#include "CPuitsTube.h"
 
 #include <algorithm>
 #include <atomic>
@@ -58,7 +58,7 @@ private:
   std::vector<pid_t> mChildren;
 };
 
-int SendCommand(CGoughArt& art, const CCommandeArticulaire& commande) {
+int EnvoyerCommande(CGoughArt& art, const CCommandeArticulaire& commande) {
   double codes[8] = {5000, 5000, 5000, 5000, 5000, 5000, 5000, 5000};
   for (int k = 0; k < 6; ++k) codes[art.mVoiesEcriture[k]] = commande.mCodesSortie[k];
   return art.EnvoyerTensionsCodeurs(codes);
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   double measuredTime = 0;
 
   CLoad busy(load);
-  CPipeSink sink;
+  CPuitsTube sink;
   auto art = std::make_unique<CGoughArt>();
   art->Ouvrir();
   const std::size_t first = apci3120sim::CompterRequetes();
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     while (forwarding) {
       const CCommandeArticulaire commande = art->CopierCommande();
       if (!std::equal(commande.mCodesSortie, commande.mCodesSortie + 6, sent.mCodesSortie)) {
-        SendCommand(*art, commande);
+        EnvoyerCommande(*art, commande);
         sent = commande;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   forwarding = false;
   forwarder.join();
   art.reset();
-  sink.Stop();
+  sink.Arreter();
 
   std::vector<Clock::time_point> reads;
   const std::vector<apci3120sim::CRequete> requests = apci3120sim::LireRequetes();
@@ -162,14 +162,14 @@ int main(int argc, char** argv) {
     periods.push_back(std::chrono::duration<double, std::milli>(reads[i] - reads[i - 1]).count());
   }
   if (periods.empty()) {
-    std::fprintf(sink.Report(), "the loop ran no period\n");
+    std::fprintf(sink.LireRapport(), "the loop ran no period\n");
     return 1;
   }
   const double mean = std::chrono::duration<double>(reads.back() - reads.front()).count() /
                       static_cast<double>(periods.size());
   std::sort(periods.begin(), periods.end());
 
-  std::FILE* out = sink.Report();
+  std::FILE* out = sink.LireRapport();
   std::fprintf(out, "velocity loop on the simulated legs (lag %g s, up to %g m/s), real clock, %.1f s%s\n",
                legs.mRetard, legs.mVitesseMax, total, load ? "" : ", idle machine");
   if (load) std::fprintf(out, "  with %zu busy processes, one per core\n", busy.Count());

@@ -4,7 +4,7 @@
 
 #include <apci3120sim/PiloteVirtuel.h>
 
-#include "PipeSink.h"
+#include "CPuitsTube.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   inputs.fill(3340 + 42779);
   apci3120sim::ChoisirCodesEntree(inputs);
 
-  CPipeSink sink;
+  CPuitsTube sink;
   auto art = std::make_unique<CGoughArt>();
   art->Ouvrir();
   const std::size_t first = apci3120sim::CompterRequetes();
@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
   art->EnvoyerVitesseArticulaire(velocities);
   const bool served = apci3120sim::AttendreRequetes(first + periods + 1, std::chrono::minutes(10));
   art.reset();
-  const unsigned long long bytes = sink.Stop();
+  const unsigned long long bytes = sink.Arreter();
   if (!served) {
-    std::fprintf(sink.Report(), "the loop did not serve %zu periods\n", periods);
+    std::fprintf(sink.LireRapport(), "the loop did not serve %zu periods\n", periods);
     return 1;
   }
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   const auto at = [&](double fraction) {
     return milliseconds[static_cast<std::size_t>(fraction * static_cast<double>(milliseconds.size() - 1) + 0.5)];
   };
-  std::fprintf(sink.Report(),
+  std::fprintf(sink.LireRapport(),
                "velocity loop period over %zu periods (nominal 20 ms): median %.3f ms, p99 %.3f ms, "
                "min %.3f ms, max %.3f ms; %llu report bytes through the pipe\n",
                milliseconds.size(), at(0.5), at(0.99), milliseconds.front(), milliseconds.back(), bytes);

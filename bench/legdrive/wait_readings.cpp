@@ -4,7 +4,7 @@
 
 #include <apci3120sim/PiloteVirtuel.h>
 
-#include "PipeSink.h"
+#include "CPuitsTube.h"
 
 #include <cstdlib>
 #include <limits>
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   inputs.fill(3340);
   apci3120sim::ChoisirCodesEntree(inputs);
 
-  CPipeSink sink;
+  CPuitsTube sink;
   CGoughArt art;
   art.Ouvrir();
   // Out of reach: every run polls until it gives up.
@@ -34,10 +34,10 @@ int main(int argc, char** argv) {
     const std::size_t readings = requests.size() - first;
     const double seconds =
         std::chrono::duration<double>(requests.back().mInstant - requests[first].mInstant).count();
-    std::fprintf(sink.Report(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n", run + 1,
+    std::fprintf(sink.LireRapport(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n", run + 1,
                  readings, seconds, static_cast<double>(readings - 1) / seconds);
-    std::fflush(sink.Report());
+    std::fflush(sink.LireRapport());
   }
-  std::fprintf(sink.Report(), "%llu report bytes through the pipe\n", sink.Stop());
+  std::fprintf(sink.LireRapport(), "%llu report bytes through the pipe\n", sink.Arreter());
   return 0;
 }

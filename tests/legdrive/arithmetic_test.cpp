@@ -4,10 +4,10 @@
 // built at -O0.
 #include <legdrive/CGoughArt.h>
 
-#include "support/Capture.h"
-#include "support/ExactDouble.h"
-#include "support/OutputCode.h"
-#include "support/VirtualCards.h"
+#include "support/CCaptureSorties.h"
+#include "support/ArithmetiqueExacte.h"
+#include "support/CodeSortieJambe.h"
+#include "support/CTestCarteVirtuelle.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,20 +39,20 @@ TEST(ExactDouble, RoundsEachOperationOnceToTheNearestDouble) {
     double mResultat;
     double expected;
   } cases[] = {
-      {"0.1 x 3", exact::Multiply(0.1, 3), 0.30000000000000004},
-      {"0.1 + 0.2", exact::Add(0.1, 0.2), 0.30000000000000004},
-      {"0.3 - 0.1", exact::Subtract(0.3, 0.1), 0.19999999999999998},
-      {"0.1 - 0.3", exact::Subtract(0.1, 0.3), -0.19999999999999998},
-      {"1 / 3", exact::Divide(1, 3), 0x1.5555555555555p-2},
-      {"-2 / 3", exact::Divide(-2, 3), -0x1.5555555555555p-1},
-      {"1 / 10", exact::Divide(1, 10), 0.1},
-      {"tie to even, down", exact::Add(1, 0x1p-53), 1},
-      {"tie to even, up", exact::Add(0x1.0000000000001p0, 0x1p-53), 0x1.0000000000002p0},
-      {"just above the tie", exact::Add(1, 0x1.0000000000001p-53), 0x1.0000000000001p0},
-      {"carry into the exponent", exact::Add(0x1.fffffffffffffp0, 0x1p-52), 2},
-      {"7490 / 0.14", exact::Divide(7490, exact::Subtract(0.485, 0.345)), 0x1.a1f7fffffffffp+15},
-      {"below the normal range", exact::Multiply(0x1p-1000, 0x1.8p-70), 0x1.8p-1070},
-      {"zero", exact::Multiply(0, 12345.678), 0},
+      {"0.1 x 3", exact::Multiplier(0.1, 3), 0.30000000000000004},
+      {"0.1 + 0.2", exact::Additionner(0.1, 0.2), 0.30000000000000004},
+      {"0.3 - 0.1", exact::Soustraire(0.3, 0.1), 0.19999999999999998},
+      {"0.1 - 0.3", exact::Soustraire(0.1, 0.3), -0.19999999999999998},
+      {"1 / 3", exact::Diviser(1, 3), 0x1.5555555555555p-2},
+      {"-2 / 3", exact::Diviser(-2, 3), -0x1.5555555555555p-1},
+      {"1 / 10", exact::Diviser(1, 10), 0.1},
+      {"tie to even, down", exact::Additionner(1, 0x1p-53), 1},
+      {"tie to even, up", exact::Additionner(0x1.0000000000001p0, 0x1p-53), 0x1.0000000000002p0},
+      {"just above the tie", exact::Additionner(1, 0x1.0000000000001p-53), 0x1.0000000000001p0},
+      {"carry into the exponent", exact::Additionner(0x1.fffffffffffffp0, 0x1p-52), 2},
+      {"7490 / 0.14", exact::Diviser(7490, exact::Soustraire(0.485, 0.345)), 0x1.a1f7fffffffffp+15},
+      {"below the normal range", exact::Multiplier(0x1p-1000, 0x1.8p-70), 0x1.8p-1070},
+      {"zero", exact::Multiplier(0, 12345.678), 0},
   };
   for (const CCase& c : cases) EXPECT_TRUE(SameBits(c.mResultat, c.expected)) << c.operation << ": " << c.mResultat;
 }
@@ -60,15 +60,15 @@ TEST(ExactDouble, RoundsEachOperationOnceToTheNearestDouble) {
 // Targets of the default legs that excess precision used to bring one code too low.
 TEST(OutputCode, DefaultLegsGiveTheDoublePrecisionCode) {
   struct CCase {
-    double target;
+    double mCible;
     int code;
   } cases[] = {{0.002, 4617}, {0.01, 5045}, {0.05, 7185}, {0.1, 9860}, {0.13, 11465}};
   CGoughArt art;
   for (const CCase& c : cases) {
-    EXPECT_EQ(DefaultLegCode(c.target), c.code) << "reference, target " << c.target;
-    const double targets[6] = {c.target, c.target, c.target, c.target, c.target, c.target};
+    EXPECT_EQ(CalculerCodeJambeParDefaut(c.mCible), c.code) << "reference, target " << c.mCible;
+    const double targets[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
     art.AllerEnPositionArticulaireAbsolue(targets);
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.target << " leg " << k;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.mCible << " leg " << k;
   }
 }
 
@@ -82,7 +82,7 @@ TEST(OutputCode, SweepOverTheTravelMatchesTheExactReference) {
     const double target = Decimal(text);
     const double targets[6] = {target, target, target, target, target, target};
     art.AllerEnPositionArticulaireAbsolue(targets);
-    const int expected = DefaultLegCode(target);
+    const int expected = CalculerCodeJambeParDefaut(target);
     if (art.mCodesSortie[0] != static_cast<float>(expected) && ++mismatches <= 5) {
       ADD_FAILURE() << "target " << text << ": code " << art.mCodesSortie[0] << ", expected " << expected;
     }
@@ -90,12 +90,12 @@ TEST(OutputCode, SweepOverTheTravelMatchesTheExactReference) {
   EXPECT_EQ(mismatches, 0);
 }
 
-class Arithmetic : public CVirtualCardTest {
+class Arithmetic : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
-    CVirtualCardTest::SetUp();
-    ScriptOneCard();
-    CCapture quiet;
+    CTestCarteVirtuelle::SetUp();
+    PreparerUneCarte();
+    CCaptureSorties quiet;
     mArt.Ouvrir();
   }
   CGoughArt mArt;
@@ -106,12 +106,12 @@ TEST_F(Arithmetic, PositionsAreTheDoubleQuotientOfEachSensorCode) {
   std::vector<std::uint32_t> codes;
   for (std::uint32_t code = 0; code < 3340 + 200000; code += 97) codes.push_back(code);
   int mismatches = 0;
-  CCapture quiet;
+  CCaptureSorties quiet;
   for (std::uint32_t code : codes) {
     apci3120sim::EnfilerReponses({CReponse{0, 0, Uniform(code)}});
     double positions[6];
     ASSERT_EQ(mArt.LireCodeurs(positions), 0);
-    const double expected = exact::Divide(static_cast<double>(code) - 3340.0, 427786.0);
+    const double expected = exact::Diviser(static_cast<double>(code) - 3340.0, 427786.0);
     if (!SameBits(positions[0], expected) && ++mismatches <= 5) {
       ADD_FAILURE() << "code " << code << ": position " << positions[0] << ", expected " << expected;
     }
@@ -124,8 +124,8 @@ TEST_F(Arithmetic, PositionsAreTheDoubleQuotientOfEachSensorCode) {
 // (Kept in 80 bits, the difference would end it.)
 TEST_F(Arithmetic, WaitGoesOnAtADeviationOfExactlyTheToleranceFromAnInexactPosition) {
   const double target = 0.000509350469627337;
-  const double position = exact::Divide(3344 - 3340, 427786);
-  ASSERT_TRUE(SameBits(exact::Subtract(target, position), 0.0005)) << "the premise of this case";
+  const double position = exact::Diviser(3344 - 3340, 427786);
+  ASSERT_TRUE(SameBits(exact::Soustraire(target, position), 0.0005)) << "the premise of this case";
   int exponent = 0;
   ASSERT_NE(std::frexp(position, &exponent), 0.5) << "the position is not a power of two";
 
@@ -133,9 +133,9 @@ TEST_F(Arithmetic, WaitGoesOnAtADeviationOfExactlyTheToleranceFromAnInexactPosit
   mArt.AllerEnPositionArticulaireAbsolue(targets);
   apci3120sim::EnfilerReponses({CReponse{0, 0, Uniform(3344)}, CReponse{0, 0, Uniform(3345)}});
   apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a third reading would fail
-  CCapture capture;
+  CCaptureSorties capture;
   const int result = mArt.AttendreFinMvt();
-  capture.Stop();
+  capture.Arreter();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 2u) << "the first reading must not end the wait";
 }

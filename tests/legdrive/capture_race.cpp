@@ -1,5 +1,5 @@
 // A data race while the output is captured; under ThreadSanitizer its report must still be seen.
-#include "support/Capture.h"
+#include "support/CCaptureSorties.h"
 
 #include <cstdio>
 #include <thread>
@@ -15,12 +15,12 @@ void Write() {
 }  // namespace
 
 int main() {
-  CCapture capture;
+  CCaptureSorties capture;
   std::thread first(Write);
   std::thread second(Write);
   first.join();
   second.join();
-  capture.Stop();
+  capture.Arreter();
   std::printf("%d\n", gShared);
   return 0;
 }

@@ -1,12 +1,12 @@
 // A program that races while its output is captured: ThreadSanitizer's report reaches its standard
 // error instead of vanishing into the capture.
-#include "support/Child.h"
+#include "support/ProcessusEnfant.h"
 
 #include <gtest/gtest.h>
 
 TEST(CaptureUnderThreadSanitizer, ARaceDuringACaptureShowsItsReport) {
-  const CChildResult result = RunProgram({LEGDRIVE_TEST_RACE_PROGRAM}, {});
-  EXPECT_NE(result.status, 0);
-  EXPECT_NE(result.err.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("Write"), std::string::npos) << "the report names the racing function";
+  const CResultatEnfant result = ExecuterProgramme({LEGDRIVE_TEST_RACE_PROGRAM}, {});
+  EXPECT_NE(result.mStatut, 0);
+  EXPECT_NE(result.mErreurs.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << result.mErreurs;
+  EXPECT_NE(result.mErreurs.find("Write"), std::string::npos) << "the report names the racing function";
 }

@@ -2,8 +2,8 @@
 #include <legdrive/CGoughArt.h>
 #include <legdrive/apci3120_driver.h>
 
-#include "support/Capture.h"
-#include "support/VirtualCards.h"
+#include "support/CCaptureSorties.h"
+#include "support/CTestCarteVirtuelle.h"
 
 #include <cerrno>
 #include <cmath>
@@ -19,12 +19,12 @@ namespace {
 
 using apci3120sim::CReponse;
 
-class CardAccess : public CVirtualCardTest {
+class CardAccess : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
-    CVirtualCardTest::SetUp();
-    ScriptOneCard();
-    CCapture quiet;
+    CTestCarteVirtuelle::SetUp();
+    PreparerUneCarte();
+    CCaptureSorties quiet;
     mArt.Ouvrir();
   }
   CGoughArt mArt;
@@ -47,15 +47,15 @@ TEST_F(CardAccess, WriteClampsTruncatesAndReportsEachOutput) {
                            std::numeric_limits<double>::quiet_NaN()};
   const std::uint32_t sent[8] = {5000, 5000, 5000, 11999, 12000, 12000, 5000, 5000};
 
-  CCapture capture;
+  CCaptureSorties capture;
   const int result = mArt.EnvoyerTensionsCodeurs(codes);
-  capture.Stop();
+  capture.Arreter();
 
   EXPECT_EQ(result, 0);
   std::string expected;
   for (int j = 0; j < 8; ++j) expected += "Write " + std::to_string(sent[j]) + " on channel " + std::to_string(j) + "\n";
-  EXPECT_EQ(capture.Out(), expected);
-  EXPECT_EQ(capture.Err(), "");
+  EXPECT_EQ(capture.LireSortie(), expected);
+  EXPECT_EQ(capture.LireErreurs(), "");
 
   ASSERT_EQ(apci3120sim::LireRequetes().size(), 1u);
   const apci3120sim::CRequete request = apci3120sim::LireRequetes()[0];
@@ -69,8 +69,8 @@ TEST_F(CardAccess, WriteClampsTruncatesAndReportsEachOutput) {
 struct CResultCase {
   int mResultat;
   int mErreur;
-  const char* out;
-  const char* err;
+  const char* mSortie;
+  const char* mErreurs;
 };
 
 void PrintTo(const CResultCase& c, std::ostream* os) { *os << "result " << c.mResultat << " errno " << c.mErreur; }
@@ -80,12 +80,12 @@ class WriteResult : public CardAccess, public ::testing::WithParamInterface<CRes
 TEST_P(WriteResult, IsReportedAndHandedBack) {
   apci3120sim::EnfilerReponses({CReponse{GetParam().mResultat, GetParam().mErreur, {}}});
   const double codes[8] = {6000, 6001, 6002, 6003, 6004, 6005, 6006, 6007};
-  CCapture capture;
+  CCaptureSorties capture;
   const int result = mArt.EnvoyerTensionsCodeurs(codes);
-  capture.Stop();
+  capture.Arreter();
   EXPECT_EQ(result, GetParam().mResultat);
-  EXPECT_EQ(capture.Out(), GetParam().out);
-  EXPECT_EQ(capture.Err(), GetParam().err);
+  EXPECT_EQ(capture.LireSortie(), GetParam().mSortie);
+  EXPECT_EQ(capture.LireErreurs(), GetParam().mErreurs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,11 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CResultCase{-1, EBUSY, "", "ioctl: Device or resource busy\n"}));
 
 TEST_F(CardAccess, ReadReportsEveryChannelAndHandsOnTheSensorChannelOfEachLeg) {
-  apci3120sim::ChoisirCodesEntree(CodesFromThousand());
+  apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   double codes[6];
-  CCapture capture;
+  CCaptureSorties capture;
   const int result = mArt.LireTensionsCodeurs(codes);
-  capture.Stop();
+  capture.Arreter();
 
   EXPECT_EQ(result, 0);
   std::string expected;
@@ -116,8 +116,8 @@ TEST_F(CardAccess, ReadReportsEveryChannelAndHandsOnTheSensorChannelOfEachLeg) {
     expected += "Lecture " + std::to_string(k) + " = " + std::to_string(1000 + channels[k]) + "\n";
     EXPECT_EQ(codes[k], 1000 + channels[k]) << "leg " << k;
   }
-  EXPECT_EQ(capture.Out(), expected);
-  EXPECT_EQ(capture.Err(), "");
+  EXPECT_EQ(capture.LireSortie(), expected);
+  EXPECT_EQ(capture.LireErreurs(), "");
 
   ASSERT_EQ(apci3120sim::LireRequetes().size(), 1u);
   EXPECT_EQ(apci3120sim::LireRequetes()[0].mNumero, 0xC0044106UL);
@@ -131,11 +131,11 @@ TEST_F(CardAccess, ReadCodesAreSignedThirtyTwoBitWords) {
   inputs[4] = 0x80000000u;
   apci3120sim::ChoisirCodesEntree(inputs);
   double codes[6];
-  CCapture capture;
+  CCaptureSorties capture;
   mArt.LireTensionsCodeurs(codes);
-  capture.Stop();
-  EXPECT_EQ(Lines(capture.Out())[1], "Channel 1 = 4294967295");
-  EXPECT_EQ(Lines(capture.Out())[16], "Lecture 0 = 4294967295");
+  capture.Arreter();
+  EXPECT_EQ(DecouperLignes(capture.LireSortie())[1], "Channel 1 = 4294967295");
+  EXPECT_EQ(DecouperLignes(capture.LireSortie())[16], "Lecture 0 = 4294967295");
   EXPECT_EQ(codes[0], -1.0);
   EXPECT_EQ(codes[1], -2147483648.0);
 }
@@ -143,16 +143,16 @@ TEST_F(CardAccess, ReadCodesAreSignedThirtyTwoBitWords) {
 class ReadResult : public CardAccess, public ::testing::WithParamInterface<CResultCase> {};
 
 TEST_P(ReadResult, IsReportedHandedBackAndStillFillsTheLegsFromTheBlock) {
-  apci3120sim::ChoisirCodesEntree(CodesFromThousand());
+  apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   apci3120sim::EnfilerReponses({CReponse{GetParam().mResultat, GetParam().mErreur, {}}});
   double codes[6];
   std::fill(codes, codes + 6, -99.0);
-  CCapture capture;
+  CCaptureSorties capture;
   const int result = mArt.LireTensionsCodeurs(codes);
-  capture.Stop();
+  capture.Arreter();
   EXPECT_EQ(result, GetParam().mResultat);
-  EXPECT_EQ(capture.Out(), GetParam().out);
-  EXPECT_EQ(capture.Err(), GetParam().err);
+  EXPECT_EQ(capture.LireSortie(), GetParam().mSortie);
+  EXPECT_EQ(capture.LireErreurs(), GetParam().mErreurs);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesFromUntouchedBlock[k]) << "leg " << k;
 }
 
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CResultCase{-2, 0, "", "ioctl: driver result -2, no error number\n"}));
 
 // Without a card of minor 0 in slot 0 the card operations fail as a missing device would.
-class NoCardInSlotZero : public CVirtualCardTest {};
+class NoCardInSlotZero : public CTestCarteVirtuelle {};
 
 TEST_F(NoCardInSlotZero, ReadAndWriteFailWithoutTouchingTheDriver) {
   struct CCase {
@@ -183,7 +183,7 @@ TEST_F(NoCardInSlotZero, ReadAndWriteFailWithoutTouchingTheDriver) {
       {"no card of minor 0",
        [] {
          apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-         apci3120sim::AjouterNoeud(Card("0", 1));
+         apci3120sim::AjouterNoeud(DecrireCarte("0", 1));
        }},
   };
   for (const CCase& c : cases) {
@@ -192,19 +192,19 @@ TEST_F(NoCardInSlotZero, ReadAndWriteFailWithoutTouchingTheDriver) {
     c.script();
     CGoughArt art;
     if (std::strcmp(c.mNom, "never opened") != 0) {
-      CCapture quiet;
+      CCaptureSorties quiet;
       art.Ouvrir();
     }
     double codes[6];
     const double write[8] = {6000, 6000, 6000, 6000, 6000, 6000, 6000, 6000};
-    CCapture capture;
+    CCaptureSorties capture;
     const int read = art.LireTensionsCodeurs(codes);
     const int written = art.EnvoyerTensionsCodeurs(write);
-    capture.Stop();
+    capture.Arreter();
     EXPECT_EQ(read, -1);
     EXPECT_EQ(written, -1);
-    EXPECT_EQ(capture.Out(), "");
-    EXPECT_EQ(capture.Err(), "ioctl: No such device\nioctl: No such device\n");
+    EXPECT_EQ(capture.LireSortie(), "");
+    EXPECT_EQ(capture.LireErreurs(), "ioctl: No such device\nioctl: No such device\n");
     for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesFromUntouchedBlock[k]) << "leg " << k;
     EXPECT_EQ(apci3120sim::CompterRequetes(), 0u);
   }
@@ -216,19 +216,19 @@ TEST_F(CardAccess, FermerLeavesTheCardsUsable) {
   EXPECT_EQ(mArt.mCartes.Descripteur(0), descriptor);
   EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{descriptor});
   double codes[6];
-  CCapture quiet;
+  CCaptureSorties quiet;
   EXPECT_EQ(mArt.LireTensionsCodeurs(codes), 0);
 }
 
-class CardLifetime : public CVirtualCardTest {};
+class CardLifetime : public CTestCarteVirtuelle {};
 
 TEST_F(CardLifetime, OuvrirAgainAndDestructionReleaseTheDescriptors) {
   apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-  apci3120sim::AjouterNoeud(Card("0", 0));
-  apci3120sim::AjouterNoeud(Card("1", 1));
+  apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
+  apci3120sim::AjouterNoeud(DecrireCarte("1", 1));
   std::vector<std::size_t> openWhileAlive;
   std::vector<bool> newDescriptorInSlot;
-  CCapture quiet;
+  CCaptureSorties quiet;
   for (int round = 0; round < 3; ++round) {
     CGoughArt art;
     art.Ouvrir();
@@ -236,7 +236,7 @@ TEST_F(CardLifetime, OuvrirAgainAndDestructionReleaseTheDescriptors) {
     openWhileAlive.push_back(apci3120sim::LireDescripteursOuverts().size());
     newDescriptorInSlot.push_back(art.mCartes.Descripteur(1) == apci3120sim::LireOuvertures().back().mFd);
   }
-  quiet.Stop();
+  quiet.Arreter();
   EXPECT_EQ(openWhileAlive, std::vector<std::size_t>(3, 2));
   EXPECT_EQ(newDescriptorInSlot, std::vector<bool>(3, true));
   EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
@@ -258,17 +258,17 @@ TEST_F(CardLifetime, OuvrirFindingNothingKeepsTheCardsItHad) {
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
-    ScriptOneCard();
+    PreparerUneCarte();
     CGoughArt art;
-    CCapture capture;
+    CCaptureSorties capture;
     art.Ouvrir();
     const int card = art.mCartes.Descripteur(0);
     c.emptyTheDirectory();
     art.Ouvrir();
     double codes[6];
     const int read = art.LireTensionsCodeurs(codes);
-    capture.Stop();
-    EXPECT_NE(capture.Out().find("total: 0 cards\n"), std::string::npos);
+    capture.Arreter();
+    EXPECT_NE(capture.LireSortie().find("total: 0 cards\n"), std::string::npos);
     EXPECT_EQ(read, 0) << "the card found first still answers";
     EXPECT_EQ(art.mCartes.Descripteur(0), card);
     EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{card});
@@ -288,9 +288,9 @@ TEST_F(CardLifetime, OnlyWhatIsStillTheCardIsClosed) {
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
-    ScriptOneCard();
+    PreparerUneCarte();
     auto art = std::make_unique<CGoughArt>();
-    CCapture quiet;
+    CCaptureSorties quiet;
     art->Ouvrir();
     const int card = art->mCartes.Descripteur(0);
     ASSERT_EQ(close(card), 0);
@@ -298,11 +298,11 @@ TEST_F(CardLifetime, OnlyWhatIsStillTheCardIsClosed) {
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(fileno(file), card) << "the lowest free number is reused";
     c.release(art);
-    quiet.Stop();
+    quiet.Arreter();
     EXPECT_NE(fcntl(card, F_GETFD), -1) << "the program's file is still open";
     ASSERT_GE(std::fputs("still mine", file), 0);
     EXPECT_EQ(std::fflush(file), 0);
-    EXPECT_EQ(ReadWhole(card), "still mine");
+    EXPECT_EQ(LireTout(card), "still mine");
     std::fclose(file);
   }
 }

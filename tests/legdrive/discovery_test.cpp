@@ -2,9 +2,9 @@
 #include <legdrive/CGoughArt.h>
 #include <legdrive/apci3120_cards.h>
 
-#include "support/Capture.h"
-#include "support/Child.h"
-#include "support/VirtualCards.h"
+#include "support/CCaptureSorties.h"
+#include "support/ProcessusEnfant.h"
+#include "support/CTestCarteVirtuelle.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -18,31 +18,31 @@ using apci3120sim::CNoeud;
 using apci3120sim::CDisposition;
 using apci3120sim::CTypeNoeud;
 
-class Discovery : public CVirtualCardTest {};
+class Discovery : public CTestCarteVirtuelle {};
 
 struct CLayoutCase {
   CDisposition layout;
   const char* mChemin;  // of entry "0"
 };
 
-class DiscoveryLayout : public CVirtualCardTest, public ::testing::WithParamInterface<CLayoutCase> {};
+class DiscoveryLayout : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CLayoutCase> {};
 
 TEST_P(DiscoveryLayout, OpensTheNodeUnderItsPathForm) {
   apci3120sim::ChoisirDisposition(GetParam().layout);
-  apci3120sim::AjouterNoeud(Card("0", 0));
+  apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
 
   CGoughArt art;
-  CCapture capture;
+  CCaptureSorties capture;
   const int result = art.Ouvrir();
-  capture.Stop();
+  capture.Arreter();
 
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(capture.Out(), std::string(GetParam().mChemin) + ", major:240 minor:0 \ntotal: 1 cards\n");
-  EXPECT_EQ(capture.Err(), "");
+  EXPECT_EQ(capture.LireSortie(), std::string(GetParam().mChemin) + ", major:240 minor:0 \ntotal: 1 cards\n");
+  EXPECT_EQ(capture.LireErreurs(), "");
   ASSERT_EQ(apci3120sim::LireOuvertures().size(), 1u);
   EXPECT_EQ(apci3120sim::LireOuvertures()[0].mDrapeaux, O_RDWR);
   EXPECT_EQ(art.mCartes.Taille(), 1);
-  EXPECT_EQ(art.mCartes.Descripteur(0), DescriptorOpenedFor(GetParam().mChemin));
+  EXPECT_EQ(art.mCartes.Descripteur(0), TrouverDescripteurOuvert(GetParam().mChemin));
   const int lecture[6] = {1, 4, 5, 12, 14, 9};
   const int ecriture[6] = {0, 5, 4, 3, 2, 1};
   for (int leg = 0; leg < 6; ++leg) {
@@ -61,76 +61,76 @@ TEST_F(Discovery, OpensEntriesInAlphasortOrderIntoTheSlotOfTheirMinor) {
   // Listed in this order; alphasort puts them in the order of their names (a leading dot stays in).
   const char* names[] = {"b", "a", "10", "2", ".hidden"};
   const unsigned minors[] = {3, 4, 0, 2, 1};
-  for (int i = 0; i < 5; ++i) apci3120sim::AjouterNoeud(Card(names[i], minors[i]));
+  for (int i = 0; i < 5; ++i) apci3120sim::AjouterNoeud(DecrireCarte(names[i], minors[i]));
 
   int* table = nullptr;
-  CCapture capture;
+  CCaptureSorties capture;
   const int count = apci3120_find_cards(&table);
-  capture.Stop();
+  capture.Arreter();
   CTableCartes cards;
   cards.Adopter(table, count);
 
   EXPECT_EQ(count, 5);
-  EXPECT_EQ(capture.Out(),
+  EXPECT_EQ(capture.LireSortie(),
             "/dev/apci3120/.hidden, major:240 minor:1 \n"
             "/dev/apci3120/10, major:240 minor:0 \n"
             "/dev/apci3120/2, major:240 minor:2 \n"
             "/dev/apci3120/a, major:240 minor:4 \n"
             "/dev/apci3120/b, major:240 minor:3 \n");
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(cards.Descripteur(static_cast<int>(minors[i])), DescriptorOpenedFor(std::string("/dev/apci3120/") + names[i]))
+    EXPECT_EQ(cards.Descripteur(static_cast<int>(minors[i])), TrouverDescripteurOuvert(std::string("/dev/apci3120/") + names[i]))
         << names[i];
   }
 }
 
 TEST_F(Discovery, TwoCardsListedAgainstTheirMinorsLandInTheirSlotsAndOnlyMinorZeroIsAddressed) {
   apci3120sim::ChoisirDisposition(CDisposition::Proc);
-  apci3120sim::AjouterNoeud(Card("a", 1));
-  apci3120sim::AjouterNoeud(Card("b", 0));
+  apci3120sim::AjouterNoeud(DecrireCarte("a", 1));
+  apci3120sim::AjouterNoeud(DecrireCarte("b", 0));
 
   CGoughArt art;
-  CCapture capture;
+  CCaptureSorties capture;
   art.Ouvrir();
   double codes[6];
   const double write[8] = {6000, 6000, 6000, 6000, 6000, 6000, 6000, 6000};
   art.LireTensionsCodeurs(codes);
   art.EnvoyerTensionsCodeurs(write);
-  capture.Stop();
+  capture.Arreter();
 
-  EXPECT_EQ(Lines(capture.Out())[0], "/proc/sys/apci3120/a/ctrl, major:240 minor:1 ");
-  EXPECT_EQ(Lines(capture.Out())[1], "/proc/sys/apci3120/b/ctrl, major:240 minor:0 ");
-  EXPECT_EQ(Lines(capture.Out())[2], "total: 2 cards");
-  const int minorZero = DescriptorOpenedFor("/proc/sys/apci3120/b/ctrl");
+  EXPECT_EQ(DecouperLignes(capture.LireSortie())[0], "/proc/sys/apci3120/a/ctrl, major:240 minor:1 ");
+  EXPECT_EQ(DecouperLignes(capture.LireSortie())[1], "/proc/sys/apci3120/b/ctrl, major:240 minor:0 ");
+  EXPECT_EQ(DecouperLignes(capture.LireSortie())[2], "total: 2 cards");
+  const int minorZero = TrouverDescripteurOuvert("/proc/sys/apci3120/b/ctrl");
   EXPECT_EQ(art.mCartes.Descripteur(0), minorZero);
-  EXPECT_EQ(art.mCartes.Descripteur(1), DescriptorOpenedFor("/proc/sys/apci3120/a/ctrl"));
+  EXPECT_EQ(art.mCartes.Descripteur(1), TrouverDescripteurOuvert("/proc/sys/apci3120/a/ctrl"));
   ASSERT_EQ(apci3120sim::LireRequetes().size(), 2u);
   for (const apci3120sim::CRequete& request : apci3120sim::LireRequetes()) EXPECT_EQ(request.mFd, minorZero);
 }
 
 TEST_F(Discovery, NodeWhoseMinorHasNoSlotIsLeftOutAndALaterNodeOfTheSameMinorReplacesTheEarlier) {
   apci3120sim::ChoisirDisposition(CDisposition::Dev);
-  apci3120sim::AjouterNoeud(Card("0", 0));
-  apci3120sim::AjouterNoeud(Card("1", 7));  // two nodes: slots 0 and 1 only
-  apci3120sim::AjouterNoeud(Card("2", 0));  // minor 0 again
+  apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
+  apci3120sim::AjouterNoeud(DecrireCarte("1", 7));  // two nodes: slots 0 and 1 only
+  apci3120sim::AjouterNoeud(DecrireCarte("2", 0));  // minor 0 again
 
   int* table = nullptr;
-  CCapture capture;
+  CCaptureSorties capture;
   const int count = apci3120_find_cards(&table);
-  capture.Stop();
+  capture.Arreter();
   CTableCartes cards;
   cards.Adopter(table, count);
 
   EXPECT_EQ(count, 3);
-  EXPECT_EQ(capture.Out(),
+  EXPECT_EQ(capture.LireSortie(),
             "/dev/apci3120/0, major:240 minor:0 \n"
             "/dev/apci3120/1, major:240 minor:7 \n"
             "/dev/apci3120/2, major:240 minor:0 \n");
-  EXPECT_EQ(capture.Err(),
+  EXPECT_EQ(capture.LireErreurs(),
             "/dev/apci3120/1: minor 7 does not fit a table of 3 cards, node ignored\n");
-  EXPECT_EQ(cards.Descripteur(0), DescriptorOpenedFor("/dev/apci3120/2"));
+  EXPECT_EQ(cards.Descripteur(0), TrouverDescripteurOuvert("/dev/apci3120/2"));
   EXPECT_EQ(cards.Descripteur(1), -1);
   EXPECT_EQ(cards.Descripteur(2), -1);
-  EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{DescriptorOpenedFor("/dev/apci3120/2")})
+  EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{TrouverDescripteurOuvert("/dev/apci3120/2")})
       << "the replaced and the ignored nodes are closed";
 }
 
@@ -139,7 +139,7 @@ TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) 
   struct CCase {
     const char* mNom;
     int listingError;
-    const char* err;
+    const char* mErreurs;
   } cases[] = {
       {"listing fails", EACCES, "scandir: Permission denied\n"},
       {"no entry", 0, ""},
@@ -150,23 +150,23 @@ TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) 
     apci3120sim::ChoisirDisposition(CDisposition::Dev);
     apci3120sim::ChoisirErreurListe(c.listingError);
     int* table = &sentinel;
-    CCapture capture;
+    CCaptureSorties capture;
     const int count = apci3120_find_cards(&table);
-    capture.Stop();
+    capture.Arreter();
     EXPECT_EQ(count, 0);
     EXPECT_EQ(table, &sentinel);
-    EXPECT_EQ(capture.Out(), "");
-    EXPECT_EQ(capture.Err(), c.err);
+    EXPECT_EQ(capture.LireSortie(), "");
+    EXPECT_EQ(capture.LireErreurs(), c.mErreurs);
   }
 }
 
 TEST_F(Discovery, NoCardStillReturnsZeroAndSetsTheMaps) {
   apci3120sim::ChoisirDisposition(CDisposition::Dev);
   CGoughArt art;
-  CCapture capture;
+  CCaptureSorties capture;
   EXPECT_EQ(art.Ouvrir(), 0);
-  capture.Stop();
-  EXPECT_EQ(capture.Out(), "total: 0 cards\n");
+  capture.Arreter();
+  EXPECT_EQ(capture.LireSortie(), "total: 0 cards\n");
   EXPECT_EQ(art.mCartes.Taille(), 0);
   EXPECT_EQ(art.mVoiesLecture[3], 12);
   EXPECT_EQ(art.mVoiesEcriture[1], 5);
@@ -187,27 +187,27 @@ TEST_F(Discovery, FilterKeepsAllButDotAndDotDot) {
 struct CEndingCase {
   const char* mNom;
   std::function<void()> script;
-  const char* out;
-  const char* err;
+  const char* mSortie;
+  const char* mErreurs;
 };
 
 void PrintTo(const CEndingCase& c, std::ostream* os) { *os << c.mNom; }
 
-class DiscoveryEnding : public CVirtualCardTest, public ::testing::WithParamInterface<CEndingCase> {};
+class DiscoveryEnding : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CEndingCase> {};
 
 TEST_P(DiscoveryEnding, EndsTheProcessWithStatusOne) {
   GetParam().script();
-  const CChildResult child = RunInChild([] {
+  const CResultatEnfant child = ExecuterDansEnfant([] {
     CGoughArt art;
     art.Ouvrir();
   });
-  EXPECT_EQ(child.status, 1);
-  EXPECT_EQ(child.out, GetParam().out);
-  EXPECT_EQ(child.err, GetParam().err);
+  EXPECT_EQ(child.mStatut, 1);
+  EXPECT_EQ(child.mSortie, GetParam().mSortie);
+  EXPECT_EQ(child.mErreurs, GetParam().mErreurs);
 }
 
 CNoeud Broken(const char* name, unsigned minor, CTypeNoeud kind, int openError, int fstatError) {
-  CNoeud node = Card(name, minor);
+  CNoeud node = DecrireCarte(name, minor);
   node.mType = kind;
   node.mErreurOuverture = openError;
   node.mErreurFstat = fstatError;
@@ -234,14 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                       apci3120sim::ChoisirDisposition(CDisposition::Dev);
                       apci3120sim::AjouterNoeud(Broken("b", 1, CTypeNoeud::FichierOrdinaire, 0, 0));
-                      apci3120sim::AjouterNoeud(Card("a", 0));
+                      apci3120sim::AjouterNoeud(DecrireCarte("a", 0));
                     },
                     "/dev/apci3120/a, major:240 minor:0 \nfile 1 is not a character device\n", ""},
         // The node path is cut to 99 characters: the cut path names no node.
         CEndingCase{"PathLongerThanItsBuffer",
                     [] {
                       apci3120sim::ChoisirDisposition(CDisposition::Dev);
-                      apci3120sim::AjouterNoeud(Card(std::string(90, 'n'), 0));
+                      apci3120sim::AjouterNoeud(DecrireCarte(std::string(90, 'n'), 0));
                     },
                     "", "open: No such file or directory\n"}),
     [](const ::testing::TestParamInfo<CEndingCase>& info) { return std::string(info.param.mNom); });

@@ -1,6 +1,6 @@
 // A program whose CGoughArt is a global ends cleanly under the virtual driver, linked or preloaded:
 // the driver is still there when the object closes its cards after main.
-#include "support/Child.h"
+#include "support/ProcessusEnfant.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ TEST(GlobalDrive, EndsCleanlyAfterMain) {
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.mNom);
-    const CChildResult child = RunProgram({c.program}, c.environment);
-    EXPECT_EQ(child.signal, 0);
-    EXPECT_EQ(child.status, 0);
-    EXPECT_EQ(child.err, "");
+    const CResultatEnfant child = ExecuterProgramme({c.program}, c.environment);
+    EXPECT_EQ(child.mSignal, 0);
+    EXPECT_EQ(child.mStatut, 0);
+    EXPECT_EQ(child.mErreurs, "");
   }
 }
 

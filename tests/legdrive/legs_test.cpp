@@ -2,10 +2,10 @@
 // to the card, the end-of-motion wait, the limit test against the legs' ends, faults in mid-motion.
 #include <legdrive/CGoughArt.h>
 
-#include "support/Capture.h"
-#include "support/Legs.h"
-#include "support/ManualClock.h"
-#include "support/VirtualCards.h"
+#include "support/CCaptureSorties.h"
+#include "support/JambesSimulees.h"
+#include "support/CHorlogeManuelle.h"
+#include "support/CTestCarteVirtuelle.h"
 
 #include <cerrno>
 #include <cmath>
@@ -24,33 +24,33 @@ const double kStart = CReglagesJambes{}.mDepart;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class ClosedLoop : public CVirtualCardTest {
+class ClosedLoop : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
-    CVirtualCardTest::SetUp();
-    ScriptOneCard();
+    CTestCarteVirtuelle::SetUp();
+    PreparerUneCarte();
   }
   // Legs from these settings behind the card, and a drive object on it.
   void Open(const CReglagesJambes& legs, const CGoughParamArt& param = CGoughParamArt()) {
     apci3120sim::PlacerJambes(legs);
     mArt = std::make_unique<CGoughArt>(param);
-    mClock.AllowAll();  // the wait's final second is recorded, not slept
+    mClock.AutoriserTout();  // the wait's final second is recorded, not slept
     mArt->ChangerHorloge(mClock);
-    CCapture quiet;
+    CCaptureSorties quiet;
     mArt->Ouvrir();
   }
   // Positions from one reading, which must succeed.
   std::array<double, 6> Read() {
     std::array<double, 6> positions{};
-    CCapture quiet;
+    CCaptureSorties quiet;
     EXPECT_EQ(mArt->LireCodeurs(positions.data()), 0);
     return positions;
   }
   int Send() {
-    CCapture quiet;
-    return SendCommand(*mArt);
+    CCaptureSorties quiet;
+    return EnvoyerCommande(*mArt);
   }
-  CManualClock mClock;
+  CHorlogeManuelle mClock;
   std::unique_ptr<CGoughArt> mArt;
 };
 
@@ -68,18 +68,18 @@ TEST_F(ClosedLoop, AbsoluteCommandSentAndAwaitedArrivesWithinTheTolerance) {
   const double targets[6] = {0.02, 0.05, 0.07, 0.09, 0.11, 0.13};
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.mNom);
-    CReglagesJambes legs = VirtualLegs(kStep);
+    CReglagesJambes legs = ReglerJambesVirtuelles(kStep);
     legs.mVitesseMax = c.mVitesseMax;
     legs.mRetard = c.mRetard;
     legs.mBruit = c.mBruit;
     Open(legs);
     mArt->AllerEnPositionArticulaireAbsolue(targets);
     ASSERT_EQ(Send(), 0);
-    CCapture capture;
+    CCaptureSorties capture;
     const int resultat = mArt->AttendreFinMvt();
-    capture.Stop();
+    capture.Arreter();
     EXPECT_EQ(resultat, 0);
-    EXPECT_FALSE(Contains(capture.Out(), "NB_ITER_MAX atteint"));
+    EXPECT_FALSE(Contains(capture.LireSortie(), "NB_ITER_MAX atteint"));
     const apci3120sim::CEtatJambes state = apci3120sim::LireEtatJambes();
     // The farthest leg had 0.05 m to go: it cannot have been there sooner.
     EXPECT_GE(state.mInstant, (0.05 - kTolerance) / c.mVitesseMax);
@@ -92,17 +92,17 @@ TEST_F(ClosedLoop, AbsoluteCommandSentAndAwaitedArrivesWithinTheTolerance) {
 }
 
 TEST_F(ClosedLoop, TargetBeyondReachKeepsTheWaitUntilNbIterMax) {
-  Open(VirtualLegs(kStep));
+  Open(ReglerJambesVirtuelles(kStep));
   const CReglagesJambes legs;
   const double targets[6] = {0.2, kStart, kStart, kStart, kStart, -0.05};
   mArt->AllerEnPositionArticulaireAbsolue(targets);
   EXPECT_EQ(mArt->mCodesSortie[0], 12000);
   ASSERT_EQ(Send(), 0);
-  CCapture capture;
+  CCaptureSorties capture;
   const int resultat = mArt->AttendreFinMvt();
-  capture.Stop();
+  capture.Arreter();
   EXPECT_EQ(resultat, 0);
-  EXPECT_TRUE(Contains(capture.Out(), "NB_ITER_MAX atteint\n"));
+  EXPECT_TRUE(Contains(capture.LireSortie(), "NB_ITER_MAX atteint\n"));
   const apci3120sim::CEtatJambes state = apci3120sim::LireEtatJambes();
   EXPECT_NEAR(state.mInstant, (CGoughArt::NB_ITER_MAX + 1) * kStep, 1e-6) << "one step per reading";
   // Leg 0 went as far as its highest code takes it; leg 5 as low as the card write's lowest code.
@@ -111,16 +111,16 @@ TEST_F(ClosedLoop, TargetBeyondReachKeepsTheWaitUntilNbIterMax) {
 }
 
 TEST_F(ClosedLoop, RelativeCommandMovesEachLegByItsIncrement) {
-  Open(VirtualLegs(kStep));
+  Open(ReglerJambesVirtuelles(kStep));
   const double increments[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
   const std::array<double, 6> before = Read();
   {
-    CCapture quiet;
+    CCaptureSorties quiet;
     ASSERT_EQ(mArt->IncrementerPositionArticulaire(increments), 0);
   }
   ASSERT_EQ(Send(), 0);
   {
-    CCapture quiet;
+    CCaptureSorties quiet;
     ASSERT_EQ(mArt->AttendreFinMvt(), 0);
   }
   const std::array<double, 6> after = Read();
@@ -128,7 +128,7 @@ TEST_F(ClosedLoop, RelativeCommandMovesEachLegByItsIncrement) {
 }
 
 TEST_F(ClosedLoop, LegsStopAtTheEndsThatTheLimitTestReports) {
-  CReglagesJambes legs = VirtualLegs(kStep);
+  CReglagesJambes legs = ReglerJambesVirtuelles(kStep);
   legs.mButeeBasse = 0.02;
   legs.mButeeHaute = 0.12;
   CGoughParamArt param;
@@ -162,7 +162,7 @@ TEST_F(ClosedLoop, ReadFaultInMidMotionStopsTheWaitAndTheMotionGoesOn) {
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.report);
-    Open(VirtualLegs(kStep));
+    Open(ReglerJambesVirtuelles(kStep));
     const double targets[6] = {0.12, 0.12, 0.12, 0.02, 0.02, 0.02};
     mArt->AllerEnPositionArticulaireAbsolue(targets);
     ASSERT_EQ(Send(), 0);
@@ -170,18 +170,18 @@ TEST_F(ClosedLoop, ReadFaultInMidMotionStopsTheWaitAndTheMotionGoesOn) {
     replies.push_back(CReponse{-1, c.mErreur, std::nullopt});
     apci3120sim::EnfilerReponses(replies);
 
-    CCapture capture;
+    CCaptureSorties capture;
     const int failed = mArt->AttendreFinMvt();
-    capture.Stop();
+    capture.Arreter();
     EXPECT_EQ(failed, -1);
-    EXPECT_TRUE(Contains(capture.Out(), "Erreur: -1\n"));
-    EXPECT_TRUE(Contains(capture.Err(), c.report));
+    EXPECT_TRUE(Contains(capture.LireSortie(), "Erreur: -1\n"));
+    EXPECT_TRUE(Contains(capture.LireErreurs(), c.report));
     const double midway = apci3120sim::LireEtatJambes().mPositions[0];
     EXPECT_GT(midway, kStart + 0.005);
     EXPECT_LT(midway, 0.12 - 0.005);
 
     {
-      CCapture quiet;
+      CCaptureSorties quiet;
       EXPECT_EQ(mArt->AttendreFinMvt(), 0);
     }
     const std::array<double, 6> measured = Read();
@@ -190,15 +190,15 @@ TEST_F(ClosedLoop, ReadFaultInMidMotionStopsTheWaitAndTheMotionGoesOn) {
 }
 
 TEST_F(ClosedLoop, RefusedWriteLeavesTheLegsWhereTheyAre) {
-  Open(VirtualLegs(kStep));
+  Open(ReglerJambesVirtuelles(kStep));
   const double targets[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   mArt->AllerEnPositionArticulaireAbsolue(targets);
   apci3120sim::EnfilerReponses({CReponse{5, 0, std::nullopt}});
-  CCapture capture;
-  const int refused = SendCommand(*mArt);
-  capture.Stop();
+  CCaptureSorties capture;
+  const int refused = EnvoyerCommande(*mArt);
+  capture.Arreter();
   EXPECT_EQ(refused, 5);
-  EXPECT_EQ(capture.Out(), "Time out.\n");
+  EXPECT_EQ(capture.LireSortie(), "Time out.\n");
   for (int reading = 0; reading < 500; ++reading) Read();
   for (double position : Read()) EXPECT_NEAR(position, kStart, kSensorCode);
 
@@ -208,19 +208,19 @@ TEST_F(ClosedLoop, RefusedWriteLeavesTheLegsWhereTheyAre) {
 }
 
 TEST_F(ClosedLoop, OtherInputsKeepTheirScriptedCodesAndScriptedReplyCodesWin) {
-  apci3120sim::ChoisirCodesEntree(CodesFromThousand());
-  Open(VirtualLegs(kStep));
+  apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
+  Open(ReglerJambesVirtuelles(kStep));
   const std::string legCode = std::to_string(3340 + std::lround(kStart * 427786.0));
   std::array<std::uint32_t, 16> scripted;
   scripted.fill(777);
   apci3120sim::EnfilerReponses({CReponse{}, CReponse{0, 0, scripted}});
 
   double codes[6];
-  CCapture capture;
+  CCaptureSorties capture;
   mArt->LireTensionsCodeurs(codes);
   mArt->LireTensionsCodeurs(codes);
-  capture.Stop();
-  const std::vector<std::string> lines = Lines(capture.Out());
+  capture.Arreter();
+  const std::vector<std::string> lines = DecouperLignes(capture.LireSortie());
   ASSERT_EQ(lines.size(), 44u);
   for (int j = 0; j < 16; ++j) {
     const bool leg = j == 1 || j == 4 || j == 5 || j == 9 || j == 12 || j == 14;

@@ -4,9 +4,9 @@
 
 #include <legdrive/apci3120_driver.h>
 
-#include "support/Capture.h"
-#include "support/Legs.h"
-#include "support/VirtualCards.h"
+#include "support/CCaptureSorties.h"
+#include "support/JambesSimulees.h"
+#include "support/CTestCarteVirtuelle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -61,7 +61,7 @@ private:
           if (commande.mCodesSortie[k] != DefaultCode(commande.mPositionsCibles[k])) ++mMismatches;
         }
         std::copy(commande.mCodesSortie, commande.mCodesSortie + 6, sent);
-        SendCommand(mArt);
+        EnvoyerCommande(mArt);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -72,13 +72,13 @@ private:
   std::thread mThread;
 };
 
-class LegsInVelocityMode : public CVirtualCardTest {
+class LegsInVelocityMode : public CTestCarteVirtuelle {
 protected:
   void Open(const CReglagesJambes& legs) {
-    ScriptOneCard();
+    PreparerUneCarte();
     apci3120sim::PlacerJambes(legs);
     mArt = std::make_unique<CGoughArt>();
-    CCapture quiet;
+    CCaptureSorties quiet;
     mArt->Ouvrir();
   }
   std::unique_ptr<CGoughArt> mArt;
@@ -102,7 +102,7 @@ TEST_F(LegsInVelocityMode, EachLegMovesAtTheSpeedThatTheLoopPeriodGives) {
   const double velocities[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
   const double stored[6] = {0.025, -0.025, 0.035, -0.035, 0.02, 0};
 
-  CCapture quiet;
+  CCaptureSorties quiet;
   CEtatJambes first;
   CEtatJambes last;
   bool served = false;
@@ -118,7 +118,7 @@ TEST_F(LegsInVelocityMode, EachLegMovesAtTheSpeedThatTheLoopPeriodGives) {
     mismatches = forwarder.Mismatches();
   }
   mArt.reset();
-  quiet.Stop();
+  quiet.Arreter();
   ASSERT_TRUE(served);
   EXPECT_EQ(mismatches, 0) << "a copy mixed two commands";
 
@@ -149,9 +149,9 @@ TEST_F(LegsInVelocityMode, ReadFaultsInMidMotionAreReportedEachPeriodAndTheMotio
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.report);
     apci3120sim::Reinitialiser();
-    Open(VirtualLegs(kPasDeTemps));
+    Open(ReglerJambesVirtuelles(kPasDeTemps));
     const double velocities[6] = {0.02, 0.02, 0.02, -0.02, -0.02, -0.02};
-    CCapture capture;
+    CCaptureSorties capture;
     bool served = false;
     const CEtatJambes start = apci3120sim::LireEtatJambes();
     CEtatJambes before, held, stillHeld, resumed;
@@ -172,10 +172,10 @@ TEST_F(LegsInVelocityMode, ReadFaultsInMidMotionAreReportedEachPeriodAndTheMotio
       mArt->ArreterVitesseArticulaire();
     }
     mArt.reset();
-    capture.Stop();
+    capture.Arreter();
     ASSERT_TRUE(served);
-    EXPECT_GE(Count(Lines(capture.Out()), "Erreur: -1"), 5u);
-    EXPECT_TRUE(Contains(capture.Err(), c.report));
+    EXPECT_GE(Count(DecouperLignes(capture.LireSortie()), "Erreur: -1"), 5u);
+    EXPECT_TRUE(Contains(capture.LireErreurs(), c.report));
     for (int k = 0; k < 6; ++k) {
       SCOPED_TRACE("leg " + std::to_string(k));
       const double direction = velocities[k] > 0 ? 1 : -1;

@@ -1,11 +1,11 @@
 // Leg positions, the limit test, position commands and the end-of-motion wait.
 #include <legdrive/CGoughArt.h>
 
-#include "support/Capture.h"
-#include "support/ExactDouble.h"
-#include "support/ManualClock.h"
-#include "support/OutputCode.h"
-#include "support/VirtualCards.h"
+#include "support/CCaptureSorties.h"
+#include "support/ArithmetiqueExacte.h"
+#include "support/CHorlogeManuelle.h"
+#include "support/CodeSortieJambe.h"
+#include "support/CTestCarteVirtuelle.h"
 
 #include <cerrno>
 #include <cmath>
@@ -38,18 +38,18 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(PositionCommand, CodesTruncateAndClampWithTheDefaultParameters) {
   struct CCase {
-    double target;
+    double mCible;
     float code;
   } cases[] = {{0, 4510},          {0.0625, 7853},    {0.125, 11197},   {0.345, 12000},
                {-0.01, 4510},      {kNaN, 4510},      {1e300, 12000},   {-1e300, 4510},
                {kInf, 12000},      {-kInf, 4510},     {4e4, 12000}};
   CGoughArt art;
   for (const CCase& c : cases) {
-    const double targets[6] = {c.target, c.target, c.target, c.target, c.target, c.target};
+    const double targets[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
     EXPECT_EQ(art.AllerEnPositionArticulaireAbsolue(targets), 0);
     for (int k = 0; k < 6; ++k) {
-      EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.target << " leg " << k;
-      EXPECT_TRUE(SameBits(art.mPositionsCibles[k], c.target)) << "the target is kept as given";
+      EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.mCible << " leg " << k;
+      EXPECT_TRUE(SameBits(art.mPositionsCibles[k], c.mCible)) << "the target is kept as given";
     }
   }
 }
@@ -97,29 +97,29 @@ TEST(LimitTest, ComparesStrictlyUpperLimitFirst) {
   EXPECT_EQ(odd.EstEnButee(0.4, 0), 1);
 }
 
-class Positions : public CVirtualCardTest {
+class Positions : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
-    CVirtualCardTest::SetUp();
-    ScriptOneCard();
+    CTestCarteVirtuelle::SetUp();
+    PreparerUneCarte();
   }
   // Opens the cards quietly and runs `body` with its output captured; pauses are recorded, not slept.
   void Run(CGoughArt& art, const std::function<void()>& body) {
-    mClock.AllowAll();
+    mClock.AutoriserTout();
     art.ChangerHorloge(mClock);
     {
-      CCapture quiet;
+      CCaptureSorties quiet;
       art.Ouvrir();
     }
-    CCapture capture;
+    CCaptureSorties capture;
     body();
-    capture.Stop();
-    mOut = capture.Out();
-    mErr = capture.Err();
+    capture.Arreter();
+    mSortie = capture.LireSortie();
+    mErreurs = capture.LireErreurs();
   }
-  std::string mOut;
-  std::string mErr;
-  CManualClock mClock;
+  std::string mSortie;
+  std::string mErreurs;
+  CHorlogeManuelle mClock;
 };
 
 
@@ -147,7 +147,7 @@ TEST_F(Positions, ReadHandsOnTheResultAndConvertsWhateverTheBlockHolds) {
   for (const CReponse& reply : {CReponse{7, 0, {}}, CReponse{-1, EIO, {}}}) {
     SCOPED_TRACE(reply.mResultat);
     apci3120sim::Reinitialiser();
-    ScriptOneCard();
+    PreparerUneCarte();
     apci3120sim::EnfilerReponses({reply});
     CGoughArt art;
     double positions[6];
@@ -162,7 +162,7 @@ TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
   const std::array<std::int32_t, 6> legCodes = {3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778};
   apci3120sim::ChoisirCodesEntree(LegCodes(legCodes));
   double measured[6];
-  for (int k = 0; k < 6; ++k) measured[k] = exact::Divide(legCodes[k] - 3340, 427786);
+  for (int k = 0; k < 6; ++k) measured[k] = exact::Diviser(legCodes[k] - 3340, 427786);
   CGoughArt art;
   const double first[6] = {0.3, 0.3, 0.3, 0.3, 0.3, 0.3};
   art.AllerEnPositionArticulaireAbsolue(first);
@@ -181,7 +181,7 @@ TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(afterZero[k], measured[k]) << "leg " << k;
     EXPECT_DOUBLE_EQ(afterSteps[k], measured[k] + steps[k]) << "from the measure, not the previous target";
-    EXPECT_EQ(art.mCodesSortie[k], DefaultLegCode(afterSteps[k])) << "leg " << k;
+    EXPECT_EQ(art.mCodesSortie[k], CalculerCodeJambeParDefaut(afterSteps[k])) << "leg " << k;
   }
 }
 
@@ -196,8 +196,8 @@ TEST_F(Positions, RelativeCommandAfterAFailedReadChangesNothing) {
   int result = 0;
   Run(art, [&] { result = art.IncrementerPositionArticulaire(steps); });
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(mOut, "Erreur: -1\n");
-  EXPECT_EQ(mErr, "ioctl: Input/output error\n");
+  EXPECT_EQ(mSortie, "Erreur: -1\n");
+  EXPECT_EQ(mErreurs, "ioctl: Input/output error\n");
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(art.mPositionsCibles[k], targets[k]);
     EXPECT_EQ(art.mCodesSortie[k], codes[k]);
@@ -210,7 +210,7 @@ TEST_F(Positions, RelativeCommandAfterADriverCodeCommandsNothing) {
   for (int code = 1; code <= 9; ++code) {
     SCOPED_TRACE(code);
     apci3120sim::Reinitialiser();
-    ScriptOneCard();
+    PreparerUneCarte();
     apci3120sim::EnfilerReponses({CReponse{code, 0, {}}});
     CGoughArt art;
     const double targets[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
@@ -221,7 +221,7 @@ TEST_F(Positions, RelativeCommandAfterADriverCodeCommandsNothing) {
     int result = 0;
     Run(art, [&] { result = art.IncrementerPositionArticulaire(zero); });
     EXPECT_EQ(result, -1);
-    EXPECT_NE(mOut.find("Erreur: " + std::to_string(code) + "\n"), std::string::npos);
+    EXPECT_NE(mSortie.find("Erreur: " + std::to_string(code) + "\n"), std::string::npos);
     for (int k = 0; k < 6; ++k) {
       EXPECT_EQ(art.mPositionsCibles[k], targets[k]);
       EXPECT_EQ(art.mCodesSortie[k], codes[k]);
@@ -247,8 +247,8 @@ TEST_F(Positions, WaitGoesOnAtADeviationOfExactlyTheTolerance) {
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 2u);
-  EXPECT_EQ(Lines(mOut).size(), 44u);
-  EXPECT_EQ(mOut.find("NB_ITER_MAX"), std::string::npos);
+  EXPECT_EQ(DecouperLignes(mSortie).size(), 44u);
+  EXPECT_EQ(mSortie.find("NB_ITER_MAX"), std::string::npos);
 }
 
 TEST_F(Positions, WaitGivesUpOnTheReadingAfterTheBound) {
@@ -261,11 +261,11 @@ TEST_F(Positions, WaitGivesUpOnTheReadingAfterTheBound) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 30001u);
   const std::string ending = "Lecture 5 = 3340\nNB_ITER_MAX atteint\n";
-  ASSERT_GE(mOut.size(), ending.size());
-  EXPECT_EQ(mOut.substr(mOut.size() - ending.size()), ending);
-  EXPECT_EQ(mOut.find("NB_ITER_MAX"), mOut.size() - ending.size() + 17) << "said once";
-  EXPECT_EQ(Lines(mOut).size(), 30001u * 22 + 1);
-  EXPECT_EQ(mClock.Pauses(), (std::vector<CPauseSeen>{{1000000, 30001}})) << "one second, after the last reading";
+  ASSERT_GE(mSortie.size(), ending.size());
+  EXPECT_EQ(mSortie.substr(mSortie.size() - ending.size()), ending);
+  EXPECT_EQ(mSortie.find("NB_ITER_MAX"), mSortie.size() - ending.size() + 17) << "said once";
+  EXPECT_EQ(DecouperLignes(mSortie).size(), 30001u * 22 + 1);
+  EXPECT_EQ(mClock.LirePauses(), (std::vector<CPauseVue>{{1000000, 30001}})) << "one second, after the last reading";
 }
 
 // The targets are exactly the positions that a block left as sent converts to: a reading answered
@@ -275,7 +275,7 @@ TEST_F(Positions, WaitComparesNoReadingAnsweredWithADriverCode) {
   double untouched[6];
   {
     apci3120sim::EnfilerReponses({CReponse{7, 0, {}}});
-    CCapture quiet;
+    CCaptureSorties quiet;
     art.Ouvrir();
     ASSERT_EQ(art.LireCodeurs(untouched), 7);
   }
@@ -288,15 +288,15 @@ TEST_F(Positions, WaitComparesNoReadingAnsweredWithADriverCode) {
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u + 5u);
-  EXPECT_EQ(mOut.find("NB_ITER_MAX"), std::string::npos);
+  EXPECT_EQ(mSortie.find("NB_ITER_MAX"), std::string::npos);
 
   // Only driver codes: each reading still counts toward the bound.
   apci3120sim::ChoisirReponseParDefaut(CReponse{8, 0, {}});
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u + 5u + 30001u);
-  EXPECT_EQ(Lines(mOut).size(), 30001u + 1);
-  EXPECT_EQ(mOut.substr(mOut.size() - 20), "NB_ITER_MAX atteint\n");
+  EXPECT_EQ(DecouperLignes(mSortie).size(), 30001u + 1);
+  EXPECT_EQ(mSortie.substr(mSortie.size() - 20), "NB_ITER_MAX atteint\n");
 }
 
 TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
@@ -308,8 +308,8 @@ TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
   Run(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, -1);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u);
-  EXPECT_EQ(mOut, "Erreur: -1\n");
-  EXPECT_EQ(mErr, "ioctl: Device or resource busy\n");
+  EXPECT_EQ(mSortie, "Erreur: -1\n");
+  EXPECT_EQ(mErreurs, "ioctl: Device or resource busy\n");
 }
 
 // The wait pauses one second once the legs have arrived, never between readings, and not at all when
@@ -319,7 +319,7 @@ TEST_F(Positions, WaitPausesOneSecondAfterArrivalAndNeverAfterAFailedReading) {
     const char* mNom;
     std::vector<CReponse> replies;
     int mResultat;
-    std::vector<CPauseSeen> pauses;
+    std::vector<CPauseVue> pauses;
   } cases[] = {
       {"arrival at the first reading", {CReponse{0, 0, Uniform(4)}}, 0, {{1000000, 1}}},
       {"arrival at the third reading",
@@ -332,30 +332,30 @@ TEST_F(Positions, WaitPausesOneSecondAfterArrivalAndNeverAfterAFailedReading) {
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
-    ScriptOneCard();
-    CManualClock clock;
+    PreparerUneCarte();
+    CHorlogeManuelle clock;
     CGoughArt art(TenThousandPerMetre());
     const double zero[6] = {};
     art.AllerEnPositionArticulaireAbsolue(zero);
     {
-      CCapture quiet;
+      CCaptureSorties quiet;
       art.Ouvrir();
     }
     const std::size_t before = apci3120sim::CompterRequetes();
     apci3120sim::EnfilerReponses(c.replies);
     apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a reading beyond the script fails
-    clock.AllowAll();
+    clock.AutoriserTout();
     art.ChangerHorloge(clock);
     int result = -99;
     {
-      CCapture capture;
+      CCaptureSorties capture;
       result = art.AttendreFinMvt();
     }
     EXPECT_EQ(result, c.mResultat);
     EXPECT_EQ(apci3120sim::CompterRequetes() - before, c.replies.size());
-    std::vector<CPauseSeen> expected = c.pauses;
-    for (CPauseSeen& pause : expected) pause.requestsBefore += before;
-    EXPECT_EQ(clock.Pauses(), expected);
+    std::vector<CPauseVue> expected = c.pauses;
+    for (CPauseVue& pause : expected) pause.mRequetesAvant += before;
+    EXPECT_EQ(clock.LirePauses(), expected);
   }
 }
 

@@ -1,5 +1,5 @@
 // An unmodified program that uses the leg drive, run under the preloaded virtual driver.
-#include "support/Child.h"
+#include "support/ProcessusEnfant.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@ namespace {
 struct CPreloadCase {
   const char* mNom;
   std::vector<std::string> environment;
-  int status;
-  std::string out;
-  std::string err;
+  int mStatut;
+  std::string mSortie;
+  std::string mErreurs;
 };
 
 void PrintTo(const CPreloadCase& c, std::ostream* os) { *os << c.mNom; }
@@ -40,10 +40,10 @@ class Preload : public ::testing::TestWithParam<CPreloadCase> {};
 TEST_P(Preload, ProgramSeesTheScriptedCards) {
   std::vector<std::string> environment = {"LD_PRELOAD=" LEGDRIVE_TEST_PRELOAD};
   environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
-  const CChildResult child = RunProgram({LEGDRIVE_TEST_PROGRAM}, environment);
-  EXPECT_EQ(child.status, GetParam().status);
-  EXPECT_EQ(child.out, GetParam().out);
-  EXPECT_EQ(child.err, GetParam().err);
+  const CResultatEnfant child = ExecuterProgramme({LEGDRIVE_TEST_PROGRAM}, environment);
+  EXPECT_EQ(child.mStatut, GetParam().mStatut);
+  EXPECT_EQ(child.mSortie, GetParam().mSortie);
+  EXPECT_EQ(child.mErreurs, GetParam().mErreurs);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,8 +2,8 @@
 // otherwise hands over to the C library's.
 #include <legdrive/CGoughArt.h>
 
-#include "support/Capture.h"
-#include "support/VirtualCards.h"
+#include "support/CCaptureSorties.h"
+#include "support/CTestCarteVirtuelle.h"
 
 #include <atomic>
 #include <cerrno>
@@ -24,30 +24,30 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 
 namespace {
 
-class ThreadFailure : public CVirtualCardTest {};
+class ThreadFailure : public CTestCarteVirtuelle {};
 
 TEST_F(ThreadFailure, IsReportedLeavesVelocityModeIdleAndTheNextCommandTriesAgain) {
-  ScriptOneCard();
+  PreparerUneCarte();
   const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
   auto art = std::make_unique<CGoughArt>();
-  CCapture capture;
+  CCaptureSorties capture;
   art->Ouvrir();
   gCreationRefused = true;
   const int refused = art->EnvoyerVitesseArticulaire(velocities);
   const bool idle = art->mArretVitesse;
   const std::string errAfterRefusal = [&] {
-    capture.Stop();
-    return capture.Err();
+    capture.Arreter();
+    return capture.LireErreurs();
   }();
-  const std::string outAfterRefusal = capture.Out();
+  const std::string outAfterRefusal = capture.LireSortie();
 
   gCreationRefused = false;
-  CCapture again;
+  CCaptureSorties again;
   const int started = art->EnvoyerVitesseArticulaire(velocities);
   const bool running = !art->mArretVitesse;
   const bool served = apci3120sim::AttendreRequetes(1, std::chrono::seconds(60));
   art.reset();
-  again.Stop();
+  again.Arreter();
 
   EXPECT_EQ(refused, -1);
   EXPECT_TRUE(idle);
@@ -56,7 +56,7 @@ TEST_F(ThreadFailure, IsReportedLeavesVelocityModeIdleAndTheNextCommandTriesAgai
   EXPECT_EQ(started, 0);
   EXPECT_TRUE(running);
   EXPECT_TRUE(served);
-  EXPECT_EQ(again.Err(), "Lancement\ntemps : 0.02\n");
+  EXPECT_EQ(again.LireErreurs(), "Lancement\ntemps : 0.02\n");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The joint velocity loop, on its own thread, against the virtual driver.
 #include <legdrive/CGoughArt.h>
 
-#include "support/Capture.h"
-#include "support/ManualClock.h"
-#include "support/OutputCode.h"
-#include "support/VirtualCards.h"
+#include "support/CCaptureSorties.h"
+#include "support/CHorlogeManuelle.h"
+#include "support/CodeSortieJambe.h"
+#include "support/CTestCarteVirtuelle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,14 +54,14 @@ CSnapshot Snapshot(const CGoughArt& art) {
   return snapshot;
 }
 
-class VelocityLoop : public CVirtualCardTest {
+class VelocityLoop : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
-    CVirtualCardTest::SetUp();
-    ScriptOneCard();
+    CTestCarteVirtuelle::SetUp();
+    PreparerUneCarte();
     apci3120sim::ChoisirCodesEntree(Inputs(0));
     mArt = std::make_unique<CGoughArt>();
-    CCapture quiet;
+    CCaptureSorties quiet;
     mArt->Ouvrir();
   }
   // Waits until the driver has served `more` requests beyond those served so far.
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestReadings) {
   const double velocities[6] = {0, 0.1, -0.2, 0.05, -0.0, -1e-9};
-  CCapture capture;
+  CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(velocities);
   const bool running = !mArt->mArretVitesse;
   const bool served = ServeMore(2);
@@ -83,7 +83,7 @@ TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestRe
   const bool servedMoved = ServeMore(2);
   const CSnapshot snapshot = Snapshot(*mArt);
   mArt.reset();
-  capture.Stop();
+  capture.Arreter();
 
   ASSERT_TRUE(served && servedMoved);
   EXPECT_TRUE(running);
@@ -96,38 +96,38 @@ TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestRe
   EXPECT_EQ(snapshot.velocities[0], 0.0);
   EXPECT_TRUE(std::signbit(snapshot.velocities[4])) << "a negative zero is kept";
   EXPECT_EQ(snapshot.targets[0], Position(moved, 0)) << "velocity 0 keeps the measured position";
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.mCodes[k], DefaultLegCode(snapshot.targets[k])) << "leg " << k;
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.mCodes[k], CalculerCodeJambeParDefaut(snapshot.targets[k])) << "leg " << k;
 }
 
 // Each period reads the card once and then sleeps 20 ms; the first reading comes before any sleep.
 // The clock holds each sleep until the test lets it end, so the periods are counted, not timed.
 TEST_F(VelocityLoop, EachPeriodReadsOnceThenSleeps20MillisecondsStartingAtOnce) {
-  CManualClock clock;
+  CHorlogeManuelle clock;
   mArt->ChangerHorloge(clock);
   const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   const std::size_t before = apci3120sim::CompterRequetes();
-  CCapture capture;
+  CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(velocities);
-  bool sleeping = clock.WaitForPauses(1, kBound);
+  bool sleeping = clock.AttendrePauses(1, kBound);
   for (std::size_t period = 1; period < 3 && sleeping; ++period) {
-    clock.Allow(1);
-    sleeping = clock.WaitForPauses(period + 1, kBound);
+    clock.Autoriser(1);
+    sleeping = clock.AttendrePauses(period + 1, kBound);
   }
   // Held in its third sleep, the loop must not read.
   const bool readWhileAsleep = apci3120sim::AttendreRequetes(before + 4, kQuiet);
   mArt->ArreterVitesseArticulaire();
-  clock.AllowAll();
+  clock.AutoriserTout();
   mArt.reset();
-  capture.Stop();
+  capture.Arreter();
 
   ASSERT_TRUE(sleeping);
   EXPECT_FALSE(readWhileAsleep);
-  const std::vector<CPauseSeen> pauses = clock.Pauses();
+  const std::vector<CPauseVue> pauses = clock.LirePauses();
   ASSERT_EQ(pauses.size(), 3u) << "the stop is seen after the sleep in progress";
   for (std::size_t i = 0; i < pauses.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(pauses[i].microseconds, 20000u);
-    EXPECT_EQ(pauses[i].requestsBefore, before + i + 1) << "one reading per period, before its sleep";
+    EXPECT_EQ(pauses[i].mMicrosecondes, 20000u);
+    EXPECT_EQ(pauses[i].mRequetesAvant, before + i + 1) << "one reading per period, before its sleep";
   }
   EXPECT_EQ(apci3120sim::CompterRequetes(), before + 3);
 }
@@ -135,44 +135,44 @@ TEST_F(VelocityLoop, EachPeriodReadsOnceThenSleeps20MillisecondsStartingAtOnce) 
 TEST_F(VelocityLoop, SecondCommandOnlyReplacesTheVelocities) {
   const double first[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   const double second[6] = {-0.1, 0, 0, 0, 0, 0.2};
-  CCapture capture;
+  CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(first);
   const bool served = ServeMore(1);
   const int result = mArt->EnvoyerVitesseArticulaire(second);
   const CSnapshot snapshot = Snapshot(*mArt);
   const bool servedAfter = ServeMore(2);
   mArt.reset();
-  capture.Stop();
+  capture.Arreter();
 
   ASSERT_TRUE(served && servedAfter);
   EXPECT_EQ(result, 0);
   EXPECT_DOUBLE_EQ(snapshot.velocities[0], -0.115);
   EXPECT_DOUBLE_EQ(snapshot.velocities[5], 0.215);
-  const std::vector<std::string> out = Lines(capture.Out());
+  const std::vector<std::string> out = DecouperLignes(capture.LireSortie());
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0], "Ici");
   EXPECT_EQ(Count(out, "Ici"), 1u) << "one thread";
-  EXPECT_EQ(capture.Err(), "Lancement\ntemps : 0.02\n");
+  EXPECT_EQ(capture.LireErreurs(), "Lancement\ntemps : 0.02\n");
   EXPECT_EQ(Count(out, "Lecture 0 = 24729"), apci3120sim::CompterRequetes()) << "one read per period";
 }
 
 TEST_F(VelocityLoop, StopWhenIdleChangesNothing) {
-  CCapture capture;
+  CCaptureSorties capture;
   mArt->ArreterVitesseArticulaire();
   const bool stopped = mArt->mArretVitesse;
   const CSnapshot snapshot = Snapshot(*mArt);
   const bool anyRequest = apci3120sim::AttendreRequetes(1, kQuiet);
-  capture.Stop();
+  capture.Arreter();
   EXPECT_TRUE(stopped);
   EXPECT_FALSE(anyRequest);
-  EXPECT_EQ(capture.Out(), "");
-  EXPECT_EQ(capture.Err(), "");
+  EXPECT_EQ(capture.LireSortie(), "");
+  EXPECT_EQ(capture.LireErreurs(), "");
   for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.velocities[k], 0.0);
 }
 
 TEST_F(VelocityLoop, RestartAfterAStopRunsOneNewLoop) {
   const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
-  CCapture capture;
+  CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(velocities);
   const bool served = ServeMore(2);
   mArt->ArreterVitesseArticulaire();
@@ -187,14 +187,14 @@ TEST_F(VelocityLoop, RestartAfterAStopRunsOneNewLoop) {
   mArt.reset();
   const std::size_t served_at_end = apci3120sim::CompterRequetes();
   const bool requestAfterEnd = apci3120sim::AttendreRequetes(served_at_end + 1, kQuiet);
-  capture.Stop();
+  capture.Arreter();
 
   ASSERT_TRUE(served && servedAgain && servedThird);
   EXPECT_TRUE(stopping);
   EXPECT_TRUE(restarted);
   EXPECT_FALSE(requestAfterEnd) << "no loop outlives the object";
-  EXPECT_EQ(Count(Lines(capture.Out()), "Ici"), 3u);
-  EXPECT_EQ(capture.Err(), "Lancement\ntemps : 0.02\nLancement\ntemps : 0.02\nLancement\ntemps : 0.02\n");
+  EXPECT_EQ(Count(DecouperLignes(capture.LireSortie()), "Ici"), 3u);
+  EXPECT_EQ(capture.LireErreurs(), "Lancement\ntemps : 0.02\nLancement\ntemps : 0.02\nLancement\ntemps : 0.02\n");
 }
 
 // A failed read, or one answered with a driver code (whose block holds channel numbers, not
@@ -212,20 +212,20 @@ TEST_F(VelocityLoop, EveryReadNotSucceedingGivesOneErrorLinePerPeriodCommandsNot
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.reply.mResultat);
     apci3120sim::Reinitialiser();
-    ScriptOneCard();
+    PreparerUneCarte();
     mArt = std::make_unique<CGoughArt>();
     {
-      CCapture quiet;
+      CCaptureSorties quiet;
       mArt->Ouvrir();
     }
     apci3120sim::ChoisirReponseParDefaut(c.reply);
     const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
-    CCapture capture;
+    CCaptureSorties capture;
     mArt->EnvoyerVitesseArticulaire(velocities);
     const bool served = ServeMore(5);
     mArt->ArreterVitesseArticulaire();
     mArt->Ouvrir();  // waits for the loop to end
-    capture.Stop();
+    capture.Arreter();
 
     ASSERT_TRUE(served);
     const CSnapshot after = Snapshot(*mArt);
@@ -236,8 +236,8 @@ TEST_F(VelocityLoop, EveryReadNotSucceedingGivesOneErrorLinePerPeriodCommandsNot
       out += c.outPerPeriod;
       err += c.errPerPeriod;
     }
-    EXPECT_EQ(capture.Out(), out + "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n");
-    EXPECT_EQ(capture.Err(), err);
+    EXPECT_EQ(capture.LireSortie(), out + "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n");
+    EXPECT_EQ(capture.LireErreurs(), err);
   }
 }
 
@@ -247,8 +247,8 @@ TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
   for (bool stopFirst : {false, true}) {
     SCOPED_TRACE(stopFirst ? "stopping" : "running");
     apci3120sim::Reinitialiser();
-    ScriptOneCard();
-    CCapture capture;
+    PreparerUneCarte();
+    CCaptureSorties capture;
     auto art = std::make_unique<CGoughArt>();
     art->Ouvrir();
     art->EnvoyerVitesseArticulaire(velocities);
@@ -257,7 +257,7 @@ TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
     art.reset();
     const std::size_t served_at_end = apci3120sim::CompterRequetes();
     const bool requestAfterEnd = apci3120sim::AttendreRequetes(served_at_end + 1, kQuiet);
-    capture.Stop();
+    capture.Arreter();
     ASSERT_TRUE(served);
     EXPECT_FALSE(requestAfterEnd);
     EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
@@ -266,14 +266,14 @@ TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
 
 TEST_F(VelocityLoop, OuvrirAgainEndsVelocityModeBeforeReplacingTheCards) {
   const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
-  CCapture capture;
+  CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(velocities);
   const bool served = ServeMore(1);
   mArt->Ouvrir();
   const bool stopped = mArt->mArretVitesse;
   const std::size_t served_at_reopen = apci3120sim::CompterRequetes();
   const bool requestAfter = apci3120sim::AttendreRequetes(served_at_reopen + 1, kQuiet);
-  capture.Stop();
+  capture.Arreter();
   ASSERT_TRUE(served);
   EXPECT_TRUE(stopped);
   EXPECT_FALSE(requestAfter);
@@ -289,7 +289,7 @@ TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
   for (int k = 0; k < 6; ++k) measuredPositions[k] = Position(inputs, k);
   std::vector<std::string> mixed;
   int waitResult = -99;
-  CCapture capture;
+  CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(still);  // the loop sets every target to its measured position
   const bool served = ServeMore(1);
   for (int i = 0; i < 150; ++i) {
@@ -304,14 +304,14 @@ TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
     bool fromCaller = true, fromMeasure = true;
     for (int k = 0; k < 6; ++k) {
       fromCaller = fromCaller && s.targets[k] == s.targets[0] && s.mCodes[k] == s.mCodes[0];
-      fromMeasure = fromMeasure && s.targets[k] == measuredPositions[k] && s.mCodes[k] == DefaultLegCode(measuredPositions[k]);
+      fromMeasure = fromMeasure && s.targets[k] == measuredPositions[k] && s.mCodes[k] == CalculerCodeJambeParDefaut(measuredPositions[k]);
     }
     if (!fromCaller && !fromMeasure) mixed.push_back("round " + std::to_string(i));
   }
   mArt->IncrementerPositionArticulaire(still);
   waitResult = mArt->AttendreFinMvt();
   mArt.reset();
-  capture.Stop();
+  capture.Arreter();
 
   ASSERT_TRUE(served);
   EXPECT_TRUE(mixed.empty()) << mixed.front();

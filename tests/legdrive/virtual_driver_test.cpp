@@ -1,5 +1,5 @@
 // The virtual driver's boundary: what reaches it and what goes on to the C library.
-#include "support/VirtualCards.h"
+#include "support/CTestCarteVirtuelle.h"
 
 #include <legdrive/apci3120_driver.h>
 
@@ -25,12 +25,12 @@ int __fxstat(int version, int fd, struct stat* buf);
 
 namespace {
 
-class VirtualDriver : public CVirtualCardTest {
+class VirtualDriver : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
-    CVirtualCardTest::SetUp();
+    CTestCarteVirtuelle::SetUp();
     apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-    apci3120sim::AjouterNoeud(Card("0", 3));
+    apci3120sim::AjouterNoeud(DecrireCarte("0", 3));
   }
 };
 
@@ -107,7 +107,7 @@ TEST_F(VirtualDriver, ScriptedRepliesComeInTurnThenTheDefault) {
   ASSERT_GE(fd, 0);
   std::array<std::uint32_t, 16> own{};
   own.fill(77);
-  apci3120sim::ChoisirCodesEntree(CodesFromThousand());
+  apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   apci3120sim::EnfilerReponses({{0, 0, own}, {-1, EIO, {}}, {3, 0, {}}});
   apci3120sim::ChoisirReponseParDefaut({-1, EAGAIN, {}});
   std::vector<int> results, errors;
@@ -141,7 +141,7 @@ TEST_F(VirtualDriver, KeepsTheRecentRecordsUnlessToldToKeepThemAll) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-    apci3120sim::AjouterNoeud(Card("0", 0));
+    apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
     if (c.keep != 0) apci3120sim::GarderEnregistrements(c.keep);
     for (std::uint32_t i = 0; i < 3000; ++i) {
       const int fd = open("/dev/apci3120/0", O_RDWR);

@@ -6,9 +6,9 @@
 
 namespace exact {
 
-double Multiply(double a, double b);
-double Add(double a, double b);
-double Subtract(double a, double b);
-double Divide(double a, double b);  // b not zero
+double Multiplier(double a, double b);
+double Additionner(double a, double b);
+double Soustraire(double a, double b);
+double Diviser(double a, double b);  // b not zero
 
 }  // namespace exact

@@ -9,22 +9,22 @@
 #include <vector>
 
 // Every test starts from a virtual driver with no card directory.
-class CVirtualCardTest : public ::testing::Test {
+class CTestCarteVirtuelle : public ::testing::Test {
 protected:
   void SetUp() override { apci3120sim::Reinitialiser(); }
 };
 
 // One character-device node of this name and minor number.
-apci3120sim::CNoeud Card(const std::string& name, unsigned minor);
+apci3120sim::CNoeud DecrireCarte(const std::string& name, unsigned minor);
 
 // The dev layout with one card, node "0" of minor 0.
-void ScriptOneCard();
+void PreparerUneCarte();
 
 // Input codes 1000 + j on channel j.
-std::array<std::uint32_t, 16> CodesFromThousand();
+std::array<std::uint32_t, 16> CalculerCodesDepuisMille();
 
 // The text split into its lines, line ends dropped.
-std::vector<std::string> Lines(const std::string& text);
+std::vector<std::string> DecouperLignes(const std::string& text);
 
 // The descriptor the driver handed out for this path (-1 when it never opened).
-int DescriptorOpenedFor(const std::string& path);
+int TrouverDescripteurOuvert(const std::string& path);

@@ -1,6 +1,6 @@
-#include "Child.h"
+#include "ProcessusEnfant.h"
 
-#include "Capture.h"
+#include "CCaptureSorties.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 namespace {
 
-int NewTemporaryFile() {
+int CreerFichierTemporaire() {
   char name[] = "/tmp/legdrive-child-XXXXXX";
   const int fd = mkstemp(name);
   if (fd < 0) throw std::runtime_error("cannot create a capture file");
@@ -21,9 +21,9 @@ int NewTemporaryFile() {
 
 }  // namespace
 
-CChildResult RunInChild(const std::function<void()>& body) {
-  const int out = NewTemporaryFile();
-  const int err = NewTemporaryFile();
+CResultatEnfant ExecuterDansEnfant(const std::function<void()>& body) {
+  const int out = CreerFichierTemporaire();
+  const int err = CreerFichierTemporaire();
   std::cout.flush();
   std::fflush(nullptr);
   const pid_t pid = fork();
@@ -31,7 +31,7 @@ CChildResult RunInChild(const std::function<void()>& body) {
   if (pid == 0) {
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    ForgetCapturesInChild();
+    OublierCapturesDansEnfant();
     body();
     std::cout.flush();
     std::fflush(nullptr);
@@ -39,18 +39,18 @@ CChildResult RunInChild(const std::function<void()>& body) {
   }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  CChildResult result;
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
-  result.out = ReadWhole(out);
-  result.err = ReadWhole(err);
+  CResultatEnfant result;
+  if (WIFEXITED(wstatus)) result.mStatut = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) result.mSignal = WTERMSIG(wstatus);
+  result.mSortie = LireTout(out);
+  result.mErreurs = LireTout(err);
   close(out);
   close(err);
   return result;
 }
 
-CChildResult RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-  return RunInChild([&] {
+CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  return ExecuterDansEnfant([&] {
     for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -1,4 +1,4 @@
-#include "ExactDouble.h"
+#include "ArithmetiqueExacte.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -196,7 +196,7 @@ CValeur SommeSignee(CValeur a, CValeur b) {
 
 }  // namespace
 
-double Multiply(double a, double b) {
+double Multiplier(double a, double b) {
   const CValeur x = Decomposer(a), y = Decomposer(b);
   CValeur r;
   r.negatif = x.negatif != y.negatif;
@@ -205,15 +205,15 @@ double Multiply(double a, double b) {
   return Arrondir(r);
 }
 
-double Add(double a, double b) { return Arrondir(SommeSignee(Decomposer(a), Decomposer(b))); }
+double Additionner(double a, double b) { return Arrondir(SommeSignee(Decomposer(a), Decomposer(b))); }
 
-double Subtract(double a, double b) {
+double Soustraire(double a, double b) {
   CValeur y = Decomposer(b);
   y.negatif = !y.negatif;
   return Arrondir(SommeSignee(Decomposer(a), y));
 }
 
-double Divide(double a, double b) {
+double Diviser(double a, double b) {
   const CValeur x = Decomposer(a), y = Decomposer(b);
   if (y.mantisse.empty()) throw std::invalid_argument("exact: division by zero");
   // Enough quotient bits that the rounding bit is a true one, and the remainder only says "more".
