@@ -20,12 +20,12 @@ namespace {
 
 using apci3120sim::CReponse;
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool MemesBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The double nearest to a decimal: the C library converts decimals exactly, whatever the FPU does.
-double Decimal(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double LireDecimal(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-std::array<std::uint32_t, 16> Uniform(std::uint32_t code) {
+std::array<std::uint32_t, 16> RemplirUniformement(std::uint32_t code) {
   std::array<std::uint32_t, 16> codes;
   codes.fill(code);
   return codes;
@@ -33,8 +33,8 @@ std::array<std::uint32_t, 16> Uniform(std::uint32_t code) {
 
 
 // The reference arithmetic itself, on cases known by hand.
-TEST(ExactDouble, RoundsEachOperationOnceToTheNearestDouble) {
-  struct CCase {
+TEST(ArithmetiqueExacte, ArronditChaqueOperationUneFoisAuDoubleLePlusProche) {
+  struct CCas {
     const char* operation;
     double mResultat;
     double expected;
@@ -54,17 +54,17 @@ TEST(ExactDouble, RoundsEachOperationOnceToTheNearestDouble) {
       {"below the normal range", exact::Multiplier(0x1p-1000, 0x1.8p-70), 0x1.8p-1070},
       {"zero", exact::Multiplier(0, 12345.678), 0},
   };
-  for (const CCase& c : cases) EXPECT_TRUE(SameBits(c.mResultat, c.expected)) << c.operation << ": " << c.mResultat;
+  for (const CCas& c : cases) EXPECT_TRUE(MemesBits(c.mResultat, c.expected)) << c.operation << ": " << c.mResultat;
 }
 
 // Targets of the default legs that excess precision used to bring one code too low.
-TEST(OutputCode, DefaultLegsGiveTheDoublePrecisionCode) {
-  struct CCase {
+TEST(CodeSortie, JambesParDefautDonnentLeCodeEnDoublePrecision) {
+  struct CCas {
     double mCible;
     int code;
   } cases[] = {{0.002, 4617}, {0.01, 5045}, {0.05, 7185}, {0.1, 9860}, {0.13, 11465}};
   CGoughArt art;
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     EXPECT_EQ(CalculerCodeJambeParDefaut(c.mCible), c.code) << "reference, target " << c.mCible;
     const double targets[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
     art.AllerEnPositionArticulaireAbsolue(targets);
@@ -73,13 +73,13 @@ TEST(OutputCode, DefaultLegsGiveTheDoublePrecisionCode) {
 }
 
 // Every tenth of a millimetre over the default travel from 0, and every millimetre.
-TEST(OutputCode, SweepOverTheTravelMatchesTheExactReference) {
+TEST(CodeSortie, BalayageDeLaCourseEgaleLaReferenceExacte) {
   CGoughArt art;
   int mismatches = 0;
   for (int tenth = 0; tenth <= 1400; ++tenth) {
     char text[16];
     std::snprintf(text, sizeof text, "0.%04d", tenth);
-    const double target = Decimal(text);
+    const double target = LireDecimal(text);
     const double targets[6] = {target, target, target, target, target, target};
     art.AllerEnPositionArticulaireAbsolue(targets);
     const int expected = CalculerCodeJambeParDefaut(target);
@@ -90,7 +90,7 @@ TEST(OutputCode, SweepOverTheTravelMatchesTheExactReference) {
   EXPECT_EQ(mismatches, 0);
 }
 
-class Arithmetic : public CTestCarteVirtuelle {
+class Arithmetique : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
     CTestCarteVirtuelle::SetUp();
@@ -102,17 +102,17 @@ protected:
 };
 
 // Sensor codes on both sides of the default offset: (code - 3340) / 427786, one rounding.
-TEST_F(Arithmetic, PositionsAreTheDoubleQuotientOfEachSensorCode) {
+TEST_F(Arithmetique, PositionsSontLeQuotientDoubleDeChaqueCodeCapteur) {
   std::vector<std::uint32_t> codes;
   for (std::uint32_t code = 0; code < 3340 + 200000; code += 97) codes.push_back(code);
   int mismatches = 0;
   CCaptureSorties quiet;
   for (std::uint32_t code : codes) {
-    apci3120sim::EnfilerReponses({CReponse{0, 0, Uniform(code)}});
+    apci3120sim::EnfilerReponses({CReponse{0, 0, RemplirUniformement(code)}});
     double positions[6];
     ASSERT_EQ(mArt.LireCodeurs(positions), 0);
     const double expected = exact::Diviser(static_cast<double>(code) - 3340.0, 427786.0);
-    if (!SameBits(positions[0], expected) && ++mismatches <= 5) {
+    if (!MemesBits(positions[0], expected) && ++mismatches <= 5) {
       ADD_FAILURE() << "code " << code << ": position " << positions[0] << ", expected " << expected;
     }
   }
@@ -122,16 +122,16 @@ TEST_F(Arithmetic, PositionsAreTheDoubleQuotientOfEachSensorCode) {
 // Sensor code 3344 reads 4 / 427786 m, not a power of two. With this target the exact difference lies
 // just below the tolerance, and rounds to exactly the tolerance in double arithmetic: the wait goes on.
 // (Kept in 80 bits, the difference would end it.)
-TEST_F(Arithmetic, WaitGoesOnAtADeviationOfExactlyTheToleranceFromAnInexactPosition) {
+TEST_F(Arithmetique, AttenteContinueAUnEcartDExactementLaToleranceDepuisUnePositionInexacte) {
   const double target = 0.000509350469627337;
   const double position = exact::Diviser(3344 - 3340, 427786);
-  ASSERT_TRUE(SameBits(exact::Soustraire(target, position), 0.0005)) << "the premise of this case";
+  ASSERT_TRUE(MemesBits(exact::Soustraire(target, position), 0.0005)) << "the premise of this case";
   int exponent = 0;
   ASSERT_NE(std::frexp(position, &exponent), 0.5) << "the position is not a power of two";
 
   const double targets[6] = {target, target, target, target, target, target};
   mArt.AllerEnPositionArticulaireAbsolue(targets);
-  apci3120sim::EnfilerReponses({CReponse{0, 0, Uniform(3344)}, CReponse{0, 0, Uniform(3345)}});
+  apci3120sim::EnfilerReponses({CReponse{0, 0, RemplirUniformement(3344)}, CReponse{0, 0, RemplirUniformement(3345)}});
   apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a third reading would fail
   CCaptureSorties capture;
   const int result = mArt.AttendreFinMvt();

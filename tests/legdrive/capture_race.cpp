@@ -8,7 +8,7 @@ namespace {
 
 int gShared = 0;
 
-void Write() {
+void Ecrire() {
   for (int i = 0; i < 1000; ++i) gShared = gShared + 1;
 }
 
@@ -16,8 +16,8 @@ void Write() {
 
 int main() {
   CCaptureSorties capture;
-  std::thread first(Write);
-  std::thread second(Write);
+  std::thread first(Ecrire);
+  std::thread second(Ecrire);
   first.join();
   second.join();
   capture.Arreter();

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CaptureUnderThreadSanitizer, ARaceDuringACaptureShowsItsReport) {
+TEST(CaptureSousThreadSanitizer, UneCourseDurantUneCaptureMontreSonRapport) {
   const CResultatEnfant result = ExecuterProgramme({LEGDRIVE_TEST_RACE_PROGRAM}, {});
   EXPECT_NE(result.mStatut, 0);
   EXPECT_NE(result.mErreurs.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << result.mErreurs;

@@ -19,7 +19,7 @@ namespace {
 
 using apci3120sim::CReponse;
 
-class CardAccess : public CTestCarteVirtuelle {
+class AccesCarte : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
     CTestCarteVirtuelle::SetUp();
@@ -31,7 +31,7 @@ protected:
 };
 
 // The block words a read request is sent with.
-std::vector<std::uint32_t> ReadBlockSent() {
+std::vector<std::uint32_t> LireBlocEnvoye() {
   std::vector<std::uint32_t> words(50, 0);
   words[0] = 16;
   for (std::uint32_t j = 0; j < 16; ++j) words[1 + j] = j;
@@ -40,9 +40,9 @@ std::vector<std::uint32_t> ReadBlockSent() {
 }
 
 // What the six legs get from a block the driver left as it was sent: words 1, 4, 5, 12, 14, 9.
-const double kCodesFromUntouchedBlock[6] = {0, 3, 4, 11, 13, 8};
+const double kCodesDuBlocIntact[6] = {0, 3, 4, 11, 13, 8};
 
-TEST_F(CardAccess, WriteClampsTruncatesAndReportsEachOutput) {
+TEST_F(AccesCarte, EcritureBorneTronqueEtSignaleChaqueSortie) {
   const double codes[8] = {4999.99, 5000, 5000.9, 11999.99, 12000, 12000.5, -3,
                            std::numeric_limits<double>::quiet_NaN()};
   const std::uint32_t sent[8] = {5000, 5000, 5000, 11999, 12000, 12000, 5000, 5000};
@@ -66,18 +66,18 @@ TEST_F(CardAccess, WriteClampsTruncatesAndReportsEachOutput) {
   EXPECT_EQ(request.mBloc, block);
 }
 
-struct CResultCase {
+struct CCasResultat {
   int mResultat;
   int mErreur;
   const char* mSortie;
   const char* mErreurs;
 };
 
-void PrintTo(const CResultCase& c, std::ostream* os) { *os << "result " << c.mResultat << " errno " << c.mErreur; }
+void PrintTo(const CCasResultat& c, std::ostream* os) { *os << "result " << c.mResultat << " errno " << c.mErreur; }
 
-class WriteResult : public CardAccess, public ::testing::WithParamInterface<CResultCase> {};
+class ResultatEcriture : public AccesCarte, public ::testing::WithParamInterface<CCasResultat> {};
 
-TEST_P(WriteResult, IsReportedAndHandedBack) {
+TEST_P(ResultatEcriture, EstSignaleEtRendu) {
   apci3120sim::EnfilerReponses({CReponse{GetParam().mResultat, GetParam().mErreur, {}}});
   const double codes[8] = {6000, 6001, 6002, 6003, 6004, 6005, 6006, 6007};
   CCaptureSorties capture;
@@ -89,19 +89,19 @@ TEST_P(WriteResult, IsReportedAndHandedBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DriverCodes, WriteResult,
-    ::testing::Values(CResultCase{1, 0, "The handle parameter of the board is wrong.\n", ""},
-                      CResultCase{2, 0, "Number of the analog output is wrong.\n", ""},
-                      CResultCase{3, 0, "The selected output voltage range is wrong.\n", ""},
-                      CResultCase{4, 0, "Wrong output value for the output channel.\n", ""},
-                      CResultCase{5, 0, "Time out.\n", ""},
+    CodesPilote, ResultatEcriture,
+    ::testing::Values(CCasResultat{1, 0, "The handle parameter of the board is wrong.\n", ""},
+                      CCasResultat{2, 0, "Number of the analog output is wrong.\n", ""},
+                      CCasResultat{3, 0, "The selected output voltage range is wrong.\n", ""},
+                      CCasResultat{4, 0, "Wrong output value for the output channel.\n", ""},
+                      CCasResultat{5, 0, "Time out.\n", ""},
                       // A result without a message of its own: what came back, not errno's "Success".
-                      CResultCase{6, 0, "", "ioctl: unknown driver result 6\n"},
-                      CResultCase{-2, 0, "", "ioctl: driver result -2, no error number\n"},
-                      CResultCase{-1, EIO, "", "ioctl: Input/output error\n"},
-                      CResultCase{-1, EBUSY, "", "ioctl: Device or resource busy\n"}));
+                      CCasResultat{6, 0, "", "ioctl: unknown driver result 6\n"},
+                      CCasResultat{-2, 0, "", "ioctl: driver result -2, no error number\n"},
+                      CCasResultat{-1, EIO, "", "ioctl: Input/output error\n"},
+                      CCasResultat{-1, EBUSY, "", "ioctl: Device or resource busy\n"}));
 
-TEST_F(CardAccess, ReadReportsEveryChannelAndHandsOnTheSensorChannelOfEachLeg) {
+TEST_F(AccesCarte, LectureSignaleChaqueVoieEtTransmetLaVoieCapteurDeChaqueJambe) {
   apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   double codes[6];
   CCaptureSorties capture;
@@ -122,10 +122,10 @@ TEST_F(CardAccess, ReadReportsEveryChannelAndHandsOnTheSensorChannelOfEachLeg) {
   ASSERT_EQ(apci3120sim::LireRequetes().size(), 1u);
   EXPECT_EQ(apci3120sim::LireRequetes()[0].mNumero, 0xC0044106UL);
   EXPECT_EQ(apci3120sim::LireRequetes()[0].mFd, mArt.mCartes.Descripteur(0));
-  EXPECT_EQ(apci3120sim::LireRequetes()[0].mBloc, ReadBlockSent());
+  EXPECT_EQ(apci3120sim::LireRequetes()[0].mBloc, LireBlocEnvoye());
 }
 
-TEST_F(CardAccess, ReadCodesAreSignedThirtyTwoBitWords) {
+TEST_F(AccesCarte, CodesLusSontDesMotsSignesDeTrenteDeuxBits) {
   std::array<std::uint32_t, 16> inputs{};
   inputs[1] = 0xFFFFFFFFu;
   inputs[4] = 0x80000000u;
@@ -140,9 +140,9 @@ TEST_F(CardAccess, ReadCodesAreSignedThirtyTwoBitWords) {
   EXPECT_EQ(codes[1], -2147483648.0);
 }
 
-class ReadResult : public CardAccess, public ::testing::WithParamInterface<CResultCase> {};
+class ResultatLecture : public AccesCarte, public ::testing::WithParamInterface<CCasResultat> {};
 
-TEST_P(ReadResult, IsReportedHandedBackAndStillFillsTheLegsFromTheBlock) {
+TEST_P(ResultatLecture, EstSignaleRenduEtRemplitQuandMemeLesJambesDepuisLeBloc) {
   apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   apci3120sim::EnfilerReponses({CReponse{GetParam().mResultat, GetParam().mErreur, {}}});
   double codes[6];
@@ -153,28 +153,28 @@ TEST_P(ReadResult, IsReportedHandedBackAndStillFillsTheLegsFromTheBlock) {
   EXPECT_EQ(result, GetParam().mResultat);
   EXPECT_EQ(capture.LireSortie(), GetParam().mSortie);
   EXPECT_EQ(capture.LireErreurs(), GetParam().mErreurs);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesFromUntouchedBlock[k]) << "leg " << k;
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesDuBlocIntact[k]) << "leg " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    DriverCodes, ReadResult,
-    ::testing::Values(CResultCase{1, 0, "The handle parameter of the board is wrong.\n", ""},
-                      CResultCase{2, 0, "The size of the sequence table is wrong.\n", ""},
-                      CResultCase{3, 0, "Wrong parameter found in table the channel array\n", ""},
-                      CResultCase{4, 0, "Wrong parameter found in table the gain array\n", ""},
-                      CResultCase{5, 0, "Wrong parameter found in table the polarity array\n", ""},
-                      CResultCase{6, 0, "he selected conversion time is wrong.\n", ""},
-                      CResultCase{7, 0, "", ""},
-                      CResultCase{8, 0, "Time out.\n", ""},
-                      CResultCase{9, 0, "", "ioctl: unknown driver result 9\n"},
-                      CResultCase{-1, EIO, "", "ioctl: Input/output error\n"},
-                      CResultCase{-2, 0, "", "ioctl: driver result -2, no error number\n"}));
+    CodesPilote, ResultatLecture,
+    ::testing::Values(CCasResultat{1, 0, "The handle parameter of the board is wrong.\n", ""},
+                      CCasResultat{2, 0, "The size of the sequence table is wrong.\n", ""},
+                      CCasResultat{3, 0, "Wrong parameter found in table the channel array\n", ""},
+                      CCasResultat{4, 0, "Wrong parameter found in table the gain array\n", ""},
+                      CCasResultat{5, 0, "Wrong parameter found in table the polarity array\n", ""},
+                      CCasResultat{6, 0, "he selected conversion time is wrong.\n", ""},
+                      CCasResultat{7, 0, "", ""},
+                      CCasResultat{8, 0, "Time out.\n", ""},
+                      CCasResultat{9, 0, "", "ioctl: unknown driver result 9\n"},
+                      CCasResultat{-1, EIO, "", "ioctl: Input/output error\n"},
+                      CCasResultat{-2, 0, "", "ioctl: driver result -2, no error number\n"}));
 
 // Without a card of minor 0 in slot 0 the card operations fail as a missing device would.
-class NoCardInSlotZero : public CTestCarteVirtuelle {};
+class AucuneCarteEnPlaceZero : public CTestCarteVirtuelle {};
 
-TEST_F(NoCardInSlotZero, ReadAndWriteFailWithoutTouchingTheDriver) {
-  struct CCase {
+TEST_F(AucuneCarteEnPlaceZero, LectureEtEcritureEchouentSansToucherLePilote) {
+  struct CCas {
     const char* mNom;
     std::function<void()> script;
   } cases[] = {
@@ -186,7 +186,7 @@ TEST_F(NoCardInSlotZero, ReadAndWriteFailWithoutTouchingTheDriver) {
          apci3120sim::AjouterNoeud(DecrireCarte("0", 1));
        }},
   };
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     c.script();
@@ -205,12 +205,12 @@ TEST_F(NoCardInSlotZero, ReadAndWriteFailWithoutTouchingTheDriver) {
     EXPECT_EQ(written, -1);
     EXPECT_EQ(capture.LireSortie(), "");
     EXPECT_EQ(capture.LireErreurs(), "ioctl: No such device\nioctl: No such device\n");
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesFromUntouchedBlock[k]) << "leg " << k;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesDuBlocIntact[k]) << "leg " << k;
     EXPECT_EQ(apci3120sim::CompterRequetes(), 0u);
   }
 }
 
-TEST_F(CardAccess, FermerLeavesTheCardsUsable) {
+TEST_F(AccesCarte, FermerLaisseLesCartesUtilisables) {
   const int descriptor = mArt.mCartes.Descripteur(0);
   mArt.Fermer();
   EXPECT_EQ(mArt.mCartes.Descripteur(0), descriptor);
@@ -220,9 +220,9 @@ TEST_F(CardAccess, FermerLeavesTheCardsUsable) {
   EXPECT_EQ(mArt.LireTensionsCodeurs(codes), 0);
 }
 
-class CardLifetime : public CTestCarteVirtuelle {};
+class VieDesCartes : public CTestCarteVirtuelle {};
 
-TEST_F(CardLifetime, OuvrirAgainAndDestructionReleaseTheDescriptors) {
+TEST_F(VieDesCartes, OuvrirDeNouveauEtDestructionLiberentLesDescripteurs) {
   apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
   apci3120sim::AjouterNoeud(DecrireCarte("1", 1));
@@ -243,8 +243,8 @@ TEST_F(CardLifetime, OuvrirAgainAndDestructionReleaseTheDescriptors) {
   EXPECT_EQ(apci3120sim::LireOuvertures().size(), 12u);
 }
 
-TEST_F(CardLifetime, OuvrirFindingNothingKeepsTheCardsItHad) {
-  struct CCase {
+TEST_F(VieDesCartes, OuvrirQuiNeTrouveRienGardeSesCartes) {
+  struct CCas {
     const char* mNom;
     std::function<void()> emptyTheDirectory;
   } cases[] = {
@@ -255,7 +255,7 @@ TEST_F(CardLifetime, OuvrirFindingNothingKeepsTheCardsItHad) {
          apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
        }},
   };
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     PreparerUneCarte();
@@ -277,15 +277,15 @@ TEST_F(CardLifetime, OuvrirFindingNothingKeepsTheCardsItHad) {
 
 // A card descriptor closed underneath the drive, its number then reused by a file of the program's:
 // neither a later Ouvrir nor the destruction may close that file.
-TEST_F(CardLifetime, OnlyWhatIsStillTheCardIsClosed) {
-  struct CCase {
+TEST_F(VieDesCartes, SeulCeQuiEstEncoreLaCarteEstFerme) {
+  struct CCas {
     const char* mNom;
     std::function<void(std::unique_ptr<CGoughArt>&)> release;
   } cases[] = {
       {"Ouvrir again", [](std::unique_ptr<CGoughArt>& art) { art->Ouvrir(); }},
       {"destruction", [](std::unique_ptr<CGoughArt>& art) { art.reset(); }},
   };
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     PreparerUneCarte();

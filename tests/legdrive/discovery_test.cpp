@@ -18,16 +18,16 @@ using apci3120sim::CNoeud;
 using apci3120sim::CDisposition;
 using apci3120sim::CTypeNoeud;
 
-class Discovery : public CTestCarteVirtuelle {};
+class Decouverte : public CTestCarteVirtuelle {};
 
-struct CLayoutCase {
+struct CCasDisposition {
   CDisposition layout;
   const char* mChemin;  // of entry "0"
 };
 
-class DiscoveryLayout : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CLayoutCase> {};
+class DispositionDecouverte : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CCasDisposition> {};
 
-TEST_P(DiscoveryLayout, OpensTheNodeUnderItsPathForm) {
+TEST_P(DispositionDecouverte, OuvreLeNoeudSousSaFormeDeChemin) {
   apci3120sim::ChoisirDisposition(GetParam().layout);
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
 
@@ -51,12 +51,12 @@ TEST_P(DiscoveryLayout, OpensTheNodeUnderItsPathForm) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, DiscoveryLayout,
-                         ::testing::Values(CLayoutCase{CDisposition::Proc, "/proc/sys/apci3120/0/ctrl"},
-                                           CLayoutCase{CDisposition::Dev, "/dev/apci3120/0"},
-                                           CLayoutCase{CDisposition::LesDeux, "/proc/sys/apci3120/0/ctrl"}));
+INSTANTIATE_TEST_SUITE_P(Dispositions, DispositionDecouverte,
+                         ::testing::Values(CCasDisposition{CDisposition::Proc, "/proc/sys/apci3120/0/ctrl"},
+                                           CCasDisposition{CDisposition::Dev, "/dev/apci3120/0"},
+                                           CCasDisposition{CDisposition::LesDeux, "/proc/sys/apci3120/0/ctrl"}));
 
-TEST_F(Discovery, OpensEntriesInAlphasortOrderIntoTheSlotOfTheirMinor) {
+TEST_F(Decouverte, OuvreLesEntreesDansLOrdreAlphasortDansLaPlaceDeLeurMineur) {
   apci3120sim::ChoisirDisposition(CDisposition::Dev);
   // Listed in this order; alphasort puts them in the order of their names (a leading dot stays in).
   const char* names[] = {"b", "a", "10", "2", ".hidden"};
@@ -83,7 +83,7 @@ TEST_F(Discovery, OpensEntriesInAlphasortOrderIntoTheSlotOfTheirMinor) {
   }
 }
 
-TEST_F(Discovery, TwoCardsListedAgainstTheirMinorsLandInTheirSlotsAndOnlyMinorZeroIsAddressed) {
+TEST_F(Decouverte, DeuxCartesListeesContreLeursMineursArriventDansLeursPlacesEtSeulLeMineurZeroEstAdresse) {
   apci3120sim::ChoisirDisposition(CDisposition::Proc);
   apci3120sim::AjouterNoeud(DecrireCarte("a", 1));
   apci3120sim::AjouterNoeud(DecrireCarte("b", 0));
@@ -107,7 +107,7 @@ TEST_F(Discovery, TwoCardsListedAgainstTheirMinorsLandInTheirSlotsAndOnlyMinorZe
   for (const apci3120sim::CRequete& request : apci3120sim::LireRequetes()) EXPECT_EQ(request.mFd, minorZero);
 }
 
-TEST_F(Discovery, NodeWhoseMinorHasNoSlotIsLeftOutAndALaterNodeOfTheSameMinorReplacesTheEarlier) {
+TEST_F(Decouverte, NoeudDontLeMineurNAPasDePlaceEstEcarteEtUnNoeudUlterieurDuMemeMineurRemplaceLePrecedent) {
   apci3120sim::ChoisirDisposition(CDisposition::Dev);
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
   apci3120sim::AjouterNoeud(DecrireCarte("1", 7));  // two nodes: slots 0 and 1 only
@@ -134,9 +134,9 @@ TEST_F(Discovery, NodeWhoseMinorHasNoSlotIsLeftOutAndALaterNodeOfTheSameMinorRep
       << "the replaced and the ignored nodes are closed";
 }
 
-TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) {
+TEST_F(Decouverte, EchecDeListeEtDossierVideNeTrouventRienEtLaissentLePointeur) {
   int sentinel = 0;
-  struct CCase {
+  struct CCas {
     const char* mNom;
     int listingError;
     const char* mErreurs;
@@ -144,7 +144,7 @@ TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) 
       {"listing fails", EACCES, "scandir: Permission denied\n"},
       {"no entry", 0, ""},
   };
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     apci3120sim::ChoisirDisposition(CDisposition::Dev);
@@ -160,7 +160,7 @@ TEST_F(Discovery, ListingFailureAndEmptyDirectoryFindNothingAndLeaveThePointer) 
   }
 }
 
-TEST_F(Discovery, NoCardStillReturnsZeroAndSetsTheMaps) {
+TEST_F(Decouverte, SansCarteRendQuandMemeZeroEtFixeLesCorrespondances) {
   apci3120sim::ChoisirDisposition(CDisposition::Dev);
   CGoughArt art;
   CCaptureSorties capture;
@@ -172,30 +172,30 @@ TEST_F(Discovery, NoCardStillReturnsZeroAndSetsTheMaps) {
   EXPECT_EQ(art.mVoiesEcriture[1], 5);
 }
 
-TEST_F(Discovery, FilterKeepsAllButDotAndDotDot) {
-  struct CCase {
+TEST_F(Decouverte, FiltreGardeToutSaufPointEtPointPoint) {
+  struct CCas {
     const char* mNom;
     int kept;
   } cases[] = {{".", 0}, {"..", 0}, {"...", 1}, {".hidden", 1}, {"0", 1}, {"ctrl", 1}};
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     dirent entry{};
     std::strncpy(entry.d_name, c.mNom, sizeof entry.d_name - 1);
     EXPECT_EQ(get_real_dir_entry(&entry), c.kept) << c.mNom;
   }
 }
 
-struct CEndingCase {
+struct CCasFin {
   const char* mNom;
   std::function<void()> script;
   const char* mSortie;
   const char* mErreurs;
 };
 
-void PrintTo(const CEndingCase& c, std::ostream* os) { *os << c.mNom; }
+void PrintTo(const CCasFin& c, std::ostream* os) { *os << c.mNom; }
 
-class DiscoveryEnding : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CEndingCase> {};
+class FinDecouverte : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CCasFin> {};
 
-TEST_P(DiscoveryEnding, EndsTheProcessWithStatusOne) {
+TEST_P(FinDecouverte, TermineLeProcessusAvecLeStatutUn) {
   GetParam().script();
   const CResultatEnfant child = ExecuterDansEnfant([] {
     CGoughArt art;
@@ -206,7 +206,7 @@ TEST_P(DiscoveryEnding, EndsTheProcessWithStatusOne) {
   EXPECT_EQ(child.mErreurs, GetParam().mErreurs);
 }
 
-CNoeud Broken(const char* name, unsigned minor, CTypeNoeud kind, int openError, int fstatError) {
+CNoeud DecrireNoeudDefaillant(const char* name, unsigned minor, CTypeNoeud kind, int openError, int fstatError) {
   CNoeud node = DecrireCarte(name, minor);
   node.mType = kind;
   node.mErreurOuverture = openError;
@@ -215,35 +215,35 @@ CNoeud Broken(const char* name, unsigned minor, CTypeNoeud kind, int openError, 
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, DiscoveryEnding,
+    Echecs, FinDecouverte,
     ::testing::Values(
-        CEndingCase{"NoCardDirectory", [] {}, "", "fstat: No such file or directory\n"},
-        CEndingCase{"NodeCannotBeOpened",
+        CCasFin{"SansDossierDeCartes", [] {}, "", "fstat: No such file or directory\n"},
+        CCasFin{"NoeudImpossibleAOuvrir",
                     [] {
                       apci3120sim::ChoisirDisposition(CDisposition::Dev);
-                      apci3120sim::AjouterNoeud(Broken("0", 0, CTypeNoeud::PeripheriqueCaractere, EACCES, 0));
+                      apci3120sim::AjouterNoeud(DecrireNoeudDefaillant("0", 0, CTypeNoeud::PeripheriqueCaractere, EACCES, 0));
                     },
                     "", "open: Permission denied\n"},
-        CEndingCase{"NodeStatusUnreadable",
+        CCasFin{"EtatDuNoeudIllisible",
                     [] {
                       apci3120sim::ChoisirDisposition(CDisposition::Proc);
-                      apci3120sim::AjouterNoeud(Broken("0", 0, CTypeNoeud::PeripheriqueCaractere, 0, EIO));
+                      apci3120sim::AjouterNoeud(DecrireNoeudDefaillant("0", 0, CTypeNoeud::PeripheriqueCaractere, 0, EIO));
                     },
                     "", "fstat: Input/output error\n"},
-        CEndingCase{"FichierOrdinaireCountedInSortedOrder",
+        CCasFin{"FichierOrdinaireCompteDansLOrdreTrie",
                     [] {
                       apci3120sim::ChoisirDisposition(CDisposition::Dev);
-                      apci3120sim::AjouterNoeud(Broken("b", 1, CTypeNoeud::FichierOrdinaire, 0, 0));
+                      apci3120sim::AjouterNoeud(DecrireNoeudDefaillant("b", 1, CTypeNoeud::FichierOrdinaire, 0, 0));
                       apci3120sim::AjouterNoeud(DecrireCarte("a", 0));
                     },
                     "/dev/apci3120/a, major:240 minor:0 \nfile 1 is not a character device\n", ""},
         // The node path is cut to 99 characters: the cut path names no node.
-        CEndingCase{"PathLongerThanItsBuffer",
+        CCasFin{"CheminPlusLongQueSonTampon",
                     [] {
                       apci3120sim::ChoisirDisposition(CDisposition::Dev);
                       apci3120sim::AjouterNoeud(DecrireCarte(std::string(90, 'n'), 0));
                     },
                     "", "open: No such file or directory\n"}),
-    [](const ::testing::TestParamInfo<CEndingCase>& info) { return std::string(info.param.mNom); });
+    [](const ::testing::TestParamInfo<CCasFin>& info) { return std::string(info.param.mNom); });
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 namespace {
 
-TEST(GlobalDrive, EndsCleanlyAfterMain) {
-  struct CCase {
+TEST(PiloteGlobal, SeTermineProprementApresMain) {
+  struct CCas {
     const char* mNom;
     std::vector<std::string> environment;
     const char* program;
@@ -20,7 +20,7 @@ TEST(GlobalDrive, EndsCleanlyAfterMain) {
     {"preloaded driver", {"LD_PRELOAD=" LEGDRIVE_TEST_PRELOAD}, LEGDRIVE_TEST_GLOBAL_PRELOADED},
 #endif
   };
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     SCOPED_TRACE(c.mNom);
     const CResultatEnfant child = ExecuterProgramme({c.program}, c.environment);
     EXPECT_EQ(child.mSignal, 0);

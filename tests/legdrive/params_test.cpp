@@ -9,23 +9,23 @@
 
 namespace {
 
-std::uint64_t Bits(double value) {
+std::uint64_t LireBits(double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
 }
 
-void ExpectSameRecord(const CGoughParamArt& expected, const CGoughParamArt& actual) {
-  EXPECT_EQ(Bits(expected.mPositionMin), Bits(actual.mPositionMin));
-  EXPECT_EQ(Bits(expected.mPositionMax), Bits(actual.mPositionMax));
+void VerifierMemeEnregistrement(const CGoughParamArt& expected, const CGoughParamArt& actual) {
+  EXPECT_EQ(LireBits(expected.mPositionMin), LireBits(actual.mPositionMin));
+  EXPECT_EQ(LireBits(expected.mPositionMax), LireBits(actual.mPositionMax));
   EXPECT_EQ(expected.mCodeMin, actual.mCodeMin);
   EXPECT_EQ(expected.mCodeMax, actual.mCodeMax);
-  EXPECT_EQ(Bits(expected.mGainSortie), Bits(actual.mGainSortie));
+  EXPECT_EQ(LireBits(expected.mGainSortie), LireBits(actual.mGainSortie));
   EXPECT_EQ(expected.mOffsetCodeur, actual.mOffsetCodeur);
-  EXPECT_EQ(Bits(expected.mGainCodeur), Bits(actual.mGainCodeur));
+  EXPECT_EQ(LireBits(expected.mGainCodeur), LireBits(actual.mGainCodeur));
 }
 
-CGoughParamArt Record(int k) {
+CGoughParamArt CreerEnregistrement(int k) {
   CGoughParamArt record;
   record.mPositionMin = 0.1 + k;
   record.mPositionMax = 0.2 + k;
@@ -37,7 +37,7 @@ CGoughParamArt Record(int k) {
   return record;
 }
 
-TEST(Parameters, DefaultsOnEveryLeg) {
+TEST(Parametres, ValeursParDefautSurChaqueJambe) {
   const CGoughArt art;
   for (int leg = 0; leg < 6; ++leg) {
     SCOPED_TRACE(leg);
@@ -46,7 +46,7 @@ TEST(Parameters, DefaultsOnEveryLeg) {
     EXPECT_EQ(p.mPositionMax, 0.485);
     EXPECT_EQ(p.mCodeMin, 4510);
     EXPECT_EQ(p.mCodeMax, 12000);
-    EXPECT_EQ(Bits(p.mGainSortie), 0x40EA1F7FFFFFFFFFull) << "one unit in the last place below 53500";
+    EXPECT_EQ(LireBits(p.mGainSortie), 0x40EA1F7FFFFFFFFFull) << "one unit in the last place below 53500";
     EXPECT_NE(p.mGainSortie, 53500.0);
     EXPECT_EQ(p.mOffsetCodeur, 3340);
     EXPECT_EQ(p.mGainCodeur, 427786.0);
@@ -54,7 +54,7 @@ TEST(Parameters, DefaultsOnEveryLeg) {
   EXPECT_TRUE(art.mArretVitesse);
 }
 
-TEST(Parameters, OneRecordOnEveryLegKeepsItsOwnGain) {
+TEST(Parametres, UnEnregistrementSurChaqueJambeGardeSonPropreGain) {
   CGoughParamArt record;
   record.mPositionMin = 0.1;
   record.mPositionMax = 0.2;
@@ -64,14 +64,14 @@ TEST(Parameters, OneRecordOnEveryLegKeepsItsOwnGain) {
   const CGoughArt art(record);
   for (int leg = 0; leg < 6; ++leg) {
     SCOPED_TRACE(leg);
-    ExpectSameRecord(record, art.mParam[leg]);
+    VerifierMemeEnregistrement(record, art.mParam[leg]);
   }
   EXPECT_TRUE(art.mArretVitesse);
 }
 
-TEST(Parameters, SixRecordsAreCopiedLegByLeg) {
+TEST(Parametres, SixEnregistrementsSontCopiesJambeParJambe) {
   auto records = std::make_unique<CGoughParamArt[]>(6);
-  for (int k = 0; k < 6; ++k) records[k] = Record(k);
+  for (int k = 0; k < 6; ++k) records[k] = CreerEnregistrement(k);
   const CGoughArt art(records.get());
 
   // The object holds copies: changing, then discarding, the caller's records changes nothing.
@@ -79,17 +79,17 @@ TEST(Parameters, SixRecordsAreCopiedLegByLeg) {
   records.reset();
   for (int leg = 0; leg < 6; ++leg) {
     SCOPED_TRACE(leg);
-    ExpectSameRecord(Record(leg), art.mParam[leg]);
+    VerifierMemeEnregistrement(CreerEnregistrement(leg), art.mParam[leg]);
   }
   EXPECT_TRUE(art.mArretVitesse);
 }
 
-TEST(Parameters, SharedRecordIsCopied) {
-  CGoughParamArt record = Record(2);
+TEST(Parametres, EnregistrementPartageEstCopie) {
+  CGoughParamArt record = CreerEnregistrement(2);
   const CGoughArt art(record);
   record.mCodeMin = -1;
   record.mGainSortie = 0;
-  for (int leg = 0; leg < 6; ++leg) ExpectSameRecord(Record(2), art.mParam[leg]);
+  for (int leg = 0; leg < 6; ++leg) VerifierMemeEnregistrement(CreerEnregistrement(2), art.mParam[leg]);
 }
 
 }  // namespace

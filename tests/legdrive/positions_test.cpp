@@ -18,43 +18,43 @@ using apci3120sim::CReponse;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const int kLegChannel[6] = {1, 4, 5, 12, 14, 9};
+const int kVoieJambe[6] = {1, 4, 5, 12, 14, 9};
 
 // The same code on every input channel.
-std::array<std::uint32_t, 16> Uniform(std::uint32_t code) {
+std::array<std::uint32_t, 16> RemplirUniformement(std::uint32_t code) {
   std::array<std::uint32_t, 16> codes;
   codes.fill(code);
   return codes;
 }
 
 // Input codes that give leg k the code legCodes[k].
-std::array<std::uint32_t, 16> LegCodes(const std::array<std::int32_t, 6>& legCodes) {
+std::array<std::uint32_t, 16> PlacerCodesJambes(const std::array<std::int32_t, 6>& legCodes) {
   std::array<std::uint32_t, 16> codes{};
-  for (int k = 0; k < 6; ++k) codes[kLegChannel[k]] = static_cast<std::uint32_t>(legCodes[k]);
+  for (int k = 0; k < 6; ++k) codes[kVoieJambe[k]] = static_cast<std::uint32_t>(legCodes[k]);
   return codes;
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool MemesBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(PositionCommand, CodesTruncateAndClampWithTheDefaultParameters) {
-  struct CCase {
+TEST(CommandePosition, CodesTronquesEtBornesAvecLesParametresParDefaut) {
+  struct CCas {
     double mCible;
     float code;
   } cases[] = {{0, 4510},          {0.0625, 7853},    {0.125, 11197},   {0.345, 12000},
                {-0.01, 4510},      {kNaN, 4510},      {1e300, 12000},   {-1e300, 4510},
                {kInf, 12000},      {-kInf, 4510},     {4e4, 12000}};
   CGoughArt art;
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     const double targets[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
     EXPECT_EQ(art.AllerEnPositionArticulaireAbsolue(targets), 0);
     for (int k = 0; k < 6; ++k) {
       EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.mCible << " leg " << k;
-      EXPECT_TRUE(SameBits(art.mPositionsCibles[k], c.mCible)) << "the target is kept as given";
+      EXPECT_TRUE(MemesBits(art.mPositionsCibles[k], c.mCible)) << "the target is kept as given";
     }
   }
 }
 
-TEST(PositionCommand, EachLegUsesItsOwnParameters) {
+TEST(CommandePosition, ChaqueJambeUtiliseSesPropresParametres) {
   CGoughParamArt records[6];
   records[1].mCodeMin = 9000;  // inverted code limits: always the lower one
   records[1].mCodeMax = 6000;
@@ -78,15 +78,15 @@ TEST(PositionCommand, EachLegUsesItsOwnParameters) {
   }
 }
 
-TEST(LimitTest, ComparesStrictlyUpperLimitFirst) {
-  struct CCase {
+TEST(TestButee, CompareStrictementLaLimiteHauteDAbord) {
+  struct CCas {
     double position;
     int leg;
     int expected;
   } cases[] = {{0.485, 0, 2}, {0.4851, 1, 0}, {0.345, 2, 2}, {0.3449, 3, 1}, {kNaN, 4, 2},
                {1e9, 5, 0},   {0.4, -1, -1},  {0.4, 6, -1}};
   const CGoughArt art;
-  for (const CCase& c : cases) EXPECT_EQ(art.EstEnButee(c.position, c.leg), c.expected) << c.position << " leg " << c.leg;
+  for (const CCas& c : cases) EXPECT_EQ(art.EstEnButee(c.position, c.leg), c.expected) << c.position << " leg " << c.leg;
 
   CGoughParamArt inverted;
   inverted.mPositionMin = 0.5;
@@ -97,16 +97,16 @@ TEST(LimitTest, ComparesStrictlyUpperLimitFirst) {
   EXPECT_EQ(odd.EstEnButee(0.4, 0), 1);
 }
 
-class Positions : public CTestCarteVirtuelle {
+class PositionsJambes : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
     CTestCarteVirtuelle::SetUp();
     PreparerUneCarte();
   }
   // Opens the cards quietly and runs `body` with its output captured; pauses are recorded, not slept.
-  void Run(CGoughArt& art, const std::function<void()>& body) {
-    mClock.AutoriserTout();
-    art.ChangerHorloge(mClock);
+  void Executer(CGoughArt& art, const std::function<void()>& body) {
+    mHorloge.AutoriserTout();
+    art.ChangerHorloge(mHorloge);
     {
       CCaptureSorties quiet;
       art.Ouvrir();
@@ -119,19 +119,19 @@ protected:
   }
   std::string mSortie;
   std::string mErreurs;
-  CHorlogeManuelle mClock;
+  CHorlogeManuelle mHorloge;
 };
 
 
-TEST_F(Positions, ReadConvertsSensorCodesLegByLeg) {
+TEST_F(PositionsJambes, LectureConvertitLesCodesCapteursJambeParJambe) {
   CGoughParamArt records[6];
   records[3].mOffsetCodeur = 100;
   records[3].mGainCodeur = 2;
   CGoughArt art(records);
-  apci3120sim::ChoisirCodesEntree(LegCodes({3340, 3340 + 427786, 3340 - 213893, 104, 3340 + 42778, 0}));
+  apci3120sim::ChoisirCodesEntree(PlacerCodesJambes({3340, 3340 + 427786, 3340 - 213893, 104, 3340 + 42778, 0}));
   double positions[6];
   int result = -99;
-  Run(art, [&] { result = art.LireCodeurs(positions); });
+  Executer(art, [&] { result = art.LireCodeurs(positions); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(positions[0], 0.0);
   EXPECT_EQ(positions[1], 1.0);
@@ -141,7 +141,7 @@ TEST_F(Positions, ReadConvertsSensorCodesLegByLeg) {
   EXPECT_DOUBLE_EQ(positions[5], -3340 / 427786.0);
 }
 
-TEST_F(Positions, ReadHandsOnTheResultAndConvertsWhateverTheBlockHolds) {
+TEST_F(PositionsJambes, LectureTransmetLeResultatEtConvertitCeQueContientLeBloc) {
   // A failed or refused read leaves the block as sent: the legs get words 1, 4, 5, 12, 14 and 9.
   const double untouched[6] = {0, 3, 4, 11, 13, 8};
   for (const CReponse& reply : {CReponse{7, 0, {}}, CReponse{-1, EIO, {}}}) {
@@ -152,15 +152,15 @@ TEST_F(Positions, ReadHandsOnTheResultAndConvertsWhateverTheBlockHolds) {
     CGoughArt art;
     double positions[6];
     int result = -99;
-    Run(art, [&] { result = art.LireCodeurs(positions); });
+    Executer(art, [&] { result = art.LireCodeurs(positions); });
     EXPECT_EQ(result, reply.mResultat);
     for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(positions[k], (untouched[k] - 3340) / 427786.0) << "leg " << k;
   }
 }
 
-TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
+TEST_F(PositionsJambes, CommandeRelativePartDesPositionsMesurees) {
   const std::array<std::int32_t, 6> legCodes = {3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778};
-  apci3120sim::ChoisirCodesEntree(LegCodes(legCodes));
+  apci3120sim::ChoisirCodesEntree(PlacerCodesJambes(legCodes));
   double measured[6];
   for (int k = 0; k < 6; ++k) measured[k] = exact::Diviser(legCodes[k] - 3340, 427786);
   CGoughArt art;
@@ -170,7 +170,7 @@ TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
   const double steps[6] = {0.001, -0.002, 0.003, 0, -0.25, 0.5};
   int resultZero = -99, resultSteps = -99;
   double afterZero[6], afterSteps[6];
-  Run(art, [&] {
+  Executer(art, [&] {
     resultZero = art.IncrementerPositionArticulaire(zero);
     std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, afterZero);
     resultSteps = art.IncrementerPositionArticulaire(steps);
@@ -185,7 +185,7 @@ TEST_F(Positions, RelativeCommandStartsFromTheMeasuredPositions) {
   }
 }
 
-TEST_F(Positions, RelativeCommandAfterAFailedReadChangesNothing) {
+TEST_F(PositionsJambes, CommandeRelativeApresUneLectureEchoueeNeChangeRien) {
   CGoughArt art;
   const double targets[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
   art.AllerEnPositionArticulaireAbsolue(targets);
@@ -194,7 +194,7 @@ TEST_F(Positions, RelativeCommandAfterAFailedReadChangesNothing) {
   apci3120sim::EnfilerReponses({CReponse{-1, EIO, {}}});
   const double steps[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   int result = 0;
-  Run(art, [&] { result = art.IncrementerPositionArticulaire(steps); });
+  Executer(art, [&] { result = art.IncrementerPositionArticulaire(steps); });
   EXPECT_EQ(result, -1);
   EXPECT_EQ(mSortie, "Erreur: -1\n");
   EXPECT_EQ(mErreurs, "ioctl: Input/output error\n");
@@ -206,7 +206,7 @@ TEST_F(Positions, RelativeCommandAfterAFailedReadChangesNothing) {
 
 // A driver code leaves the request block as sent: its words are channel numbers, and a command built
 // from them would send every leg to its lower stop. Such a reading commands nothing.
-TEST_F(Positions, RelativeCommandAfterADriverCodeCommandsNothing) {
+TEST_F(PositionsJambes, CommandeRelativeApresUnCodePiloteNeCommandeRien) {
   for (int code = 1; code <= 9; ++code) {
     SCOPED_TRACE(code);
     apci3120sim::Reinitialiser();
@@ -219,7 +219,7 @@ TEST_F(Positions, RelativeCommandAfterADriverCodeCommandsNothing) {
     std::copy(art.mCodesSortie, art.mCodesSortie + 6, codes);
     const double zero[6] = {};
     int result = 0;
-    Run(art, [&] { result = art.IncrementerPositionArticulaire(zero); });
+    Executer(art, [&] { result = art.IncrementerPositionArticulaire(zero); });
     EXPECT_EQ(result, -1);
     EXPECT_NE(mSortie.find("Erreur: " + std::to_string(code) + "\n"), std::string::npos);
     for (int k = 0; k < 6; ++k) {
@@ -230,34 +230,34 @@ TEST_F(Positions, RelativeCommandAfterADriverCodeCommandsNothing) {
 }
 
 // Legs whose position is code / 10000 metres, so that 5 codes make exactly the tolerance.
-CGoughParamArt TenThousandPerMetre() {
+CGoughParamArt DixMilleParMetre() {
   CGoughParamArt record;
   record.mOffsetCodeur = 0;
   record.mGainCodeur = 10000;
   return record;
 }
 
-TEST_F(Positions, WaitGoesOnAtADeviationOfExactlyTheTolerance) {
-  CGoughArt art(TenThousandPerMetre());
+TEST_F(PositionsJambes, AttenteContinueAUnEcartDExactementLaTolerance) {
+  CGoughArt art(DixMilleParMetre());
   const double zero[6] = {};
   art.AllerEnPositionArticulaireAbsolue(zero);
-  apci3120sim::EnfilerReponses({CReponse{0, 0, Uniform(5)}, CReponse{0, 0, Uniform(4)}});
+  apci3120sim::EnfilerReponses({CReponse{0, 0, RemplirUniformement(5)}, CReponse{0, 0, RemplirUniformement(4)}});
   apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a third reading would fail
   int result = -99;
-  Run(art, [&] { result = art.AttendreFinMvt(); });
+  Executer(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 2u);
   EXPECT_EQ(DecouperLignes(mSortie).size(), 44u);
   EXPECT_EQ(mSortie.find("NB_ITER_MAX"), std::string::npos);
 }
 
-TEST_F(Positions, WaitGivesUpOnTheReadingAfterTheBound) {
+TEST_F(PositionsJambes, AttenteAbandonneALaLectureApresLaBorne) {
   CGoughArt art;
   const double unreachable[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
   art.AllerEnPositionArticulaireAbsolue(unreachable);
-  apci3120sim::ChoisirCodesEntree(Uniform(3340));
+  apci3120sim::ChoisirCodesEntree(RemplirUniformement(3340));
   int result = -99;
-  Run(art, [&] { result = art.AttendreFinMvt(); });
+  Executer(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 30001u);
   const std::string ending = "Lecture 5 = 3340\nNB_ITER_MAX atteint\n";
@@ -265,12 +265,12 @@ TEST_F(Positions, WaitGivesUpOnTheReadingAfterTheBound) {
   EXPECT_EQ(mSortie.substr(mSortie.size() - ending.size()), ending);
   EXPECT_EQ(mSortie.find("NB_ITER_MAX"), mSortie.size() - ending.size() + 17) << "said once";
   EXPECT_EQ(DecouperLignes(mSortie).size(), 30001u * 22 + 1);
-  EXPECT_EQ(mClock.LirePauses(), (std::vector<CPauseVue>{{1000000, 30001}})) << "one second, after the last reading";
+  EXPECT_EQ(mHorloge.LirePauses(), (std::vector<CPauseVue>{{1000000, 30001}})) << "one second, after the last reading";
 }
 
 // The targets are exactly the positions that a block left as sent converts to: a reading answered
 // with a driver code would look like an arrival if it were compared.
-TEST_F(Positions, WaitComparesNoReadingAnsweredWithADriverCode) {
+TEST_F(PositionsJambes, AttenteNeCompareAucuneLectureReponduParUnCodePilote) {
   CGoughArt art;
   double untouched[6];
   {
@@ -282,30 +282,30 @@ TEST_F(Positions, WaitComparesNoReadingAnsweredWithADriverCode) {
   art.AllerEnPositionArticulaireAbsolue(untouched);
 
   // Driver codes, then readings away from the targets, then one on them.
-  apci3120sim::EnfilerReponses({CReponse{7, 0, {}}, CReponse{8, 0, {}}, CReponse{0, 0, Uniform(3340)}, CReponse{6, 0, {}},
-                             CReponse{0, 0, LegCodes({0, 3, 4, 11, 13, 8})}});
+  apci3120sim::EnfilerReponses({CReponse{7, 0, {}}, CReponse{8, 0, {}}, CReponse{0, 0, RemplirUniformement(3340)}, CReponse{6, 0, {}},
+                             CReponse{0, 0, PlacerCodesJambes({0, 3, 4, 11, 13, 8})}});
   int result = -99;
-  Run(art, [&] { result = art.AttendreFinMvt(); });
+  Executer(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u + 5u);
   EXPECT_EQ(mSortie.find("NB_ITER_MAX"), std::string::npos);
 
   // Only driver codes: each reading still counts toward the bound.
   apci3120sim::ChoisirReponseParDefaut(CReponse{8, 0, {}});
-  Run(art, [&] { result = art.AttendreFinMvt(); });
+  Executer(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u + 5u + 30001u);
   EXPECT_EQ(DecouperLignes(mSortie).size(), 30001u + 1);
   EXPECT_EQ(mSortie.substr(mSortie.size() - 20), "NB_ITER_MAX atteint\n");
 }
 
-TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
+TEST_F(PositionsJambes, AttenteFinitAussitotSurUneLectureEchouee) {
   CGoughArt art;
   const double zero[6] = {};
   art.AllerEnPositionArticulaireAbsolue(zero);
   apci3120sim::EnfilerReponses({CReponse{-1, EBUSY, {}}});
   int result = 0;
-  Run(art, [&] { result = art.AttendreFinMvt(); });
+  Executer(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, -1);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u);
   EXPECT_EQ(mSortie, "Erreur: -1\n");
@@ -314,27 +314,27 @@ TEST_F(Positions, WaitEndsAtOnceOnAFailedReading) {
 
 // The wait pauses one second once the legs have arrived, never between readings, and not at all when
 // a reading fails.
-TEST_F(Positions, WaitPausesOneSecondAfterArrivalAndNeverAfterAFailedReading) {
-  struct CCase {
+TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectureEchouee) {
+  struct CCas {
     const char* mNom;
     std::vector<CReponse> replies;
     int mResultat;
     std::vector<CPauseVue> pauses;
   } cases[] = {
-      {"arrival at the first reading", {CReponse{0, 0, Uniform(4)}}, 0, {{1000000, 1}}},
+      {"arrival at the first reading", {CReponse{0, 0, RemplirUniformement(4)}}, 0, {{1000000, 1}}},
       {"arrival at the third reading",
-       {CReponse{0, 0, Uniform(60)}, CReponse{0, 0, Uniform(20)}, CReponse{0, 0, Uniform(0)}},
+       {CReponse{0, 0, RemplirUniformement(60)}, CReponse{0, 0, RemplirUniformement(20)}, CReponse{0, 0, RemplirUniformement(0)}},
        0,
        {{1000000, 3}}},
       {"first reading failed", {CReponse{-1, EIO, {}}}, -1, {}},
-      {"reading failed on the way", {CReponse{0, 0, Uniform(60)}, CReponse{-1, EIO, {}}}, -1, {}},
+      {"reading failed on the way", {CReponse{0, 0, RemplirUniformement(60)}, CReponse{-1, EIO, {}}}, -1, {}},
   };
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     PreparerUneCarte();
     CHorlogeManuelle clock;
-    CGoughArt art(TenThousandPerMetre());
+    CGoughArt art(DixMilleParMetre());
     const double zero[6] = {};
     art.AllerEnPositionArticulaireAbsolue(zero);
     {
@@ -359,10 +359,10 @@ TEST_F(Positions, WaitPausesOneSecondAfterArrivalAndNeverAfterAFailedReading) {
   }
 }
 
-TEST_F(Positions, WaitBeforeAnyCommandEndsAtTheFirstGoodReading) {
+TEST_F(PositionsJambes, AttenteAvantToutCommandeFinitALaPremiereBonneLecture) {
   CGoughArt art;
   int result = -99;
-  Run(art, [&] { result = art.AttendreFinMvt(); });
+  Executer(art, [&] { result = art.AttendreFinMvt(); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u);
   EXPECT_TRUE(std::isnan(art.mPositionsCibles[0]));

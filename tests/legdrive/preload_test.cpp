@@ -8,7 +8,7 @@
 
 namespace {
 
-struct CPreloadCase {
+struct CCasPrechargement {
   const char* mNom;
   std::vector<std::string> environment;
   int mStatut;
@@ -16,7 +16,7 @@ struct CPreloadCase {
   std::string mErreurs;
 };
 
-void PrintTo(const CPreloadCase& c, std::ostream* os) { *os << c.mNom; }
+void PrintTo(const CCasPrechargement& c, std::ostream* os) { *os << c.mNom; }
 
 std::string Channels(const std::vector<int>& codes) {
   std::string text;
@@ -33,11 +33,11 @@ std::vector<int> Counting() {
   return codes;
 }
 
-const std::string kCounting = "100,101,102,103,104,105,106,107,108,109,110,111,112,113,114,115";
+const std::string kComptage = "100,101,102,103,104,105,106,107,108,109,110,111,112,113,114,115";
 
-class Preload : public ::testing::TestWithParam<CPreloadCase> {};
+class Prechargement : public ::testing::TestWithParam<CCasPrechargement> {};
 
-TEST_P(Preload, ProgramSeesTheScriptedCards) {
+TEST_P(Prechargement, ProgrammeVoitLesCartesScriptees) {
   std::vector<std::string> environment = {"LD_PRELOAD=" LEGDRIVE_TEST_PRELOAD};
   environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
   const CResultatEnfant child = ExecuterProgramme({LEGDRIVE_TEST_PROGRAM}, environment);
@@ -47,42 +47,42 @@ TEST_P(Preload, ProgramSeesTheScriptedCards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Environment, Preload,
+    Environnement, Prechargement,
     ::testing::Values(
-        CPreloadCase{"Defaults", {}, 0,
+        CCasPrechargement{"ValeursParDefaut", {}, 0,
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)), ""},
-        CPreloadCase{"TwoCardsUnderProc",
-                     {"APCI3120_SIM_LAYOUT=proc", "APCI3120_SIM_CARDS=2", "APCI3120_SIM_INPUTS=" + kCounting},
+        CCasPrechargement{"DeuxCartesSousProc",
+                     {"APCI3120_SIM_LAYOUT=proc", "APCI3120_SIM_CARDS=2", "APCI3120_SIM_INPUTS=" + kComptage},
                      0,
                      "/proc/sys/apci3120/0/ctrl, major:240 minor:0 \n/proc/sys/apci3120/1/ctrl, major:240 minor:1 \n"
                      "total: 2 cards\n" + Channels(Counting()),
                      ""},
-        CPreloadCase{"BothDirectories", {"APCI3120_SIM_LAYOUT=both", "APCI3120_SIM_INPUTS=" + kCounting}, 0,
+        CCasPrechargement{"LesDeuxDossiers", {"APCI3120_SIM_LAYOUT=both", "APCI3120_SIM_INPUTS=" + kComptage}, 0,
                      "/proc/sys/apci3120/0/ctrl, major:240 minor:0 \ntotal: 1 cards\n" + Channels(Counting()), ""},
-        CPreloadCase{"FewerInputsThanChannels", {"APCI3120_SIM_INPUTS=1,2"}, 0,
+        CCasPrechargement{"MoinsDEntreesQueDeVoies", {"APCI3120_SIM_INPUTS=1,2"}, 0,
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
                          Channels({1, 2, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340}),
                      ""},
-        CPreloadCase{"NoCardDirectory", {"APCI3120_SIM_LAYOUT=none"}, 1, "", "fstat: No such file or directory\n"},
-        CPreloadCase{"NoCard", {"APCI3120_SIM_CARDS=0"}, 1,
+        CCasPrechargement{"SansDossierDeCartes", {"APCI3120_SIM_LAYOUT=none"}, 1, "", "fstat: No such file or directory\n"},
+        CCasPrechargement{"SansCarte", {"APCI3120_SIM_CARDS=0"}, 1,
                      "total: 0 cards\nleg 0: sensor code 0\nleg 1: sensor code 3\nleg 2: sensor code 4\n"
                      "leg 3: sensor code 11\nleg 4: sensor code 13\nleg 5: sensor code 8\n",
                      "ioctl: No such device\n"},
-        CPreloadCase{"UnusableValues", {"APCI3120_SIM_LAYOUT=sideways", "APCI3120_SIM_INPUTS=1,x"}, 0,
+        CCasPrechargement{"ValeursInutilisables", {"APCI3120_SIM_LAYOUT=sideways", "APCI3120_SIM_INPUTS=1,x"}, 0,
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)),
                      "apci3120sim: APCI3120_SIM_LAYOUT=\"sideways\" is not dev, proc, both or none; using the default\n"
                      "apci3120sim: APCI3120_SIM_INPUTS=\"1,x\" is not up to sixteen comma-separated codes; using the "
                      "default\n"},
         // Legs at 0.1 m read 3340 + 42779; their sensors wired to inputs 0 to 5 for this run.
-        CPreloadCase{"LegsOnWithTheirSettings",
-                     {"APCI3120_SIM_INPUTS=" + kCounting, "APCI3120_SIM_LEGS=on", "APCI3120_SIM_LEG_START=0.1",
+        CCasPrechargement{"JambesActivesAvecLeursReglages",
+                     {"APCI3120_SIM_INPUTS=" + kComptage, "APCI3120_SIM_LEGS=on", "APCI3120_SIM_LEG_START=0.1",
                       "APCI3120_SIM_LEG_INPUTS=0,1,2,3,4,5", "APCI3120_SIM_LEG_CLOCK=virtual"},
                      0,
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
                          Channels({46119, 46119, 46119, 46119, 46119, 46119, 106, 107, 108, 109, 110, 111, 112, 113,
                                    114, 115}),
                      ""},
-        CPreloadCase{"UnusableLegValues",
+        CCasPrechargement{"ValeursDeJambesInutilisables",
                      {"APCI3120_SIM_LEGS=on", "APCI3120_SIM_LEG_SPEED=fast", "APCI3120_SIM_LEG_ENDS=0.2,0.1",
                       "APCI3120_SIM_LEG_INPUTS=1,4,5,12,14,16"},
                      0,
@@ -94,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "the default\n"
                      "apci3120sim: APCI3120_SIM_LEG_INPUTS=\"1,4,5,12,14,16\" is not six channels from 0 to 15; using "
                      "the default\n"},
-        CPreloadCase{"LegsNeitherOnNorOff", {"APCI3120_SIM_LEGS=yes"}, 0,
+        CCasPrechargement{"JambesNiOnNiOff", {"APCI3120_SIM_LEGS=yes"}, 0,
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)),
                      "apci3120sim: APCI3120_SIM_LEGS=\"yes\" is not on or off; using the default\n"}),
-    [](const ::testing::TestParamInfo<CPreloadCase>& info) { return std::string(info.param.mNom); });
+    [](const ::testing::TestParamInfo<CCasPrechargement>& info) { return std::string(info.param.mNom); });
 
 }  // namespace

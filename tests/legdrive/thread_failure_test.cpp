@@ -24,9 +24,9 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
 
 namespace {
 
-class ThreadFailure : public CTestCarteVirtuelle {};
+class EchecThread : public CTestCarteVirtuelle {};
 
-TEST_F(ThreadFailure, IsReportedLeavesVelocityModeIdleAndTheNextCommandTriesAgain) {
+TEST_F(EchecThread, EstSignaleLaisseLeModeVitesseAuReposEtLaCommandeSuivanteReessaie) {
   PreparerUneCarte();
   const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
   auto art = std::make_unique<CGoughArt>();

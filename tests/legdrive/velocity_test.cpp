@@ -18,35 +18,35 @@ namespace {
 using apci3120sim::CReponse;
 
 // Generous: the machine may be loaded, or running a sanitizer.
-constexpr std::chrono::seconds kBound(60);
+constexpr std::chrono::seconds kBorne(60);
 // Only where nothing must happen.
 constexpr std::chrono::milliseconds kQuiet(200);
 
-const int kLegChannel[6] = {1, 4, 5, 12, 14, 9};
+const int kVoieJambe[6] = {1, 4, 5, 12, 14, 9};
 
 // Leg k at about (k + 1) x 5 cm, or further out by `shift` codes.
 std::array<std::uint32_t, 16> Inputs(std::uint32_t shift) {
   std::array<std::uint32_t, 16> codes{};
-  for (int k = 0; k < 6; ++k) codes[kLegChannel[k]] = 3340 + 21389 * (k + 1) + shift;
+  for (int k = 0; k < 6; ++k) codes[kVoieJambe[k]] = 3340 + 21389 * (k + 1) + shift;
   return codes;
 }
 
 double Position(const std::array<std::uint32_t, 16>& inputs, int leg) {
-  return (static_cast<double>(inputs[kLegChannel[leg]]) - 3340) / 427786.0;
+  return (static_cast<double>(inputs[kVoieJambe[leg]]) - 3340) / 427786.0;
 }
 
-std::size_t Count(const std::vector<std::string>& lines, const std::string& line) {
+std::size_t Compter(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-struct CSnapshot {
+struct CInstantane {
   double targets[6];
   float mCodes[6];
   double velocities[6];
 };
 
-CSnapshot Snapshot(const CGoughArt& art) {
-  CSnapshot snapshot;
+CInstantane Snapshot(const CGoughArt& art) {
+  CInstantane snapshot;
   std::lock_guard<std::mutex> verrou(art.mVerrou);
   std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, snapshot.targets);
   std::copy(art.mCodesSortie, art.mCodesSortie + 6, snapshot.mCodes);
@@ -54,7 +54,7 @@ CSnapshot Snapshot(const CGoughArt& art) {
   return snapshot;
 }
 
-class VelocityLoop : public CTestCarteVirtuelle {
+class BoucleVitesseTest : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
     CTestCarteVirtuelle::SetUp();
@@ -65,23 +65,23 @@ protected:
     mArt->Ouvrir();
   }
   // Waits until the driver has served `more` requests beyond those served so far.
-  static bool ServeMore(std::size_t more) {
-    return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + more, kBound);
+  static bool ServirDavantage(std::size_t more) {
+    return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + more, kBorne);
   }
   std::unique_ptr<CGoughArt> mArt;
 };
 
-TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestReadings) {
+TEST_F(BoucleVitesseTest, GardeLesVitessesEloigneesDeZeroEtCommandeDepuisLesDernieresLectures) {
   const double velocities[6] = {0, 0.1, -0.2, 0.05, -0.0, -1e-9};
   CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(velocities);
   const bool running = !mArt->mArretVitesse;
-  const bool served = ServeMore(2);
+  const bool served = ServirDavantage(2);
   // From here on every reading gives the new codes.
   const std::array<std::uint32_t, 16> moved = Inputs(4000);
   apci3120sim::ChoisirCodesEntree(moved);
-  const bool servedMoved = ServeMore(2);
-  const CSnapshot snapshot = Snapshot(*mArt);
+  const bool servedMoved = ServirDavantage(2);
+  const CInstantane snapshot = Snapshot(*mArt);
   mArt.reset();
   capture.Arreter();
 
@@ -101,17 +101,17 @@ TEST_F(VelocityLoop, StoresVelocitiesMovedAwayFromZeroAndCommandsFromTheLatestRe
 
 // Each period reads the card once and then sleeps 20 ms; the first reading comes before any sleep.
 // The clock holds each sleep until the test lets it end, so the periods are counted, not timed.
-TEST_F(VelocityLoop, EachPeriodReadsOnceThenSleeps20MillisecondsStartingAtOnce) {
+TEST_F(BoucleVitesseTest, ChaquePeriodeLitUneFoisPuisDort20MillisecondesEnCommencantAussitot) {
   CHorlogeManuelle clock;
   mArt->ChangerHorloge(clock);
   const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   const std::size_t before = apci3120sim::CompterRequetes();
   CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(velocities);
-  bool sleeping = clock.AttendrePauses(1, kBound);
+  bool sleeping = clock.AttendrePauses(1, kBorne);
   for (std::size_t period = 1; period < 3 && sleeping; ++period) {
     clock.Autoriser(1);
-    sleeping = clock.AttendrePauses(period + 1, kBound);
+    sleeping = clock.AttendrePauses(period + 1, kBorne);
   }
   // Held in its third sleep, the loop must not read.
   const bool readWhileAsleep = apci3120sim::AttendreRequetes(before + 4, kQuiet);
@@ -132,15 +132,15 @@ TEST_F(VelocityLoop, EachPeriodReadsOnceThenSleeps20MillisecondsStartingAtOnce) 
   EXPECT_EQ(apci3120sim::CompterRequetes(), before + 3);
 }
 
-TEST_F(VelocityLoop, SecondCommandOnlyReplacesTheVelocities) {
+TEST_F(BoucleVitesseTest, SecondeCommandeRemplaceSeulementLesVitesses) {
   const double first[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   const double second[6] = {-0.1, 0, 0, 0, 0, 0.2};
   CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(first);
-  const bool served = ServeMore(1);
+  const bool served = ServirDavantage(1);
   const int result = mArt->EnvoyerVitesseArticulaire(second);
-  const CSnapshot snapshot = Snapshot(*mArt);
-  const bool servedAfter = ServeMore(2);
+  const CInstantane snapshot = Snapshot(*mArt);
+  const bool servedAfter = ServirDavantage(2);
   mArt.reset();
   capture.Arreter();
 
@@ -151,16 +151,16 @@ TEST_F(VelocityLoop, SecondCommandOnlyReplacesTheVelocities) {
   const std::vector<std::string> out = DecouperLignes(capture.LireSortie());
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0], "Ici");
-  EXPECT_EQ(Count(out, "Ici"), 1u) << "one thread";
+  EXPECT_EQ(Compter(out, "Ici"), 1u) << "one thread";
   EXPECT_EQ(capture.LireErreurs(), "Lancement\ntemps : 0.02\n");
-  EXPECT_EQ(Count(out, "Lecture 0 = 24729"), apci3120sim::CompterRequetes()) << "one read per period";
+  EXPECT_EQ(Compter(out, "Lecture 0 = 24729"), apci3120sim::CompterRequetes()) << "one read per period";
 }
 
-TEST_F(VelocityLoop, StopWhenIdleChangesNothing) {
+TEST_F(BoucleVitesseTest, ArretAuReposNeChangeRien) {
   CCaptureSorties capture;
   mArt->ArreterVitesseArticulaire();
   const bool stopped = mArt->mArretVitesse;
-  const CSnapshot snapshot = Snapshot(*mArt);
+  const CInstantane snapshot = Snapshot(*mArt);
   const bool anyRequest = apci3120sim::AttendreRequetes(1, kQuiet);
   capture.Arreter();
   EXPECT_TRUE(stopped);
@@ -170,20 +170,20 @@ TEST_F(VelocityLoop, StopWhenIdleChangesNothing) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(snapshot.velocities[k], 0.0);
 }
 
-TEST_F(VelocityLoop, RestartAfterAStopRunsOneNewLoop) {
+TEST_F(BoucleVitesseTest, RedemarrageApresUnArretLanceUneSeuleNouvelleBoucle) {
   const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
   CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(velocities);
-  const bool served = ServeMore(2);
+  const bool served = ServirDavantage(2);
   mArt->ArreterVitesseArticulaire();
   const bool stopping = mArt->mArretVitesse;
   // At once, while the stopped loop may still be in its last period.
   mArt->EnvoyerVitesseArticulaire(velocities);
   const bool restarted = !mArt->mArretVitesse;
-  const bool servedAgain = ServeMore(2);
+  const bool servedAgain = ServirDavantage(2);
   mArt->ArreterVitesseArticulaire();
   mArt->EnvoyerVitesseArticulaire(velocities);
-  const bool servedThird = ServeMore(2);
+  const bool servedThird = ServirDavantage(2);
   mArt.reset();
   const std::size_t served_at_end = apci3120sim::CompterRequetes();
   const bool requestAfterEnd = apci3120sim::AttendreRequetes(served_at_end + 1, kQuiet);
@@ -193,14 +193,14 @@ TEST_F(VelocityLoop, RestartAfterAStopRunsOneNewLoop) {
   EXPECT_TRUE(stopping);
   EXPECT_TRUE(restarted);
   EXPECT_FALSE(requestAfterEnd) << "no loop outlives the object";
-  EXPECT_EQ(Count(DecouperLignes(capture.LireSortie()), "Ici"), 3u);
+  EXPECT_EQ(Compter(DecouperLignes(capture.LireSortie()), "Ici"), 3u);
   EXPECT_EQ(capture.LireErreurs(), "Lancement\ntemps : 0.02\nLancement\ntemps : 0.02\nLancement\ntemps : 0.02\n");
 }
 
 // A failed read, or one answered with a driver code (whose block holds channel numbers, not
 // positions), commands nothing for that period; the loop goes on.
-TEST_F(VelocityLoop, EveryReadNotSucceedingGivesOneErrorLinePerPeriodCommandsNothingAndTheLoopGoesOn) {
-  struct CCase {
+TEST_F(BoucleVitesseTest, ChaqueLectureSansSuccesDonneUneLigneDErreurParPeriodeNeCommandeRienEtLaBoucleContinue) {
+  struct CCas {
     CReponse reply;
     const char* outPerPeriod;
     const char* errPerPeriod;
@@ -209,7 +209,7 @@ TEST_F(VelocityLoop, EveryReadNotSucceedingGivesOneErrorLinePerPeriodCommandsNot
       {CReponse{8, 0, {}}, "Time out.\nErreur: 8\n", ""},
       {CReponse{7, 0, {}}, "Erreur: 7\n", ""},
   };
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     SCOPED_TRACE(c.reply.mResultat);
     apci3120sim::Reinitialiser();
     PreparerUneCarte();
@@ -222,13 +222,13 @@ TEST_F(VelocityLoop, EveryReadNotSucceedingGivesOneErrorLinePerPeriodCommandsNot
     const double velocities[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
     CCaptureSorties capture;
     mArt->EnvoyerVitesseArticulaire(velocities);
-    const bool served = ServeMore(5);
+    const bool served = ServirDavantage(5);
     mArt->ArreterVitesseArticulaire();
     mArt->Ouvrir();  // waits for the loop to end
     capture.Arreter();
 
     ASSERT_TRUE(served);
-    const CSnapshot after = Snapshot(*mArt);
+    const CInstantane after = Snapshot(*mArt);
     for (int k = 0; k < 6; ++k) EXPECT_TRUE(std::isnan(after.targets[k])) << "no command, leg " << k;
     const std::size_t periods = apci3120sim::CompterRequetes();
     std::string out = "Ici\n", err = "Lancement\ntemps : 0.02\n";
@@ -241,7 +241,7 @@ TEST_F(VelocityLoop, EveryReadNotSucceedingGivesOneErrorLinePerPeriodCommandsNot
   }
 }
 
-TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
+TEST_F(BoucleVitesseTest, DetruireLObjetTermineDAbordSaBoucle) {
   mArt.reset();
   const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
   for (bool stopFirst : {false, true}) {
@@ -252,7 +252,7 @@ TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
     auto art = std::make_unique<CGoughArt>();
     art->Ouvrir();
     art->EnvoyerVitesseArticulaire(velocities);
-    const bool served = ServeMore(1);
+    const bool served = ServirDavantage(1);
     if (stopFirst) art->ArreterVitesseArticulaire();
     art.reset();
     const std::size_t served_at_end = apci3120sim::CompterRequetes();
@@ -264,11 +264,11 @@ TEST_F(VelocityLoop, DestroyingTheObjectEndsItsLoopFirst) {
   }
 }
 
-TEST_F(VelocityLoop, OuvrirAgainEndsVelocityModeBeforeReplacingTheCards) {
+TEST_F(BoucleVitesseTest, OuvrirDeNouveauTermineLeModeVitesseAvantDeRemplacerLesCartes) {
   const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
   CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(velocities);
-  const bool served = ServeMore(1);
+  const bool served = ServirDavantage(1);
   mArt->Ouvrir();
   const bool stopped = mArt->mArretVitesse;
   const std::size_t served_at_reopen = apci3120sim::CompterRequetes();
@@ -282,7 +282,7 @@ TEST_F(VelocityLoop, OuvrirAgainEndsVelocityModeBeforeReplacingTheCards) {
 
 // The program's thread reads and commands while the loop commands every period. Each command
 // replaces the six targets and codes as one: a snapshot never mixes two commands.
-TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
+TEST_F(BoucleVitesseTest, ThreadAppelantEtBouclePartagentLObjetSansDanger) {
   const double still[6] = {};
   const std::array<std::uint32_t, 16> inputs = Inputs(0);
   double measuredPositions[6];
@@ -291,7 +291,7 @@ TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
   int waitResult = -99;
   CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(still);  // the loop sets every target to its measured position
-  const bool served = ServeMore(1);
+  const bool served = ServirDavantage(1);
   for (int i = 0; i < 150; ++i) {
     const double c = 0.2 + i * 1e-4;
     const double same[6] = {c, c, c, c, c, c};
@@ -300,7 +300,7 @@ TEST_F(VelocityLoop, CallerThreadAndLoopShareTheObjectSafely) {
     mArt->LireCodeurs(positions);
     mArt->EnvoyerVitesseArticulaire(still);
     if (i % 10 == 0) mArt->IncrementerPositionArticulaire(still);
-    const CSnapshot s = Snapshot(*mArt);
+    const CInstantane s = Snapshot(*mArt);
     bool fromCaller = true, fromMeasure = true;
     for (int k = 0; k < 6; ++k) {
       fromCaller = fromCaller && s.targets[k] == s.targets[0] && s.mCodes[k] == s.mCodes[0];

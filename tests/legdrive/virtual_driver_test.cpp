@@ -25,7 +25,7 @@ int __fxstat(int version, int fd, struct stat* buf);
 
 namespace {
 
-class VirtualDriver : public CTestCarteVirtuelle {
+class PiloteVirtuel : public CTestCarteVirtuelle {
 protected:
   void SetUp() override {
     CTestCarteVirtuelle::SetUp();
@@ -34,7 +34,7 @@ protected:
   }
 };
 
-TEST_F(VirtualDriver, OtherPathsAndDescriptorsGoOnToTheCLibrary) {
+TEST_F(PiloteVirtuel, AutresCheminsEtDescripteursVontALaBibliothequeC) {
   struct stat status;
   ASSERT_EQ(stat("/proc/self", &status), 0);
   EXPECT_TRUE(S_ISDIR(status.st_mode));
@@ -64,7 +64,7 @@ TEST_F(VirtualDriver, OtherPathsAndDescriptorsGoOnToTheCLibrary) {
   EXPECT_EQ(apci3120sim::CompterRequetes(), 0u);
 }
 
-TEST_F(VirtualDriver, AnswersTheLargeFileAndOldEntryPointsAlike) {
+TEST_F(PiloteVirtuel, RepondAuxPointsDEntreeGrandsFichiersEtAnciensDeLaMemeFacon) {
   unsigned mode = 0, minor = 0;
   ASSERT_EQ(large_file_stat_mode("/dev/apci3120", &mode, &minor), 0);
   EXPECT_TRUE(S_ISDIR(mode));
@@ -86,7 +86,7 @@ TEST_F(VirtualDriver, AnswersTheLargeFileAndOldEntryPointsAlike) {
   EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
 }
 
-TEST_F(VirtualDriver, RefusesWhatTheCardDoesNotDo) {
+TEST_F(PiloteVirtuel, RefuseCeQueLaCarteNeFaitPas) {
   const int fd = open("/dev/apci3120/0", O_RDWR);
   ASSERT_GE(fd, 0);
   int argument = 0;
@@ -102,7 +102,7 @@ TEST_F(VirtualDriver, RefusesWhatTheCardDoesNotDo) {
   EXPECT_TRUE(apci3120sim::LireRequetes()[0].mBloc.empty());
 }
 
-TEST_F(VirtualDriver, ScriptedRepliesComeInTurnThenTheDefault) {
+TEST_F(PiloteVirtuel, ReponsesScripteesViennentTourATourPuisLaReponseParDefaut) {
   const int fd = open("/dev/apci3120/0", O_RDWR);
   ASSERT_GE(fd, 0);
   std::array<std::uint32_t, 16> own{};
@@ -127,8 +127,8 @@ TEST_F(VirtualDriver, ScriptedRepliesComeInTurnThenTheDefault) {
 }
 
 // A program that polls the card for hours must not make the driver grow: it keeps the recent records.
-TEST_F(VirtualDriver, KeepsTheRecentRecordsUnlessToldToKeepThemAll) {
-  struct CCase {
+TEST_F(PiloteVirtuel, GardeLesEnregistrementsRecentsSaufOrdreDeTousLesGarder) {
+  struct CCas {
     const char* mNom;
     std::size_t keep;  // 0: the default
     std::size_t kept;
@@ -137,7 +137,7 @@ TEST_F(VirtualDriver, KeepsTheRecentRecordsUnlessToldToKeepThemAll) {
       {"told a length", 10, 10},
       {"told to keep all", std::numeric_limits<std::size_t>::max(), 3000},
   };
-  for (const CCase& c : cases) {
+  for (const CCas& c : cases) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
