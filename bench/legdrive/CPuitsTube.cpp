@@ -5,21 +5,21 @@
 #include <unistd.h>
 
 CPuitsTube::CPuitsTube() {
-  int ends[2];
-  if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  int butees[2];
+  if (pipe(butees) != 0) throw std::runtime_error("pipe failed");
   std::cout.flush();
   std::fflush(nullptr);
   mSortieSauvee = dup(STDOUT_FILENO);
   mErreurSauvee = dup(STDERR_FILENO);
   mRapport = fdopen(dup(mSortieSauvee), "w");
-  dup2(ends[1], STDOUT_FILENO);
-  dup2(ends[1], STDERR_FILENO);
-  close(ends[1]);
-  mBoutLecture = ends[0];
+  dup2(butees[1], STDOUT_FILENO);
+  dup2(butees[1], STDERR_FILENO);
+  close(butees[1]);
+  mBoutLecture = butees[0];
   mVidange = std::thread([this] {
-    char buffer[65536];
-    ssize_t count;
-    while ((count = read(mBoutLecture, buffer, sizeof buffer)) > 0) mOctets += static_cast<unsigned long long>(count);
+    char tampon[65536];
+    ssize_t nombre;
+    while ((nombre = read(mBoutLecture, tampon, sizeof tampon)) > 0) mOctets += static_cast<unsigned long long>(nombre);
   });
 }
 

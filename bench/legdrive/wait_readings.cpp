@@ -10,34 +10,34 @@
 #include <limits>
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int executions = argc > 1 ? std::atoi(argv[1]) : 3;
   // The times of all the requests are measured: keep every one.
   apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
   apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-  apci3120sim::CNoeud node;
-  node.mNom = "0";
-  apci3120sim::AjouterNoeud(node);
-  std::array<std::uint32_t, 16> inputs;
-  inputs.fill(3340);
-  apci3120sim::ChoisirCodesEntree(inputs);
+  apci3120sim::CNoeud noeud;
+  noeud.mNom = "0";
+  apci3120sim::AjouterNoeud(noeud);
+  std::array<std::uint32_t, 16> entrees;
+  entrees.fill(3340);
+  apci3120sim::ChoisirCodesEntree(entrees);
 
-  CPuitsTube sink;
+  CPuitsTube puits;
   CGoughArt art;
   art.Ouvrir();
   // Out of reach: every run polls until it gives up.
-  const double targets[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
-  art.AllerEnPositionArticulaireAbsolue(targets);
-  for (int run = 0; run < runs; ++run) {
-    const std::size_t first = apci3120sim::CompterRequetes();
+  const double cibles[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
+  art.AllerEnPositionArticulaireAbsolue(cibles);
+  for (int execution = 0; execution < executions; ++execution) {
+    const std::size_t premier = apci3120sim::CompterRequetes();
     art.AttendreFinMvt();
-    const std::vector<apci3120sim::CRequete> requests = apci3120sim::LireRequetes();
-    const std::size_t readings = requests.size() - first;
-    const double seconds =
-        std::chrono::duration<double>(requests.back().mInstant - requests[first].mInstant).count();
-    std::fprintf(sink.LireRapport(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n", run + 1,
-                 readings, seconds, static_cast<double>(readings - 1) / seconds);
-    std::fflush(sink.LireRapport());
+    const std::vector<apci3120sim::CRequete> requetes = apci3120sim::LireRequetes();
+    const std::size_t lecturesFaites = requetes.size() - premier;
+    const double secondes =
+        std::chrono::duration<double>(requetes.back().mInstant - requetes[premier].mInstant).count();
+    std::fprintf(puits.LireRapport(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n", execution + 1,
+                 lecturesFaites, secondes, static_cast<double>(lecturesFaites - 1) / secondes);
+    std::fflush(puits.LireRapport());
   }
-  std::fprintf(sink.LireRapport(), "%llu report bytes through the pipe\n", sink.Arreter());
+  std::fprintf(puits.LireRapport(), "%llu report bytes through the pipe\n", puits.Arreter());
   return 0;
 }

@@ -23,7 +23,7 @@ using apci3120sim::CReponse;
 bool MemesBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The double nearest to a decimal: the C library converts decimals exactly, whatever the FPU does.
-double LireDecimal(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double LireDecimal(const std::string& texte) { return std::strtod(texte.c_str(), nullptr); }
 
 std::array<std::uint32_t, 16> RemplirUniformement(std::uint32_t code) {
   std::array<std::uint32_t, 16> codes;
@@ -37,7 +37,7 @@ TEST(ArithmetiqueExacte, ArronditChaqueOperationUneFoisAuDoubleLePlusProche) {
   struct CCas {
     const char* operation;
     double mResultat;
-    double expected;
+    double mAttendu;
   } cases[] = {
       {"0.1 x 3", exact::Multiplier(0.1, 3), 0.30000000000000004},
       {"0.1 + 0.2", exact::Additionner(0.1, 0.2), 0.30000000000000004},
@@ -54,7 +54,7 @@ TEST(ArithmetiqueExacte, ArronditChaqueOperationUneFoisAuDoubleLePlusProche) {
       {"below the normal range", exact::Multiplier(0x1p-1000, 0x1.8p-70), 0x1.8p-1070},
       {"zero", exact::Multiplier(0, 12345.678), 0},
   };
-  for (const CCas& c : cases) EXPECT_TRUE(MemesBits(c.mResultat, c.expected)) << c.operation << ": " << c.mResultat;
+  for (const CCas& c : cases) EXPECT_TRUE(MemesBits(c.mResultat, c.mAttendu)) << c.operation << ": " << c.mResultat;
 }
 
 // Targets of the default legs that excess precision used to bring one code too low.
@@ -66,8 +66,8 @@ TEST(CodeSortie, JambesParDefautDonnentLeCodeEnDoublePrecision) {
   CGoughArt art;
   for (const CCas& c : cases) {
     EXPECT_EQ(CalculerCodeJambeParDefaut(c.mCible), c.code) << "reference, target " << c.mCible;
-    const double targets[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
-    art.AllerEnPositionArticulaireAbsolue(targets);
+    const double cibles[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
+    art.AllerEnPositionArticulaireAbsolue(cibles);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.mCible << " leg " << k;
   }
 }
@@ -75,19 +75,19 @@ TEST(CodeSortie, JambesParDefautDonnentLeCodeEnDoublePrecision) {
 // Every tenth of a millimetre over the default travel from 0, and every millimetre.
 TEST(CodeSortie, BalayageDeLaCourseEgaleLaReferenceExacte) {
   CGoughArt art;
-  int mismatches = 0;
-  for (int tenth = 0; tenth <= 1400; ++tenth) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0.%04d", tenth);
-    const double target = LireDecimal(text);
-    const double targets[6] = {target, target, target, target, target, target};
-    art.AllerEnPositionArticulaireAbsolue(targets);
-    const int expected = CalculerCodeJambeParDefaut(target);
-    if (art.mCodesSortie[0] != static_cast<float>(expected) && ++mismatches <= 5) {
-      ADD_FAILURE() << "target " << text << ": code " << art.mCodesSortie[0] << ", expected " << expected;
+  int desaccords = 0;
+  for (int dixieme = 0; dixieme <= 1400; ++dixieme) {
+    char texte[16];
+    std::snprintf(texte, sizeof texte, "0.%04d", dixieme);
+    const double cible = LireDecimal(texte);
+    const double cibles[6] = {cible, cible, cible, cible, cible, cible};
+    art.AllerEnPositionArticulaireAbsolue(cibles);
+    const int attendu = CalculerCodeJambeParDefaut(cible);
+    if (art.mCodesSortie[0] != static_cast<float>(attendu) && ++desaccords <= 5) {
+      ADD_FAILURE() << "target " << texte << ": code " << art.mCodesSortie[0] << ", expected " << attendu;
     }
   }
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(desaccords, 0);
 }
 
 class Arithmetique : public CTestCarteVirtuelle {
@@ -105,38 +105,38 @@ protected:
 TEST_F(Arithmetique, PositionsSontLeQuotientDoubleDeChaqueCodeCapteur) {
   std::vector<std::uint32_t> codes;
   for (std::uint32_t code = 0; code < 3340 + 200000; code += 97) codes.push_back(code);
-  int mismatches = 0;
+  int desaccords = 0;
   CCaptureSorties quiet;
   for (std::uint32_t code : codes) {
     apci3120sim::EnfilerReponses({CReponse{0, 0, RemplirUniformement(code)}});
     double positions[6];
     ASSERT_EQ(mArt.LireCodeurs(positions), 0);
-    const double expected = exact::Diviser(static_cast<double>(code) - 3340.0, 427786.0);
-    if (!MemesBits(positions[0], expected) && ++mismatches <= 5) {
-      ADD_FAILURE() << "code " << code << ": position " << positions[0] << ", expected " << expected;
+    const double attendu = exact::Diviser(static_cast<double>(code) - 3340.0, 427786.0);
+    if (!MemesBits(positions[0], attendu) && ++desaccords <= 5) {
+      ADD_FAILURE() << "code " << code << ": position " << positions[0] << ", expected " << attendu;
     }
   }
-  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(desaccords, 0);
 }
 
 // Sensor code 3344 reads 4 / 427786 m, not a power of two. With this target the exact difference lies
 // just below the tolerance, and rounds to exactly the tolerance in double arithmetic: the wait goes on.
 // (Kept in 80 bits, the difference would end it.)
 TEST_F(Arithmetique, AttenteContinueAUnEcartDExactementLaToleranceDepuisUnePositionInexacte) {
-  const double target = 0.000509350469627337;
+  const double cible = 0.000509350469627337;
   const double position = exact::Diviser(3344 - 3340, 427786);
-  ASSERT_TRUE(MemesBits(exact::Soustraire(target, position), 0.0005)) << "the premise of this case";
+  ASSERT_TRUE(MemesBits(exact::Soustraire(cible, position), 0.0005)) << "the premise of this case";
   int exponent = 0;
   ASSERT_NE(std::frexp(position, &exponent), 0.5) << "the position is not a power of two";
 
-  const double targets[6] = {target, target, target, target, target, target};
-  mArt.AllerEnPositionArticulaireAbsolue(targets);
+  const double cibles[6] = {cible, cible, cible, cible, cible, cible};
+  mArt.AllerEnPositionArticulaireAbsolue(cibles);
   apci3120sim::EnfilerReponses({CReponse{0, 0, RemplirUniformement(3344)}, CReponse{0, 0, RemplirUniformement(3345)}});
   apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a third reading would fail
   CCaptureSorties capture;
-  const int result = mArt.AttendreFinMvt();
+  const int resultat = mArt.AttendreFinMvt();
   capture.Arreter();
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(resultat, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 2u) << "the first reading must not end the wait";
 }
 

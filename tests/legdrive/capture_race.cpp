@@ -6,21 +6,21 @@
 
 namespace {
 
-int gShared = 0;
+int gPartage = 0;
 
 void Ecrire() {
-  for (int i = 0; i < 1000; ++i) gShared = gShared + 1;
+  for (int i = 0; i < 1000; ++i) gPartage = gPartage + 1;
 }
 
 }  // namespace
 
 int main() {
   CCaptureSorties capture;
-  std::thread first(Ecrire);
-  std::thread second(Ecrire);
-  first.join();
-  second.join();
+  std::thread premier(Ecrire);
+  std::thread seconde(Ecrire);
+  premier.join();
+  seconde.join();
   capture.Arreter();
-  std::printf("%d\n", gShared);
+  std::printf("%d\n", gPartage);
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 TEST(CaptureSousThreadSanitizer, UneCourseDurantUneCaptureMontreSonRapport) {
-  const CResultatEnfant result = ExecuterProgramme({LEGDRIVE_TEST_RACE_PROGRAM}, {});
-  EXPECT_NE(result.mStatut, 0);
-  EXPECT_NE(result.mErreurs.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << result.mErreurs;
-  EXPECT_NE(result.mErreurs.find("Write"), std::string::npos) << "the report names the racing function";
+  const CResultatEnfant resultat = ExecuterProgramme({LEGDRIVE_TEST_RACE_PROGRAM}, {});
+  EXPECT_NE(resultat.mStatut, 0);
+  EXPECT_NE(resultat.mErreurs.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << resultat.mErreurs;
+  EXPECT_NE(resultat.mErreurs.find("Write"), std::string::npos) << "the report names the racing function";
 }

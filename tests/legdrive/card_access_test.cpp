@@ -32,11 +32,11 @@ protected:
 
 // The block words a read request is sent with.
 std::vector<std::uint32_t> LireBlocEnvoye() {
-  std::vector<std::uint32_t> words(50, 0);
-  words[0] = 16;
-  for (std::uint32_t j = 0; j < 16; ++j) words[1 + j] = j;
-  words[49] = 10;
-  return words;
+  std::vector<std::uint32_t> mots(50, 0);
+  mots[0] = 16;
+  for (std::uint32_t j = 0; j < 16; ++j) mots[1 + j] = j;
+  mots[49] = 10;
+  return mots;
 }
 
 // What the six legs get from a block the driver left as it was sent: words 1, 4, 5, 12, 14, 9.
@@ -45,25 +45,25 @@ const double kCodesDuBlocIntact[6] = {0, 3, 4, 11, 13, 8};
 TEST_F(AccesCarte, EcritureBorneTronqueEtSignaleChaqueSortie) {
   const double codes[8] = {4999.99, 5000, 5000.9, 11999.99, 12000, 12000.5, -3,
                            std::numeric_limits<double>::quiet_NaN()};
-  const std::uint32_t sent[8] = {5000, 5000, 5000, 11999, 12000, 12000, 5000, 5000};
+  const std::uint32_t envoyes[8] = {5000, 5000, 5000, 11999, 12000, 12000, 5000, 5000};
 
   CCaptureSorties capture;
-  const int result = mArt.EnvoyerTensionsCodeurs(codes);
+  const int resultat = mArt.EnvoyerTensionsCodeurs(codes);
   capture.Arreter();
 
-  EXPECT_EQ(result, 0);
-  std::string expected;
-  for (int j = 0; j < 8; ++j) expected += "Write " + std::to_string(sent[j]) + " on channel " + std::to_string(j) + "\n";
-  EXPECT_EQ(capture.LireSortie(), expected);
+  EXPECT_EQ(resultat, 0);
+  std::string attendu;
+  for (int j = 0; j < 8; ++j) attendu += "Write " + std::to_string(envoyes[j]) + " on channel " + std::to_string(j) + "\n";
+  EXPECT_EQ(capture.LireSortie(), attendu);
   EXPECT_EQ(capture.LireErreurs(), "");
 
   ASSERT_EQ(apci3120sim::LireRequetes().size(), 1u);
-  const apci3120sim::CRequete request = apci3120sim::LireRequetes()[0];
-  EXPECT_EQ(request.mNumero, 0x40044107UL);
-  EXPECT_EQ(request.mFd, mArt.mCartes.Descripteur(0));
-  std::vector<std::uint32_t> block = {0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
-  block.insert(block.end(), sent, sent + 8);
-  EXPECT_EQ(request.mBloc, block);
+  const apci3120sim::CRequete requete = apci3120sim::LireRequetes()[0];
+  EXPECT_EQ(requete.mNumero, 0x40044107UL);
+  EXPECT_EQ(requete.mFd, mArt.mCartes.Descripteur(0));
+  std::vector<std::uint32_t> bloc = {0, 8, 0, 0, 0, 0, 0, 0, 0, 0};
+  bloc.insert(bloc.end(), envoyes, envoyes + 8);
+  EXPECT_EQ(requete.mBloc, bloc);
 }
 
 struct CCasResultat {
@@ -81,9 +81,9 @@ TEST_P(ResultatEcriture, EstSignaleEtRendu) {
   apci3120sim::EnfilerReponses({CReponse{GetParam().mResultat, GetParam().mErreur, {}}});
   const double codes[8] = {6000, 6001, 6002, 6003, 6004, 6005, 6006, 6007};
   CCaptureSorties capture;
-  const int result = mArt.EnvoyerTensionsCodeurs(codes);
+  const int resultat = mArt.EnvoyerTensionsCodeurs(codes);
   capture.Arreter();
-  EXPECT_EQ(result, GetParam().mResultat);
+  EXPECT_EQ(resultat, GetParam().mResultat);
   EXPECT_EQ(capture.LireSortie(), GetParam().mSortie);
   EXPECT_EQ(capture.LireErreurs(), GetParam().mErreurs);
 }
@@ -105,18 +105,18 @@ TEST_F(AccesCarte, LectureSignaleChaqueVoieEtTransmetLaVoieCapteurDeChaqueJambe)
   apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   double codes[6];
   CCaptureSorties capture;
-  const int result = mArt.LireTensionsCodeurs(codes);
+  const int resultat = mArt.LireTensionsCodeurs(codes);
   capture.Arreter();
 
-  EXPECT_EQ(result, 0);
-  std::string expected;
-  for (int j = 0; j < 16; ++j) expected += "Channel " + std::to_string(j) + " = " + std::to_string(1000 + j) + "\n";
-  const int channels[6] = {1, 4, 5, 12, 14, 9};
+  EXPECT_EQ(resultat, 0);
+  std::string attendu;
+  for (int j = 0; j < 16; ++j) attendu += "Channel " + std::to_string(j) + " = " + std::to_string(1000 + j) + "\n";
+  const int voies[6] = {1, 4, 5, 12, 14, 9};
   for (int k = 0; k < 6; ++k) {
-    expected += "Lecture " + std::to_string(k) + " = " + std::to_string(1000 + channels[k]) + "\n";
-    EXPECT_EQ(codes[k], 1000 + channels[k]) << "leg " << k;
+    attendu += "Lecture " + std::to_string(k) + " = " + std::to_string(1000 + voies[k]) + "\n";
+    EXPECT_EQ(codes[k], 1000 + voies[k]) << "leg " << k;
   }
-  EXPECT_EQ(capture.LireSortie(), expected);
+  EXPECT_EQ(capture.LireSortie(), attendu);
   EXPECT_EQ(capture.LireErreurs(), "");
 
   ASSERT_EQ(apci3120sim::LireRequetes().size(), 1u);
@@ -126,10 +126,10 @@ TEST_F(AccesCarte, LectureSignaleChaqueVoieEtTransmetLaVoieCapteurDeChaqueJambe)
 }
 
 TEST_F(AccesCarte, CodesLusSontDesMotsSignesDeTrenteDeuxBits) {
-  std::array<std::uint32_t, 16> inputs{};
-  inputs[1] = 0xFFFFFFFFu;
-  inputs[4] = 0x80000000u;
-  apci3120sim::ChoisirCodesEntree(inputs);
+  std::array<std::uint32_t, 16> entrees{};
+  entrees[1] = 0xFFFFFFFFu;
+  entrees[4] = 0x80000000u;
+  apci3120sim::ChoisirCodesEntree(entrees);
   double codes[6];
   CCaptureSorties capture;
   mArt.LireTensionsCodeurs(codes);
@@ -148,9 +148,9 @@ TEST_P(ResultatLecture, EstSignaleRenduEtRemplitQuandMemeLesJambesDepuisLeBloc) 
   double codes[6];
   std::fill(codes, codes + 6, -99.0);
   CCaptureSorties capture;
-  const int result = mArt.LireTensionsCodeurs(codes);
+  const int resultat = mArt.LireTensionsCodeurs(codes);
   capture.Arreter();
-  EXPECT_EQ(result, GetParam().mResultat);
+  EXPECT_EQ(resultat, GetParam().mResultat);
   EXPECT_EQ(capture.LireSortie(), GetParam().mSortie);
   EXPECT_EQ(capture.LireErreurs(), GetParam().mErreurs);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesDuBlocIntact[k]) << "leg " << k;
@@ -199,10 +199,10 @@ TEST_F(AucuneCarteEnPlaceZero, LectureEtEcritureEchouentSansToucherLePilote) {
     const double write[8] = {6000, 6000, 6000, 6000, 6000, 6000, 6000, 6000};
     CCaptureSorties capture;
     const int read = art.LireTensionsCodeurs(codes);
-    const int written = art.EnvoyerTensionsCodeurs(write);
+    const int ecrit = art.EnvoyerTensionsCodeurs(write);
     capture.Arreter();
     EXPECT_EQ(read, -1);
-    EXPECT_EQ(written, -1);
+    EXPECT_EQ(ecrit, -1);
     EXPECT_EQ(capture.LireSortie(), "");
     EXPECT_EQ(capture.LireErreurs(), "ioctl: No such device\nioctl: No such device\n");
     for (int k = 0; k < 6; ++k) EXPECT_EQ(codes[k], kCodesDuBlocIntact[k]) << "leg " << k;
@@ -211,10 +211,10 @@ TEST_F(AucuneCarteEnPlaceZero, LectureEtEcritureEchouentSansToucherLePilote) {
 }
 
 TEST_F(AccesCarte, FermerLaisseLesCartesUtilisables) {
-  const int descriptor = mArt.mCartes.Descripteur(0);
+  const int descripteur = mArt.mCartes.Descripteur(0);
   mArt.Fermer();
-  EXPECT_EQ(mArt.mCartes.Descripteur(0), descriptor);
-  EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{descriptor});
+  EXPECT_EQ(mArt.mCartes.Descripteur(0), descripteur);
+  EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{descripteur});
   double codes[6];
   CCaptureSorties quiet;
   EXPECT_EQ(mArt.LireTensionsCodeurs(codes), 0);
@@ -226,18 +226,18 @@ TEST_F(VieDesCartes, OuvrirDeNouveauEtDestructionLiberentLesDescripteurs) {
   apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
   apci3120sim::AjouterNoeud(DecrireCarte("1", 1));
-  std::vector<std::size_t> openWhileAlive;
+  std::vector<std::size_t> ouvertVivant;
   std::vector<bool> newDescriptorInSlot;
   CCaptureSorties quiet;
-  for (int round = 0; round < 3; ++round) {
+  for (int passe = 0; passe < 3; ++passe) {
     CGoughArt art;
     art.Ouvrir();
     art.Ouvrir();
-    openWhileAlive.push_back(apci3120sim::LireDescripteursOuverts().size());
+    ouvertVivant.push_back(apci3120sim::LireDescripteursOuverts().size());
     newDescriptorInSlot.push_back(art.mCartes.Descripteur(1) == apci3120sim::LireOuvertures().back().mFd);
   }
   quiet.Arreter();
-  EXPECT_EQ(openWhileAlive, std::vector<std::size_t>(3, 2));
+  EXPECT_EQ(ouvertVivant, std::vector<std::size_t>(3, 2));
   EXPECT_EQ(newDescriptorInSlot, std::vector<bool>(3, true));
   EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
   EXPECT_EQ(apci3120sim::LireOuvertures().size(), 12u);
@@ -246,7 +246,7 @@ TEST_F(VieDesCartes, OuvrirDeNouveauEtDestructionLiberentLesDescripteurs) {
 TEST_F(VieDesCartes, OuvrirQuiNeTrouveRienGardeSesCartes) {
   struct CCas {
     const char* mNom;
-    std::function<void()> emptyTheDirectory;
+    std::function<void()> mViderLeDossier;
   } cases[] = {
       {"listing fails", [] { apci3120sim::ChoisirErreurListe(EACCES); }},
       {"no entry any more",
@@ -262,16 +262,16 @@ TEST_F(VieDesCartes, OuvrirQuiNeTrouveRienGardeSesCartes) {
     CGoughArt art;
     CCaptureSorties capture;
     art.Ouvrir();
-    const int card = art.mCartes.Descripteur(0);
-    c.emptyTheDirectory();
+    const int carte = art.mCartes.Descripteur(0);
+    c.mViderLeDossier();
     art.Ouvrir();
     double codes[6];
     const int read = art.LireTensionsCodeurs(codes);
     capture.Arreter();
     EXPECT_NE(capture.LireSortie().find("total: 0 cards\n"), std::string::npos);
     EXPECT_EQ(read, 0) << "the card found first still answers";
-    EXPECT_EQ(art.mCartes.Descripteur(0), card);
-    EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{card});
+    EXPECT_EQ(art.mCartes.Descripteur(0), carte);
+    EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{carte});
   }
 }
 
@@ -292,18 +292,18 @@ TEST_F(VieDesCartes, SeulCeQuiEstEncoreLaCarteEstFerme) {
     auto art = std::make_unique<CGoughArt>();
     CCaptureSorties quiet;
     art->Ouvrir();
-    const int card = art->mCartes.Descripteur(0);
-    ASSERT_EQ(close(card), 0);
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(fileno(file), card) << "the lowest free number is reused";
+    const int carte = art->mCartes.Descripteur(0);
+    ASSERT_EQ(close(carte), 0);
+    std::FILE* fichier = std::tmpfile();
+    ASSERT_NE(fichier, nullptr);
+    ASSERT_EQ(fileno(fichier), carte) << "the lowest free number is reused";
     c.release(art);
     quiet.Arreter();
-    EXPECT_NE(fcntl(card, F_GETFD), -1) << "the program's file is still open";
-    ASSERT_GE(std::fputs("still mine", file), 0);
-    EXPECT_EQ(std::fflush(file), 0);
-    EXPECT_EQ(LireTout(card), "still mine");
-    std::fclose(file);
+    EXPECT_NE(fcntl(carte, F_GETFD), -1) << "the program's file is still open";
+    ASSERT_GE(std::fputs("still mine", fichier), 0);
+    EXPECT_EQ(std::fflush(fichier), 0);
+    EXPECT_EQ(LireTout(carte), "still mine");
+    std::fclose(fichier);
   }
 }
 

@@ -21,22 +21,22 @@ using apci3120sim::CTypeNoeud;
 class Decouverte : public CTestCarteVirtuelle {};
 
 struct CCasDisposition {
-  CDisposition layout;
+  CDisposition mDisposition;
   const char* mChemin;  // of entry "0"
 };
 
 class DispositionDecouverte : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CCasDisposition> {};
 
 TEST_P(DispositionDecouverte, OuvreLeNoeudSousSaFormeDeChemin) {
-  apci3120sim::ChoisirDisposition(GetParam().layout);
+  apci3120sim::ChoisirDisposition(GetParam().mDisposition);
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
 
   CGoughArt art;
   CCaptureSorties capture;
-  const int result = art.Ouvrir();
+  const int resultat = art.Ouvrir();
   capture.Arreter();
 
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(resultat, 0);
   EXPECT_EQ(capture.LireSortie(), std::string(GetParam().mChemin) + ", major:240 minor:0 \ntotal: 1 cards\n");
   EXPECT_EQ(capture.LireErreurs(), "");
   ASSERT_EQ(apci3120sim::LireOuvertures().size(), 1u);
@@ -45,9 +45,9 @@ TEST_P(DispositionDecouverte, OuvreLeNoeudSousSaFormeDeChemin) {
   EXPECT_EQ(art.mCartes.Descripteur(0), TrouverDescripteurOuvert(GetParam().mChemin));
   const int lecture[6] = {1, 4, 5, 12, 14, 9};
   const int ecriture[6] = {0, 5, 4, 3, 2, 1};
-  for (int leg = 0; leg < 6; ++leg) {
-    EXPECT_EQ(art.mVoiesLecture[leg], lecture[leg]);
-    EXPECT_EQ(art.mVoiesEcriture[leg], ecriture[leg]);
+  for (int jambe = 0; jambe < 6; ++jambe) {
+    EXPECT_EQ(art.mVoiesLecture[jambe], lecture[jambe]);
+    EXPECT_EQ(art.mVoiesEcriture[jambe], ecriture[jambe]);
   }
 }
 
@@ -59,18 +59,18 @@ INSTANTIATE_TEST_SUITE_P(Dispositions, DispositionDecouverte,
 TEST_F(Decouverte, OuvreLesEntreesDansLOrdreAlphasortDansLaPlaceDeLeurMineur) {
   apci3120sim::ChoisirDisposition(CDisposition::Dev);
   // Listed in this order; alphasort puts them in the order of their names (a leading dot stays in).
-  const char* names[] = {"b", "a", "10", "2", ".hidden"};
-  const unsigned minors[] = {3, 4, 0, 2, 1};
-  for (int i = 0; i < 5; ++i) apci3120sim::AjouterNoeud(DecrireCarte(names[i], minors[i]));
+  const char* noms[] = {"b", "a", "10", "2", ".hidden"};
+  const unsigned mineurs[] = {3, 4, 0, 2, 1};
+  for (int i = 0; i < 5; ++i) apci3120sim::AjouterNoeud(DecrireCarte(noms[i], mineurs[i]));
 
   int* table = nullptr;
   CCaptureSorties capture;
-  const int count = apci3120_find_cards(&table);
+  const int nombre = apci3120_find_cards(&table);
   capture.Arreter();
-  CTableCartes cards;
-  cards.Adopter(table, count);
+  CTableCartes cartes;
+  cartes.Adopter(table, nombre);
 
-  EXPECT_EQ(count, 5);
+  EXPECT_EQ(nombre, 5);
   EXPECT_EQ(capture.LireSortie(),
             "/dev/apci3120/.hidden, major:240 minor:1 \n"
             "/dev/apci3120/10, major:240 minor:0 \n"
@@ -78,8 +78,8 @@ TEST_F(Decouverte, OuvreLesEntreesDansLOrdreAlphasortDansLaPlaceDeLeurMineur) {
             "/dev/apci3120/a, major:240 minor:4 \n"
             "/dev/apci3120/b, major:240 minor:3 \n");
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(cards.Descripteur(static_cast<int>(minors[i])), TrouverDescripteurOuvert(std::string("/dev/apci3120/") + names[i]))
-        << names[i];
+    EXPECT_EQ(cartes.Descripteur(static_cast<int>(mineurs[i])), TrouverDescripteurOuvert(std::string("/dev/apci3120/") + noms[i]))
+        << noms[i];
   }
 }
 
@@ -100,11 +100,11 @@ TEST_F(Decouverte, DeuxCartesListeesContreLeursMineursArriventDansLeursPlacesEtS
   EXPECT_EQ(DecouperLignes(capture.LireSortie())[0], "/proc/sys/apci3120/a/ctrl, major:240 minor:1 ");
   EXPECT_EQ(DecouperLignes(capture.LireSortie())[1], "/proc/sys/apci3120/b/ctrl, major:240 minor:0 ");
   EXPECT_EQ(DecouperLignes(capture.LireSortie())[2], "total: 2 cards");
-  const int minorZero = TrouverDescripteurOuvert("/proc/sys/apci3120/b/ctrl");
-  EXPECT_EQ(art.mCartes.Descripteur(0), minorZero);
+  const int mineurZero = TrouverDescripteurOuvert("/proc/sys/apci3120/b/ctrl");
+  EXPECT_EQ(art.mCartes.Descripteur(0), mineurZero);
   EXPECT_EQ(art.mCartes.Descripteur(1), TrouverDescripteurOuvert("/proc/sys/apci3120/a/ctrl"));
   ASSERT_EQ(apci3120sim::LireRequetes().size(), 2u);
-  for (const apci3120sim::CRequete& request : apci3120sim::LireRequetes()) EXPECT_EQ(request.mFd, minorZero);
+  for (const apci3120sim::CRequete& requete : apci3120sim::LireRequetes()) EXPECT_EQ(requete.mFd, mineurZero);
 }
 
 TEST_F(Decouverte, NoeudDontLeMineurNAPasDePlaceEstEcarteEtUnNoeudUlterieurDuMemeMineurRemplaceLePrecedent) {
@@ -115,27 +115,27 @@ TEST_F(Decouverte, NoeudDontLeMineurNAPasDePlaceEstEcarteEtUnNoeudUlterieurDuMem
 
   int* table = nullptr;
   CCaptureSorties capture;
-  const int count = apci3120_find_cards(&table);
+  const int nombre = apci3120_find_cards(&table);
   capture.Arreter();
-  CTableCartes cards;
-  cards.Adopter(table, count);
+  CTableCartes cartes;
+  cartes.Adopter(table, nombre);
 
-  EXPECT_EQ(count, 3);
+  EXPECT_EQ(nombre, 3);
   EXPECT_EQ(capture.LireSortie(),
             "/dev/apci3120/0, major:240 minor:0 \n"
             "/dev/apci3120/1, major:240 minor:7 \n"
             "/dev/apci3120/2, major:240 minor:0 \n");
   EXPECT_EQ(capture.LireErreurs(),
             "/dev/apci3120/1: minor 7 does not fit a table of 3 cards, node ignored\n");
-  EXPECT_EQ(cards.Descripteur(0), TrouverDescripteurOuvert("/dev/apci3120/2"));
-  EXPECT_EQ(cards.Descripteur(1), -1);
-  EXPECT_EQ(cards.Descripteur(2), -1);
+  EXPECT_EQ(cartes.Descripteur(0), TrouverDescripteurOuvert("/dev/apci3120/2"));
+  EXPECT_EQ(cartes.Descripteur(1), -1);
+  EXPECT_EQ(cartes.Descripteur(2), -1);
   EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{TrouverDescripteurOuvert("/dev/apci3120/2")})
       << "the replaced and the ignored nodes are closed";
 }
 
 TEST_F(Decouverte, EchecDeListeEtDossierVideNeTrouventRienEtLaissentLePointeur) {
-  int sentinel = 0;
+  int sentinelle = 0;
   struct CCas {
     const char* mNom;
     int listingError;
@@ -149,12 +149,12 @@ TEST_F(Decouverte, EchecDeListeEtDossierVideNeTrouventRienEtLaissentLePointeur) 
     apci3120sim::Reinitialiser();
     apci3120sim::ChoisirDisposition(CDisposition::Dev);
     apci3120sim::ChoisirErreurListe(c.listingError);
-    int* table = &sentinel;
+    int* table = &sentinelle;
     CCaptureSorties capture;
-    const int count = apci3120_find_cards(&table);
+    const int nombre = apci3120_find_cards(&table);
     capture.Arreter();
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(table, &sentinel);
+    EXPECT_EQ(nombre, 0);
+    EXPECT_EQ(table, &sentinelle);
     EXPECT_EQ(capture.LireSortie(), "");
     EXPECT_EQ(capture.LireErreurs(), c.mErreurs);
   }
@@ -175,12 +175,12 @@ TEST_F(Decouverte, SansCarteRendQuandMemeZeroEtFixeLesCorrespondances) {
 TEST_F(Decouverte, FiltreGardeToutSaufPointEtPointPoint) {
   struct CCas {
     const char* mNom;
-    int kept;
+    int mGardees;
   } cases[] = {{".", 0}, {"..", 0}, {"...", 1}, {".hidden", 1}, {"0", 1}, {"ctrl", 1}};
   for (const CCas& c : cases) {
     dirent entry{};
     std::strncpy(entry.d_name, c.mNom, sizeof entry.d_name - 1);
-    EXPECT_EQ(get_real_dir_entry(&entry), c.kept) << c.mNom;
+    EXPECT_EQ(get_real_dir_entry(&entry), c.mGardees) << c.mNom;
   }
 }
 
@@ -197,21 +197,21 @@ class FinDecouverte : public CTestCarteVirtuelle, public ::testing::WithParamInt
 
 TEST_P(FinDecouverte, TermineLeProcessusAvecLeStatutUn) {
   GetParam().script();
-  const CResultatEnfant child = ExecuterDansEnfant([] {
+  const CResultatEnfant enfant = ExecuterDansEnfant([] {
     CGoughArt art;
     art.Ouvrir();
   });
-  EXPECT_EQ(child.mStatut, 1);
-  EXPECT_EQ(child.mSortie, GetParam().mSortie);
-  EXPECT_EQ(child.mErreurs, GetParam().mErreurs);
+  EXPECT_EQ(enfant.mStatut, 1);
+  EXPECT_EQ(enfant.mSortie, GetParam().mSortie);
+  EXPECT_EQ(enfant.mErreurs, GetParam().mErreurs);
 }
 
-CNoeud DecrireNoeudDefaillant(const char* name, unsigned minor, CTypeNoeud kind, int openError, int fstatError) {
-  CNoeud node = DecrireCarte(name, minor);
-  node.mType = kind;
-  node.mErreurOuverture = openError;
-  node.mErreurFstat = fstatError;
-  return node;
+CNoeud DecrireNoeudDefaillant(const char* nom, unsigned mineur, CTypeNoeud type, int erreurOuverture, int erreurFstat) {
+  CNoeud noeud = DecrireCarte(nom, mineur);
+  noeud.mType = type;
+  noeud.mErreurOuverture = erreurOuverture;
+  noeud.mErreurFstat = erreurFstat;
+  return noeud;
 }
 
 INSTANTIATE_TEST_SUITE_P(

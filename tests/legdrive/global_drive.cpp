@@ -14,9 +14,9 @@ CGoughArt gArt;
 int main() {
 #ifdef LEGDRIVE_TEST_LINKED_DRIVER
   apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-  apci3120sim::CNoeud node;
-  node.mNom = "0";
-  apci3120sim::AjouterNoeud(node);
+  apci3120sim::CNoeud noeud;
+  noeud.mNom = "0";
+  apci3120sim::AjouterNoeud(noeud);
 #endif
   std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
   if (quiet == nullptr) return 2;

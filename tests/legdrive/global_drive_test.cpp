@@ -12,8 +12,8 @@ namespace {
 TEST(PiloteGlobal, SeTermineProprementApresMain) {
   struct CCas {
     const char* mNom;
-    std::vector<std::string> environment;
-    const char* program;
+    std::vector<std::string> mEnvironnement;
+    const char* mProgramme;
   } cases[] = {
     {"linked driver", {}, LEGDRIVE_TEST_GLOBAL_LINKED},
 #ifdef LEGDRIVE_TEST_PRELOAD
@@ -22,10 +22,10 @@ TEST(PiloteGlobal, SeTermineProprementApresMain) {
   };
   for (const CCas& c : cases) {
     SCOPED_TRACE(c.mNom);
-    const CResultatEnfant child = ExecuterProgramme({c.program}, c.environment);
-    EXPECT_EQ(child.mSignal, 0);
-    EXPECT_EQ(child.mStatut, 0);
-    EXPECT_EQ(child.mErreurs, "");
+    const CResultatEnfant enfant = ExecuterProgramme({c.mProgramme}, c.mEnvironnement);
+    EXPECT_EQ(enfant.mSignal, 0);
+    EXPECT_EQ(enfant.mStatut, 0);
+    EXPECT_EQ(enfant.mErreurs, "");
   }
 }
 

@@ -8,33 +8,33 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-int large_file_stat_mode(const char* path, unsigned* mode, unsigned* rdev_minor);
-int large_file_open(const char* path);
-int large_file_fstat_mode(int fd, unsigned* mode, unsigned* rdev_minor);
-int large_file_count_entries(const char* dir);
+int examiner_mode_64(const char* chemin, unsigned* mode, unsigned* mineur_rdev);
+int ouvrir_64(const char* chemin);
+int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev);
+int compter_entrees_64(const char* dossier);
 
-int large_file_stat_mode(const char* path, unsigned* mode, unsigned* rdev_minor) {
+int examiner_mode_64(const char* chemin, unsigned* mode, unsigned* mineur_rdev) {
   struct stat status;
-  if (stat(path, &status) != 0) return -1;
+  if (stat(chemin, &status) != 0) return -1;
   *mode = status.st_mode;
-  *rdev_minor = minor(status.st_rdev);
+  *mineur_rdev = minor(status.st_rdev);
   return 0;
 }
 
-int large_file_open(const char* path) { return open(path, O_RDWR); }
+int ouvrir_64(const char* chemin) { return open(chemin, O_RDWR); }
 
-int large_file_fstat_mode(int fd, unsigned* mode, unsigned* rdev_minor) {
+int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev) {
   struct stat status;
   if (fstat(fd, &status) != 0) return -1;
   *mode = status.st_mode;
-  *rdev_minor = minor(status.st_rdev);
+  *mineur_rdev = minor(status.st_rdev);
   return 0;
 }
 
-int large_file_count_entries(const char* dir) {
+int compter_entrees_64(const char* dossier) {
   struct dirent** list;
-  const int count = scandir(dir, &list, NULL, alphasort);
-  for (int i = 0; i < count; ++i) free(list[i]);
-  if (count >= 0) free(list);
-  return count;
+  const int nombre = scandir(dossier, &list, NULL, alphasort);
+  for (int i = 0; i < nombre; ++i) free(list[i]);
+  if (nombre >= 0) free(list);
+  return nombre;
 }

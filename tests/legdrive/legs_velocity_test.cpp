@@ -24,19 +24,19 @@ using apci3120sim::CReponse;
 constexpr std::chrono::seconds kBorne(60);
 constexpr double kPasDeTemps = 0.02;  // the loop's increment per period is velocity x this
 
-bool Contient(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contient(const std::string& texte, const std::string& partie) { return texte.find(partie) != std::string::npos; }
 
-std::size_t Compter(const std::vector<std::string>& lines, const std::string& line) {
-  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+std::size_t Compter(const std::vector<std::string>& lignes, const std::string& ligne) {
+  return static_cast<std::size_t>(std::count(lignes.begin(), lignes.end(), ligne));
 }
 
-bool ServirDavantage(std::size_t more) {
-  return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + more, kBorne);
+bool ServirDavantage(std::size_t davantage) {
+  return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + davantage, kBorne);
 }
 
 // The output code that a target gets with the default parameters.
-float CalculerCodeParDefaut(double target) {
-  const double code = std::trunc(target * CGoughParamArt().mGainSortie + 4510);
+float CalculerCodeParDefaut(double cible) {
+  const double code = std::trunc(cible * CGoughParamArt().mGainSortie + 4510);
   return static_cast<float>(std::min(std::max(code, 4510.0), 12000.0));
 }
 
@@ -53,14 +53,14 @@ public:
 
 private:
   void Relayer() {
-    float sent[6] = {};
+    float envoyes[6] = {};
     while (!mArret) {
       const CCommandeArticulaire commande = mArt.CopierCommande();
-      if (!std::equal(sent, sent + 6, commande.mCodesSortie) && !std::isnan(commande.mPositionsCibles[0])) {
+      if (!std::equal(envoyes, envoyes + 6, commande.mCodesSortie) && !std::isnan(commande.mPositionsCibles[0])) {
         for (int k = 0; k < 6; ++k) {
           if (commande.mCodesSortie[k] != CalculerCodeParDefaut(commande.mPositionsCibles[k])) ++mDesaccords;
         }
-        std::copy(commande.mCodesSortie, commande.mCodesSortie + 6, sent);
+        std::copy(commande.mCodesSortie, commande.mCodesSortie + 6, envoyes);
         EnvoyerCommande(mArt);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -74,9 +74,9 @@ private:
 
 class JambesEnModeVitesse : public CTestCarteVirtuelle {
 protected:
-  void OuvrirAvecJambes(const CReglagesJambes& legs) {
+  void OuvrirAvecJambes(const CReglagesJambes& jambes) {
     PreparerUneCarte();
-    apci3120sim::PlacerJambes(legs);
+    apci3120sim::PlacerJambes(jambes);
     mArt = std::make_unique<CGoughArt>();
     CCaptureSorties quiet;
     mArt->Ouvrir();
@@ -86,54 +86,54 @@ protected:
 
 // Mean time between the loop's readings, the only reads made.
 double MesurerPeriodeMoyenneLecture() {
-  std::vector<std::chrono::steady_clock::time_point> reads;
-  for (const apci3120sim::CRequete& request : apci3120sim::LireRequetes()) {
-    if (request.mNumero == APCI3120_READ_ANALOG_INPUTS) reads.push_back(request.mInstant);
+  std::vector<std::chrono::steady_clock::time_point> lectures;
+  for (const apci3120sim::CRequete& requete : apci3120sim::LireRequetes()) {
+    if (requete.mNumero == APCI3120_READ_ANALOG_INPUTS) lectures.push_back(requete.mInstant);
   }
-  if (reads.size() < 2) return NAN;
-  return std::chrono::duration<double>(reads.back() - reads.front()).count() / static_cast<double>(reads.size() - 1);
+  if (lectures.size() < 2) return NAN;
+  return std::chrono::duration<double>(lectures.back() - lectures.front()).count() / static_cast<double>(lectures.size() - 1);
 }
 
 TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBoucle) {
-  CReglagesJambes legs;  // the real clock
-  legs.mRetard = 0.002;   // a leg that settles well within a period
-  legs.mVitesseMax = 0.5;
-  OuvrirAvecJambes(legs);
-  const double velocities[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
-  const double stored[6] = {0.025, -0.025, 0.035, -0.035, 0.02, 0};
+  CReglagesJambes jambes;  // the real clock
+  jambes.mRetard = 0.002;   // a leg that settles well within a period
+  jambes.mVitesseMax = 0.5;
+  OuvrirAvecJambes(jambes);
+  const double vitesses[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
+  const double gardees[6] = {0.025, -0.025, 0.035, -0.035, 0.02, 0};
 
   CCaptureSorties quiet;
-  CEtatJambes first;
-  CEtatJambes last;
-  bool served = false;
-  int mismatches = 0;
+  CEtatJambes premier;
+  CEtatJambes dernier;
+  bool servies = false;
+  int desaccords = 0;
   {
-    CRelais forwarder(*mArt);
-    mArt->EnvoyerVitesseArticulaire(velocities);
-    served = ServirDavantage(20);  // about ten periods, reads and writes
-    first = apci3120sim::LireEtatJambes();
-    served = served && ServirDavantage(120);
-    last = apci3120sim::LireEtatJambes();
+    CRelais relais(*mArt);
+    mArt->EnvoyerVitesseArticulaire(vitesses);
+    servies = ServirDavantage(20);  // about ten periods, reads and writes
+    premier = apci3120sim::LireEtatJambes();
+    servies = servies && ServirDavantage(120);
+    dernier = apci3120sim::LireEtatJambes();
     mArt->ArreterVitesseArticulaire();
-    mismatches = forwarder.CompterDesaccords();
+    desaccords = relais.CompterDesaccords();
   }
   mArt.reset();
   quiet.Arreter();
-  ASSERT_TRUE(served);
-  EXPECT_EQ(mismatches, 0) << "a copy mixed two commands";
+  ASSERT_TRUE(servies);
+  EXPECT_EQ(desaccords, 0) << "a copy mixed two commands";
 
-  const double period = MesurerPeriodeMoyenneLecture();
-  const double elapsed = last.mInstant - first.mInstant;
+  const double periode = MesurerPeriodeMoyenneLecture();
+  const double ecoule = dernier.mInstant - premier.mInstant;
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE("leg " + std::to_string(k));
-    const double achieved = (last.mPositions[k] - first.mPositions[k]) / elapsed;
+    const double atteint = (dernier.mPositions[k] - premier.mPositions[k]) / ecoule;
     // One increment per period of the loop as it really runs, longer than the step it assumes.
-    const double expected = stored[k] * kPasDeTemps / period;
-    if (expected == 0) {
+    const double attendu = gardees[k] * kPasDeTemps / periode;
+    if (attendu == 0) {
       // The code of a target is truncated: a still leg creeps down by about one output code per period.
-      EXPECT_LE(std::fabs(achieved), 1.5 / CGoughParamArt().mGainSortie / period);
+      EXPECT_LE(std::fabs(atteint), 1.5 / CGoughParamArt().mGainSortie / periode);
     } else {
-      EXPECT_NEAR(achieved / expected, 1, 0.25) << "achieved " << achieved << " m/s, expected " << expected;
+      EXPECT_NEAR(atteint / attendu, 1, 0.25) << "achieved " << atteint << " m/s, expected " << attendu;
     }
   }
 }
@@ -141,45 +141,45 @@ TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBouc
 TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaquePeriodeEtLeMouvementReprend) {
   struct CCas {
     int mErreur;
-    const char* report;
+    const char* mRapport;
   } cases[] = {
       {EIO, "ioctl: Input/output error\n"},
       {EBUSY, "ioctl: Device or resource busy\n"},
   };
   for (const CCas& c : cases) {
-    SCOPED_TRACE(c.report);
+    SCOPED_TRACE(c.mRapport);
     apci3120sim::Reinitialiser();
     OuvrirAvecJambes(ReglerJambesVirtuelles(kPasDeTemps));
-    const double velocities[6] = {0.02, 0.02, 0.02, -0.02, -0.02, -0.02};
+    const double vitesses[6] = {0.02, 0.02, 0.02, -0.02, -0.02, -0.02};
     CCaptureSorties capture;
-    bool served = false;
-    const CEtatJambes start = apci3120sim::LireEtatJambes();
-    CEtatJambes before, held, stillHeld, resumed;
+    bool servies = false;
+    const CEtatJambes debut = apci3120sim::LireEtatJambes();
+    CEtatJambes avant, held, stillHeld, resumed;
     {
-      CRelais forwarder(*mArt);
-      mArt->EnvoyerVitesseArticulaire(velocities);
-      served = ServirDavantage(20);
-      before = apci3120sim::LireEtatJambes();
+      CRelais relais(*mArt);
+      mArt->EnvoyerVitesseArticulaire(vitesses);
+      servies = ServirDavantage(20);
+      avant = apci3120sim::LireEtatJambes();
       apci3120sim::ChoisirReponseParDefaut(CReponse{-1, c.mErreur, std::nullopt});
       // Without a reading no command changes, so only the loop's reads come now.
-      served = served && ServirDavantage(5);
+      servies = servies && ServirDavantage(5);
       held = apci3120sim::LireEtatJambes();
-      served = served && ServirDavantage(5);
+      servies = servies && ServirDavantage(5);
       stillHeld = apci3120sim::LireEtatJambes();
       apci3120sim::ChoisirReponseParDefaut(CReponse{});
-      served = served && ServirDavantage(20);
+      servies = servies && ServirDavantage(20);
       resumed = apci3120sim::LireEtatJambes();
       mArt->ArreterVitesseArticulaire();
     }
     mArt.reset();
     capture.Arreter();
-    ASSERT_TRUE(served);
+    ASSERT_TRUE(servies);
     EXPECT_GE(Compter(DecouperLignes(capture.LireSortie()), "Erreur: -1"), 5u);
-    EXPECT_TRUE(Contient(capture.LireErreurs(), c.report));
+    EXPECT_TRUE(Contient(capture.LireErreurs(), c.mRapport));
     for (int k = 0; k < 6; ++k) {
       SCOPED_TRACE("leg " + std::to_string(k));
-      const double direction = velocities[k] > 0 ? 1 : -1;
-      EXPECT_GT(direction * (before.mPositions[k] - start.mPositions[k]), 0.002) << "moving before the fault";
+      const double direction = vitesses[k] > 0 ? 1 : -1;
+      EXPECT_GT(direction * (avant.mPositions[k] - debut.mPositions[k]), 0.002) << "moving before the fault";
       EXPECT_NEAR(stillHeld.mPositions[k], held.mPositions[k], 1e-6) << "no command while the card fails";
       EXPECT_GT(direction * (resumed.mPositions[k] - stillHeld.mPositions[k]), 0.002) << "moving again after it";
     }

@@ -9,39 +9,39 @@
 
 namespace {
 
-std::uint64_t LireBits(double value) {
+std::uint64_t LireBits(double valeur) {
   std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
+  std::memcpy(&bits, &valeur, sizeof bits);
   return bits;
 }
 
-void VerifierMemeEnregistrement(const CGoughParamArt& expected, const CGoughParamArt& actual) {
-  EXPECT_EQ(LireBits(expected.mPositionMin), LireBits(actual.mPositionMin));
-  EXPECT_EQ(LireBits(expected.mPositionMax), LireBits(actual.mPositionMax));
-  EXPECT_EQ(expected.mCodeMin, actual.mCodeMin);
-  EXPECT_EQ(expected.mCodeMax, actual.mCodeMax);
-  EXPECT_EQ(LireBits(expected.mGainSortie), LireBits(actual.mGainSortie));
-  EXPECT_EQ(expected.mOffsetCodeur, actual.mOffsetCodeur);
-  EXPECT_EQ(LireBits(expected.mGainCodeur), LireBits(actual.mGainCodeur));
+void VerifierMemeEnregistrement(const CGoughParamArt& attendu, const CGoughParamArt& obtenu) {
+  EXPECT_EQ(LireBits(attendu.mPositionMin), LireBits(obtenu.mPositionMin));
+  EXPECT_EQ(LireBits(attendu.mPositionMax), LireBits(obtenu.mPositionMax));
+  EXPECT_EQ(attendu.mCodeMin, obtenu.mCodeMin);
+  EXPECT_EQ(attendu.mCodeMax, obtenu.mCodeMax);
+  EXPECT_EQ(LireBits(attendu.mGainSortie), LireBits(obtenu.mGainSortie));
+  EXPECT_EQ(attendu.mOffsetCodeur, obtenu.mOffsetCodeur);
+  EXPECT_EQ(LireBits(attendu.mGainCodeur), LireBits(obtenu.mGainCodeur));
 }
 
 CGoughParamArt CreerEnregistrement(int k) {
-  CGoughParamArt record;
-  record.mPositionMin = 0.1 + k;
-  record.mPositionMax = 0.2 + k;
-  record.mCodeMin = 1000 + k;
-  record.mCodeMax = 2000 + k;
-  record.mGainSortie = 1000.0 + k;
-  record.mOffsetCodeur = 300 + k;
-  record.mGainCodeur = 5000.0 + k;
-  return record;
+  CGoughParamArt enregistrement;
+  enregistrement.mPositionMin = 0.1 + k;
+  enregistrement.mPositionMax = 0.2 + k;
+  enregistrement.mCodeMin = 1000 + k;
+  enregistrement.mCodeMax = 2000 + k;
+  enregistrement.mGainSortie = 1000.0 + k;
+  enregistrement.mOffsetCodeur = 300 + k;
+  enregistrement.mGainCodeur = 5000.0 + k;
+  return enregistrement;
 }
 
 TEST(Parametres, ValeursParDefautSurChaqueJambe) {
   const CGoughArt art;
-  for (int leg = 0; leg < 6; ++leg) {
-    SCOPED_TRACE(leg);
-    const CGoughParamArt& p = art.mParam[leg];
+  for (int jambe = 0; jambe < 6; ++jambe) {
+    SCOPED_TRACE(jambe);
+    const CGoughParamArt& p = art.mParam[jambe];
     EXPECT_EQ(p.mPositionMin, 0.345);
     EXPECT_EQ(p.mPositionMax, 0.485);
     EXPECT_EQ(p.mCodeMin, 4510);
@@ -55,41 +55,41 @@ TEST(Parametres, ValeursParDefautSurChaqueJambe) {
 }
 
 TEST(Parametres, UnEnregistrementSurChaqueJambeGardeSonPropreGain) {
-  CGoughParamArt record;
-  record.mPositionMin = 0.1;
-  record.mPositionMax = 0.2;
-  record.mCodeMin = 1000;
-  record.mCodeMax = 2000;
-  record.mGainSortie = 1000;
-  const CGoughArt art(record);
-  for (int leg = 0; leg < 6; ++leg) {
-    SCOPED_TRACE(leg);
-    VerifierMemeEnregistrement(record, art.mParam[leg]);
+  CGoughParamArt enregistrement;
+  enregistrement.mPositionMin = 0.1;
+  enregistrement.mPositionMax = 0.2;
+  enregistrement.mCodeMin = 1000;
+  enregistrement.mCodeMax = 2000;
+  enregistrement.mGainSortie = 1000;
+  const CGoughArt art(enregistrement);
+  for (int jambe = 0; jambe < 6; ++jambe) {
+    SCOPED_TRACE(jambe);
+    VerifierMemeEnregistrement(enregistrement, art.mParam[jambe]);
   }
   EXPECT_TRUE(art.mArretVitesse);
 }
 
 TEST(Parametres, SixEnregistrementsSontCopiesJambeParJambe) {
-  auto records = std::make_unique<CGoughParamArt[]>(6);
-  for (int k = 0; k < 6; ++k) records[k] = CreerEnregistrement(k);
-  const CGoughArt art(records.get());
+  auto enregistrements = std::make_unique<CGoughParamArt[]>(6);
+  for (int k = 0; k < 6; ++k) enregistrements[k] = CreerEnregistrement(k);
+  const CGoughArt art(enregistrements.get());
 
   // The object holds copies: changing, then discarding, the caller's records changes nothing.
-  for (int k = 0; k < 6; ++k) records[k] = CGoughParamArt{};
-  records.reset();
-  for (int leg = 0; leg < 6; ++leg) {
-    SCOPED_TRACE(leg);
-    VerifierMemeEnregistrement(CreerEnregistrement(leg), art.mParam[leg]);
+  for (int k = 0; k < 6; ++k) enregistrements[k] = CGoughParamArt{};
+  enregistrements.reset();
+  for (int jambe = 0; jambe < 6; ++jambe) {
+    SCOPED_TRACE(jambe);
+    VerifierMemeEnregistrement(CreerEnregistrement(jambe), art.mParam[jambe]);
   }
   EXPECT_TRUE(art.mArretVitesse);
 }
 
 TEST(Parametres, EnregistrementPartageEstCopie) {
-  CGoughParamArt record = CreerEnregistrement(2);
-  const CGoughArt art(record);
-  record.mCodeMin = -1;
-  record.mGainSortie = 0;
-  for (int leg = 0; leg < 6; ++leg) VerifierMemeEnregistrement(CreerEnregistrement(2), art.mParam[leg]);
+  CGoughParamArt enregistrement = CreerEnregistrement(2);
+  const CGoughArt art(enregistrement);
+  enregistrement.mCodeMin = -1;
+  enregistrement.mGainSortie = 0;
+  for (int jambe = 0; jambe < 6; ++jambe) VerifierMemeEnregistrement(CreerEnregistrement(2), art.mParam[jambe]);
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ std::array<std::uint32_t, 16> RemplirUniformement(std::uint32_t code) {
 }
 
 // Input codes that give leg k the code legCodes[k].
-std::array<std::uint32_t, 16> PlacerCodesJambes(const std::array<std::int32_t, 6>& legCodes) {
+std::array<std::uint32_t, 16> PlacerCodesJambes(const std::array<std::int32_t, 6>& codesJambes) {
   std::array<std::uint32_t, 16> codes{};
-  for (int k = 0; k < 6; ++k) codes[kVoieJambe[k]] = static_cast<std::uint32_t>(legCodes[k]);
+  for (int k = 0; k < 6; ++k) codes[kVoieJambe[k]] = static_cast<std::uint32_t>(codesJambes[k]);
   return codes;
 }
 
@@ -45,8 +45,8 @@ TEST(CommandePosition, CodesTronquesEtBornesAvecLesParametresParDefaut) {
                {kInf, 12000},      {-kInf, 4510},     {4e4, 12000}};
   CGoughArt art;
   for (const CCas& c : cases) {
-    const double targets[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
-    EXPECT_EQ(art.AllerEnPositionArticulaireAbsolue(targets), 0);
+    const double cibles[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
+    EXPECT_EQ(art.AllerEnPositionArticulaireAbsolue(cibles), 0);
     for (int k = 0; k < 6; ++k) {
       EXPECT_EQ(art.mCodesSortie[k], c.code) << "target " << c.mCible << " leg " << k;
       EXPECT_TRUE(MemesBits(art.mPositionsCibles[k], c.mCible)) << "the target is kept as given";
@@ -55,46 +55,46 @@ TEST(CommandePosition, CodesTronquesEtBornesAvecLesParametresParDefaut) {
 }
 
 TEST(CommandePosition, ChaqueJambeUtiliseSesPropresParametres) {
-  CGoughParamArt records[6];
-  records[1].mCodeMin = 9000;  // inverted code limits: always the lower one
-  records[1].mCodeMax = 6000;
-  records[2].mGainSortie = 1000;
-  records[3].mCodeMin = -100;
-  records[3].mCodeMax = 100;
-  records[3].mGainSortie = 1e5;
-  CGoughArt art(records);
+  CGoughParamArt enregistrements[6];
+  enregistrements[1].mCodeMin = 9000;  // inverted code limits: always the lower one
+  enregistrements[1].mCodeMax = 6000;
+  enregistrements[2].mGainSortie = 1000;
+  enregistrements[3].mCodeMin = -100;
+  enregistrements[3].mCodeMax = 100;
+  enregistrements[3].mGainSortie = 1e5;
+  CGoughArt art(enregistrements);
 
   // Leg 3: 0.0009765625 x 1e5 - 100 = -2.34375, truncated toward zero.
-  const double targets[6] = {0.0625, 0.05, 1.5, 0.0009765625, 0, 0};
-  art.AllerEnPositionArticulaireAbsolue(targets);
+  const double cibles[6] = {0.0625, 0.05, 1.5, 0.0009765625, 0, 0};
+  art.AllerEnPositionArticulaireAbsolue(cibles);
   EXPECT_EQ(art.mCodesSortie[0], 7853);
   EXPECT_EQ(art.mCodesSortie[1], 9000);
   EXPECT_EQ(art.mCodesSortie[2], 6010);
   EXPECT_EQ(art.mCodesSortie[3], -2);
-  for (double target : {-1.0, 0.0, 1.0, kNaN, 1e300}) {
-    const double same[6] = {target, target, target, target, target, target};
-    art.AllerEnPositionArticulaireAbsolue(same);
-    EXPECT_EQ(art.mCodesSortie[1], 9000) << target;
+  for (double cible : {-1.0, 0.0, 1.0, kNaN, 1e300}) {
+    const double memes[6] = {cible, cible, cible, cible, cible, cible};
+    art.AllerEnPositionArticulaireAbsolue(memes);
+    EXPECT_EQ(art.mCodesSortie[1], 9000) << cible;
   }
 }
 
 TEST(TestButee, CompareStrictementLaLimiteHauteDAbord) {
   struct CCas {
     double position;
-    int leg;
-    int expected;
+    int mJambe;
+    int mAttendu;
   } cases[] = {{0.485, 0, 2}, {0.4851, 1, 0}, {0.345, 2, 2}, {0.3449, 3, 1}, {kNaN, 4, 2},
                {1e9, 5, 0},   {0.4, -1, -1},  {0.4, 6, -1}};
   const CGoughArt art;
-  for (const CCas& c : cases) EXPECT_EQ(art.EstEnButee(c.position, c.leg), c.expected) << c.position << " leg " << c.leg;
+  for (const CCas& c : cases) EXPECT_EQ(art.EstEnButee(c.position, c.mJambe), c.mAttendu) << c.position << " leg " << c.mJambe;
 
-  CGoughParamArt inverted;
-  inverted.mPositionMin = 0.5;
-  inverted.mPositionMax = 0.4;
-  const CGoughArt odd(inverted);
-  EXPECT_EQ(odd.EstEnButee(0.45, 0), 0);
-  EXPECT_EQ(odd.EstEnButee(0.3, 0), 1);
-  EXPECT_EQ(odd.EstEnButee(0.4, 0), 1);
+  CGoughParamArt inverse;
+  inverse.mPositionMin = 0.5;
+  inverse.mPositionMax = 0.4;
+  const CGoughArt impair(inverse);
+  EXPECT_EQ(impair.EstEnButee(0.45, 0), 0);
+  EXPECT_EQ(impair.EstEnButee(0.3, 0), 1);
+  EXPECT_EQ(impair.EstEnButee(0.4, 0), 1);
 }
 
 class PositionsJambes : public CTestCarteVirtuelle {
@@ -104,7 +104,7 @@ protected:
     PreparerUneCarte();
   }
   // Opens the cards quietly and runs `body` with its output captured; pauses are recorded, not slept.
-  void Executer(CGoughArt& art, const std::function<void()>& body) {
+  void Executer(CGoughArt& art, const std::function<void()>& corps) {
     mHorloge.AutoriserTout();
     art.ChangerHorloge(mHorloge);
     {
@@ -112,7 +112,7 @@ protected:
       art.Ouvrir();
     }
     CCaptureSorties capture;
-    body();
+    corps();
     capture.Arreter();
     mSortie = capture.LireSortie();
     mErreurs = capture.LireErreurs();
@@ -124,15 +124,15 @@ protected:
 
 
 TEST_F(PositionsJambes, LectureConvertitLesCodesCapteursJambeParJambe) {
-  CGoughParamArt records[6];
-  records[3].mOffsetCodeur = 100;
-  records[3].mGainCodeur = 2;
-  CGoughArt art(records);
+  CGoughParamArt enregistrements[6];
+  enregistrements[3].mOffsetCodeur = 100;
+  enregistrements[3].mGainCodeur = 2;
+  CGoughArt art(enregistrements);
   apci3120sim::ChoisirCodesEntree(PlacerCodesJambes({3340, 3340 + 427786, 3340 - 213893, 104, 3340 + 42778, 0}));
   double positions[6];
-  int result = -99;
-  Executer(art, [&] { result = art.LireCodeurs(positions); });
-  EXPECT_EQ(result, 0);
+  int resultat = -99;
+  Executer(art, [&] { resultat = art.LireCodeurs(positions); });
+  EXPECT_EQ(resultat, 0);
   EXPECT_EQ(positions[0], 0.0);
   EXPECT_EQ(positions[1], 1.0);
   EXPECT_EQ(positions[2], -0.5);
@@ -143,63 +143,63 @@ TEST_F(PositionsJambes, LectureConvertitLesCodesCapteursJambeParJambe) {
 
 TEST_F(PositionsJambes, LectureTransmetLeResultatEtConvertitCeQueContientLeBloc) {
   // A failed or refused read leaves the block as sent: the legs get words 1, 4, 5, 12, 14 and 9.
-  const double untouched[6] = {0, 3, 4, 11, 13, 8};
-  for (const CReponse& reply : {CReponse{7, 0, {}}, CReponse{-1, EIO, {}}}) {
-    SCOPED_TRACE(reply.mResultat);
+  const double intact[6] = {0, 3, 4, 11, 13, 8};
+  for (const CReponse& reponse : {CReponse{7, 0, {}}, CReponse{-1, EIO, {}}}) {
+    SCOPED_TRACE(reponse.mResultat);
     apci3120sim::Reinitialiser();
     PreparerUneCarte();
-    apci3120sim::EnfilerReponses({reply});
+    apci3120sim::EnfilerReponses({reponse});
     CGoughArt art;
     double positions[6];
-    int result = -99;
-    Executer(art, [&] { result = art.LireCodeurs(positions); });
-    EXPECT_EQ(result, reply.mResultat);
-    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(positions[k], (untouched[k] - 3340) / 427786.0) << "leg " << k;
+    int resultat = -99;
+    Executer(art, [&] { resultat = art.LireCodeurs(positions); });
+    EXPECT_EQ(resultat, reponse.mResultat);
+    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(positions[k], (intact[k] - 3340) / 427786.0) << "leg " << k;
   }
 }
 
 TEST_F(PositionsJambes, CommandeRelativePartDesPositionsMesurees) {
-  const std::array<std::int32_t, 6> legCodes = {3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778};
-  apci3120sim::ChoisirCodesEntree(PlacerCodesJambes(legCodes));
-  double measured[6];
-  for (int k = 0; k < 6; ++k) measured[k] = exact::Diviser(legCodes[k] - 3340, 427786);
+  const std::array<std::int32_t, 6> codesJambes = {3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778};
+  apci3120sim::ChoisirCodesEntree(PlacerCodesJambes(codesJambes));
+  double mesurees[6];
+  for (int k = 0; k < 6; ++k) mesurees[k] = exact::Diviser(codesJambes[k] - 3340, 427786);
   CGoughArt art;
-  const double first[6] = {0.3, 0.3, 0.3, 0.3, 0.3, 0.3};
-  art.AllerEnPositionArticulaireAbsolue(first);
+  const double premier[6] = {0.3, 0.3, 0.3, 0.3, 0.3, 0.3};
+  art.AllerEnPositionArticulaireAbsolue(premier);
   double zero[6] = {};
-  const double steps[6] = {0.001, -0.002, 0.003, 0, -0.25, 0.5};
-  int resultZero = -99, resultSteps = -99;
-  double afterZero[6], afterSteps[6];
+  const double deplacements[6] = {0.001, -0.002, 0.003, 0, -0.25, 0.5};
+  int resultatZero = -99, resultSteps = -99;
+  double apresZero[6], afterSteps[6];
   Executer(art, [&] {
-    resultZero = art.IncrementerPositionArticulaire(zero);
-    std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, afterZero);
-    resultSteps = art.IncrementerPositionArticulaire(steps);
+    resultatZero = art.IncrementerPositionArticulaire(zero);
+    std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, apresZero);
+    resultSteps = art.IncrementerPositionArticulaire(deplacements);
     std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, afterSteps);
   });
-  EXPECT_EQ(resultZero, 0);
+  EXPECT_EQ(resultatZero, 0);
   EXPECT_EQ(resultSteps, 0);
   for (int k = 0; k < 6; ++k) {
-    EXPECT_EQ(afterZero[k], measured[k]) << "leg " << k;
-    EXPECT_DOUBLE_EQ(afterSteps[k], measured[k] + steps[k]) << "from the measure, not the previous target";
+    EXPECT_EQ(apresZero[k], mesurees[k]) << "leg " << k;
+    EXPECT_DOUBLE_EQ(afterSteps[k], mesurees[k] + deplacements[k]) << "from the measure, not the previous target";
     EXPECT_EQ(art.mCodesSortie[k], CalculerCodeJambeParDefaut(afterSteps[k])) << "leg " << k;
   }
 }
 
 TEST_F(PositionsJambes, CommandeRelativeApresUneLectureEchoueeNeChangeRien) {
   CGoughArt art;
-  const double targets[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
-  art.AllerEnPositionArticulaireAbsolue(targets);
+  const double cibles[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
+  art.AllerEnPositionArticulaireAbsolue(cibles);
   float codes[6];
   std::copy(art.mCodesSortie, art.mCodesSortie + 6, codes);
   apci3120sim::EnfilerReponses({CReponse{-1, EIO, {}}});
-  const double steps[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
-  int result = 0;
-  Executer(art, [&] { result = art.IncrementerPositionArticulaire(steps); });
-  EXPECT_EQ(result, -1);
+  const double deplacements[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+  int resultat = 0;
+  Executer(art, [&] { resultat = art.IncrementerPositionArticulaire(deplacements); });
+  EXPECT_EQ(resultat, -1);
   EXPECT_EQ(mSortie, "Erreur: -1\n");
   EXPECT_EQ(mErreurs, "ioctl: Input/output error\n");
   for (int k = 0; k < 6; ++k) {
-    EXPECT_EQ(art.mPositionsCibles[k], targets[k]);
+    EXPECT_EQ(art.mPositionsCibles[k], cibles[k]);
     EXPECT_EQ(art.mCodesSortie[k], codes[k]);
   }
 }
@@ -213,17 +213,17 @@ TEST_F(PositionsJambes, CommandeRelativeApresUnCodePiloteNeCommandeRien) {
     PreparerUneCarte();
     apci3120sim::EnfilerReponses({CReponse{code, 0, {}}});
     CGoughArt art;
-    const double targets[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
-    art.AllerEnPositionArticulaireAbsolue(targets);
+    const double cibles[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
+    art.AllerEnPositionArticulaireAbsolue(cibles);
     float codes[6];
     std::copy(art.mCodesSortie, art.mCodesSortie + 6, codes);
     const double zero[6] = {};
-    int result = 0;
-    Executer(art, [&] { result = art.IncrementerPositionArticulaire(zero); });
-    EXPECT_EQ(result, -1);
+    int resultat = 0;
+    Executer(art, [&] { resultat = art.IncrementerPositionArticulaire(zero); });
+    EXPECT_EQ(resultat, -1);
     EXPECT_NE(mSortie.find("Erreur: " + std::to_string(code) + "\n"), std::string::npos);
     for (int k = 0; k < 6; ++k) {
-      EXPECT_EQ(art.mPositionsCibles[k], targets[k]);
+      EXPECT_EQ(art.mPositionsCibles[k], cibles[k]);
       EXPECT_EQ(art.mCodesSortie[k], codes[k]);
     }
   }
@@ -231,10 +231,10 @@ TEST_F(PositionsJambes, CommandeRelativeApresUnCodePiloteNeCommandeRien) {
 
 // Legs whose position is code / 10000 metres, so that 5 codes make exactly the tolerance.
 CGoughParamArt DixMilleParMetre() {
-  CGoughParamArt record;
-  record.mOffsetCodeur = 0;
-  record.mGainCodeur = 10000;
-  return record;
+  CGoughParamArt enregistrement;
+  enregistrement.mOffsetCodeur = 0;
+  enregistrement.mGainCodeur = 10000;
+  return enregistrement;
 }
 
 TEST_F(PositionsJambes, AttenteContinueAUnEcartDExactementLaTolerance) {
@@ -243,9 +243,9 @@ TEST_F(PositionsJambes, AttenteContinueAUnEcartDExactementLaTolerance) {
   art.AllerEnPositionArticulaireAbsolue(zero);
   apci3120sim::EnfilerReponses({CReponse{0, 0, RemplirUniformement(5)}, CReponse{0, 0, RemplirUniformement(4)}});
   apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a third reading would fail
-  int result = -99;
-  Executer(art, [&] { result = art.AttendreFinMvt(); });
-  EXPECT_EQ(result, 0);
+  int resultat = -99;
+  Executer(art, [&] { resultat = art.AttendreFinMvt(); });
+  EXPECT_EQ(resultat, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 2u);
   EXPECT_EQ(DecouperLignes(mSortie).size(), 44u);
   EXPECT_EQ(mSortie.find("NB_ITER_MAX"), std::string::npos);
@@ -253,17 +253,17 @@ TEST_F(PositionsJambes, AttenteContinueAUnEcartDExactementLaTolerance) {
 
 TEST_F(PositionsJambes, AttenteAbandonneALaLectureApresLaBorne) {
   CGoughArt art;
-  const double unreachable[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
-  art.AllerEnPositionArticulaireAbsolue(unreachable);
+  const double inaccessible[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
+  art.AllerEnPositionArticulaireAbsolue(inaccessible);
   apci3120sim::ChoisirCodesEntree(RemplirUniformement(3340));
-  int result = -99;
-  Executer(art, [&] { result = art.AttendreFinMvt(); });
-  EXPECT_EQ(result, 0);
+  int resultat = -99;
+  Executer(art, [&] { resultat = art.AttendreFinMvt(); });
+  EXPECT_EQ(resultat, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 30001u);
-  const std::string ending = "Lecture 5 = 3340\nNB_ITER_MAX atteint\n";
-  ASSERT_GE(mSortie.size(), ending.size());
-  EXPECT_EQ(mSortie.substr(mSortie.size() - ending.size()), ending);
-  EXPECT_EQ(mSortie.find("NB_ITER_MAX"), mSortie.size() - ending.size() + 17) << "said once";
+  const std::string terminaison = "Lecture 5 = 3340\nNB_ITER_MAX atteint\n";
+  ASSERT_GE(mSortie.size(), terminaison.size());
+  EXPECT_EQ(mSortie.substr(mSortie.size() - terminaison.size()), terminaison);
+  EXPECT_EQ(mSortie.find("NB_ITER_MAX"), mSortie.size() - terminaison.size() + 17) << "said once";
   EXPECT_EQ(DecouperLignes(mSortie).size(), 30001u * 22 + 1);
   EXPECT_EQ(mHorloge.LirePauses(), (std::vector<CPauseVue>{{1000000, 30001}})) << "one second, after the last reading";
 }
@@ -272,28 +272,28 @@ TEST_F(PositionsJambes, AttenteAbandonneALaLectureApresLaBorne) {
 // with a driver code would look like an arrival if it were compared.
 TEST_F(PositionsJambes, AttenteNeCompareAucuneLectureReponduParUnCodePilote) {
   CGoughArt art;
-  double untouched[6];
+  double intact[6];
   {
     apci3120sim::EnfilerReponses({CReponse{7, 0, {}}});
     CCaptureSorties quiet;
     art.Ouvrir();
-    ASSERT_EQ(art.LireCodeurs(untouched), 7);
+    ASSERT_EQ(art.LireCodeurs(intact), 7);
   }
-  art.AllerEnPositionArticulaireAbsolue(untouched);
+  art.AllerEnPositionArticulaireAbsolue(intact);
 
   // Driver codes, then readings away from the targets, then one on them.
   apci3120sim::EnfilerReponses({CReponse{7, 0, {}}, CReponse{8, 0, {}}, CReponse{0, 0, RemplirUniformement(3340)}, CReponse{6, 0, {}},
                              CReponse{0, 0, PlacerCodesJambes({0, 3, 4, 11, 13, 8})}});
-  int result = -99;
-  Executer(art, [&] { result = art.AttendreFinMvt(); });
-  EXPECT_EQ(result, 0);
+  int resultat = -99;
+  Executer(art, [&] { resultat = art.AttendreFinMvt(); });
+  EXPECT_EQ(resultat, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u + 5u);
   EXPECT_EQ(mSortie.find("NB_ITER_MAX"), std::string::npos);
 
   // Only driver codes: each reading still counts toward the bound.
   apci3120sim::ChoisirReponseParDefaut(CReponse{8, 0, {}});
-  Executer(art, [&] { result = art.AttendreFinMvt(); });
-  EXPECT_EQ(result, 0);
+  Executer(art, [&] { resultat = art.AttendreFinMvt(); });
+  EXPECT_EQ(resultat, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u + 5u + 30001u);
   EXPECT_EQ(DecouperLignes(mSortie).size(), 30001u + 1);
   EXPECT_EQ(mSortie.substr(mSortie.size() - 20), "NB_ITER_MAX atteint\n");
@@ -304,9 +304,9 @@ TEST_F(PositionsJambes, AttenteFinitAussitotSurUneLectureEchouee) {
   const double zero[6] = {};
   art.AllerEnPositionArticulaireAbsolue(zero);
   apci3120sim::EnfilerReponses({CReponse{-1, EBUSY, {}}});
-  int result = 0;
-  Executer(art, [&] { result = art.AttendreFinMvt(); });
-  EXPECT_EQ(result, -1);
+  int resultat = 0;
+  Executer(art, [&] { resultat = art.AttendreFinMvt(); });
+  EXPECT_EQ(resultat, -1);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u);
   EXPECT_EQ(mSortie, "Erreur: -1\n");
   EXPECT_EQ(mErreurs, "ioctl: Device or resource busy\n");
@@ -317,7 +317,7 @@ TEST_F(PositionsJambes, AttenteFinitAussitotSurUneLectureEchouee) {
 TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectureEchouee) {
   struct CCas {
     const char* mNom;
-    std::vector<CReponse> replies;
+    std::vector<CReponse> mReponses;
     int mResultat;
     std::vector<CPauseVue> pauses;
   } cases[] = {
@@ -341,29 +341,29 @@ TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectu
       CCaptureSorties quiet;
       art.Ouvrir();
     }
-    const std::size_t before = apci3120sim::CompterRequetes();
-    apci3120sim::EnfilerReponses(c.replies);
+    const std::size_t avant = apci3120sim::CompterRequetes();
+    apci3120sim::EnfilerReponses(c.mReponses);
     apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a reading beyond the script fails
     clock.AutoriserTout();
     art.ChangerHorloge(clock);
-    int result = -99;
+    int resultat = -99;
     {
       CCaptureSorties capture;
-      result = art.AttendreFinMvt();
+      resultat = art.AttendreFinMvt();
     }
-    EXPECT_EQ(result, c.mResultat);
-    EXPECT_EQ(apci3120sim::CompterRequetes() - before, c.replies.size());
-    std::vector<CPauseVue> expected = c.pauses;
-    for (CPauseVue& pause : expected) pause.mRequetesAvant += before;
-    EXPECT_EQ(clock.LirePauses(), expected);
+    EXPECT_EQ(resultat, c.mResultat);
+    EXPECT_EQ(apci3120sim::CompterRequetes() - avant, c.mReponses.size());
+    std::vector<CPauseVue> attendu = c.pauses;
+    for (CPauseVue& pause : attendu) pause.mRequetesAvant += avant;
+    EXPECT_EQ(clock.LirePauses(), attendu);
   }
 }
 
 TEST_F(PositionsJambes, AttenteAvantToutCommandeFinitALaPremiereBonneLecture) {
   CGoughArt art;
-  int result = -99;
-  Executer(art, [&] { result = art.AttendreFinMvt(); });
-  EXPECT_EQ(result, 0);
+  int resultat = -99;
+  Executer(art, [&] { resultat = art.AttendreFinMvt(); });
+  EXPECT_EQ(resultat, 0);
   EXPECT_EQ(apci3120sim::CompterRequetes(), 1u);
   EXPECT_TRUE(std::isnan(art.mPositionsCibles[0]));
 }

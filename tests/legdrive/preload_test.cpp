@@ -10,7 +10,7 @@ namespace {
 
 struct CCasPrechargement {
   const char* mNom;
-  std::vector<std::string> environment;
+  std::vector<std::string> mEnvironnement;
   int mStatut;
   std::string mSortie;
   std::string mErreurs;
@@ -19,12 +19,12 @@ struct CCasPrechargement {
 void PrintTo(const CCasPrechargement& c, std::ostream* os) { *os << c.mNom; }
 
 std::string Channels(const std::vector<int>& codes) {
-  std::string text;
-  for (int j = 0; j < 16; ++j) text += "Channel " + std::to_string(j) + " = " + std::to_string(codes[j]) + "\n";
-  const int legs[6] = {1, 4, 5, 12, 14, 9};
-  for (int k = 0; k < 6; ++k) text += "Lecture " + std::to_string(k) + " = " + std::to_string(codes[legs[k]]) + "\n";
-  for (int k = 0; k < 6; ++k) text += "leg " + std::to_string(k) + ": sensor code " + std::to_string(codes[legs[k]]) + "\n";
-  return text;
+  std::string texte;
+  for (int j = 0; j < 16; ++j) texte += "Channel " + std::to_string(j) + " = " + std::to_string(codes[j]) + "\n";
+  const int jambes[6] = {1, 4, 5, 12, 14, 9};
+  for (int k = 0; k < 6; ++k) texte += "Lecture " + std::to_string(k) + " = " + std::to_string(codes[jambes[k]]) + "\n";
+  for (int k = 0; k < 6; ++k) texte += "leg " + std::to_string(k) + ": sensor code " + std::to_string(codes[jambes[k]]) + "\n";
+  return texte;
 }
 
 std::vector<int> Counting() {
@@ -38,12 +38,12 @@ const std::string kComptage = "100,101,102,103,104,105,106,107,108,109,110,111,1
 class Prechargement : public ::testing::TestWithParam<CCasPrechargement> {};
 
 TEST_P(Prechargement, ProgrammeVoitLesCartesScriptees) {
-  std::vector<std::string> environment = {"LD_PRELOAD=" LEGDRIVE_TEST_PRELOAD};
-  environment.insert(environment.end(), GetParam().environment.begin(), GetParam().environment.end());
-  const CResultatEnfant child = ExecuterProgramme({LEGDRIVE_TEST_PROGRAM}, environment);
-  EXPECT_EQ(child.mStatut, GetParam().mStatut);
-  EXPECT_EQ(child.mSortie, GetParam().mSortie);
-  EXPECT_EQ(child.mErreurs, GetParam().mErreurs);
+  std::vector<std::string> environnement = {"LD_PRELOAD=" LEGDRIVE_TEST_PRELOAD};
+  environnement.insert(environnement.end(), GetParam().mEnvironnement.begin(), GetParam().mEnvironnement.end());
+  const CResultatEnfant enfant = ExecuterProgramme({LEGDRIVE_TEST_PROGRAM}, environnement);
+  EXPECT_EQ(enfant.mStatut, GetParam().mStatut);
+  EXPECT_EQ(enfant.mSortie, GetParam().mSortie);
+  EXPECT_EQ(enfant.mErreurs, GetParam().mErreurs);
 }
 
 INSTANTIATE_TEST_SUITE_P(

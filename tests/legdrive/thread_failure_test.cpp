@@ -11,15 +11,15 @@
 #include <pthread.h>
 
 namespace {
-std::atomic<bool> gCreationRefused{false};
+std::atomic<bool> gCreationRefusee{false};
 }
 
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributs, void* (*routine)(void*),
                               void* argument) {
-  if (gCreationRefused) return EAGAIN;
+  if (gCreationRefusee) return EAGAIN;
   using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const Create create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-  return create(thread, attributes, routine, argument);
+  return create(thread, attributs, routine, argument);
 }
 
 namespace {
@@ -28,35 +28,35 @@ class EchecThread : public CTestCarteVirtuelle {};
 
 TEST_F(EchecThread, EstSignaleLaisseLeModeVitesseAuReposEtLaCommandeSuivanteReessaie) {
   PreparerUneCarte();
-  const double velocities[6] = {0.1, 0, 0, 0, 0, 0};
+  const double vitesses[6] = {0.1, 0, 0, 0, 0, 0};
   auto art = std::make_unique<CGoughArt>();
   CCaptureSorties capture;
   art->Ouvrir();
-  gCreationRefused = true;
-  const int refused = art->EnvoyerVitesseArticulaire(velocities);
-  const bool idle = art->mArretVitesse;
-  const std::string errAfterRefusal = [&] {
+  gCreationRefusee = true;
+  const int refusee = art->EnvoyerVitesseArticulaire(vitesses);
+  const bool auRepos = art->mArretVitesse;
+  const std::string erreurApresRefus = [&] {
     capture.Arreter();
     return capture.LireErreurs();
   }();
-  const std::string outAfterRefusal = capture.LireSortie();
+  const std::string sortieApresRefus = capture.LireSortie();
 
-  gCreationRefused = false;
-  CCaptureSorties again;
-  const int started = art->EnvoyerVitesseArticulaire(velocities);
-  const bool running = !art->mArretVitesse;
-  const bool served = apci3120sim::AttendreRequetes(1, std::chrono::seconds(60));
+  gCreationRefusee = false;
+  CCaptureSorties deNouveau;
+  const int demarre = art->EnvoyerVitesseArticulaire(vitesses);
+  const bool enCours = !art->mArretVitesse;
+  const bool servies = apci3120sim::AttendreRequetes(1, std::chrono::seconds(60));
   art.reset();
-  again.Arreter();
+  deNouveau.Arreter();
 
-  EXPECT_EQ(refused, -1);
-  EXPECT_TRUE(idle);
-  EXPECT_EQ(outAfterRefusal, "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n");
-  EXPECT_EQ(errAfterRefusal, "pthread_create: Resource temporarily unavailable\n");
-  EXPECT_EQ(started, 0);
-  EXPECT_TRUE(running);
-  EXPECT_TRUE(served);
-  EXPECT_EQ(again.LireErreurs(), "Lancement\ntemps : 0.02\n");
+  EXPECT_EQ(refusee, -1);
+  EXPECT_TRUE(auRepos);
+  EXPECT_EQ(sortieApresRefus, "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n");
+  EXPECT_EQ(erreurApresRefus, "pthread_create: Resource temporarily unavailable\n");
+  EXPECT_EQ(demarre, 0);
+  EXPECT_TRUE(enCours);
+  EXPECT_TRUE(servies);
+  EXPECT_EQ(deNouveau.LireErreurs(), "Lancement\ntemps : 0.02\n");
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 
 extern "C" {
 // Compiled with _FILE_OFFSET_BITS=64 (stat64, fstat64, open64 and scandir64 on 32-bit x86).
-int large_file_stat_mode(const char* path, unsigned* mode, unsigned* rdev_minor);
-int large_file_open(const char* path);
-int large_file_fstat_mode(int fd, unsigned* mode, unsigned* rdev_minor);
-int large_file_count_entries(const char* dir);
+int examiner_mode_64(const char* chemin, unsigned* mode, unsigned* mineur_rdev);
+int ouvrir_64(const char* chemin);
+int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev);
+int compter_entrees_64(const char* dossier);
 // The entry points of programs built against a C library older than 2.33.
-int __xstat(int version, const char* path, struct stat* buf);
+int __xstat(int version, const char* chemin, struct stat* buf);
 int __fxstat(int version, int fd, struct stat* buf);
 }
 
@@ -41,23 +41,23 @@ TEST_F(PiloteVirtuel, AutresCheminsEtDescripteursVontALaBibliothequeC) {
   EXPECT_EQ(stat("/dev/apci3120-not-ours", &status), -1);
   EXPECT_EQ(errno, ENOENT);
 
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  ASSERT_EQ(write(ends[1], "abc", 3), 3);
-  int pending = 0;
-  EXPECT_EQ(ioctl(ends[0], FIONREAD, &pending), 0);
-  EXPECT_EQ(pending, 3);
-  ASSERT_EQ(fstat(ends[0], &status), 0);
+  int butees[2];
+  ASSERT_EQ(pipe(butees), 0);
+  ASSERT_EQ(write(butees[1], "abc", 3), 3);
+  int enAttente = 0;
+  EXPECT_EQ(ioctl(butees[0], FIONREAD, &enAttente), 0);
+  EXPECT_EQ(enAttente, 3);
+  ASSERT_EQ(fstat(butees[0], &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode));
-  EXPECT_EQ(close(ends[0]), 0);
-  EXPECT_EQ(close(ends[1]), 0);
-  EXPECT_EQ(close(ends[1]), -1);
+  EXPECT_EQ(close(butees[0]), 0);
+  EXPECT_EQ(close(butees[1]), 0);
+  EXPECT_EQ(close(butees[1]), -1);
   EXPECT_EQ(errno, EBADF);
 
   dirent** list = nullptr;
-  const int count = scandir("/proc/self/fd", &list, nullptr, alphasort);
-  EXPECT_GT(count, 2);
-  for (int i = 0; i < count; ++i) free(list[i]);
+  const int nombre = scandir("/proc/self/fd", &list, nullptr, alphasort);
+  EXPECT_GT(nombre, 2);
+  for (int i = 0; i < nombre; ++i) free(list[i]);
   free(list);
 
   EXPECT_TRUE(apci3120sim::LireOuvertures().empty());
@@ -65,16 +65,16 @@ TEST_F(PiloteVirtuel, AutresCheminsEtDescripteursVontALaBibliothequeC) {
 }
 
 TEST_F(PiloteVirtuel, RepondAuxPointsDEntreeGrandsFichiersEtAnciensDeLaMemeFacon) {
-  unsigned mode = 0, minor = 0;
-  ASSERT_EQ(large_file_stat_mode("/dev/apci3120", &mode, &minor), 0);
+  unsigned mode = 0, mineur = 0;
+  ASSERT_EQ(examiner_mode_64("/dev/apci3120", &mode, &mineur), 0);
   EXPECT_TRUE(S_ISDIR(mode));
-  EXPECT_EQ(large_file_count_entries("/dev/apci3120/"), 3);  // ".", ".." and "0"
+  EXPECT_EQ(compter_entrees_64("/dev/apci3120/"), 3);  // ".", ".." and "0"
 
-  const int fd = large_file_open("/dev/apci3120/0");
+  const int fd = ouvrir_64("/dev/apci3120/0");
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(large_file_fstat_mode(fd, &mode, &minor), 0);
+  ASSERT_EQ(examiner_descripteur_64(fd, &mode, &mineur), 0);
   EXPECT_TRUE(S_ISCHR(mode));
-  EXPECT_EQ(minor, 3u);
+  EXPECT_EQ(mineur, 3u);
 
   struct stat status;
   ASSERT_EQ(__fxstat(1, fd, &status), 0);
@@ -105,25 +105,25 @@ TEST_F(PiloteVirtuel, RefuseCeQueLaCarteNeFaitPas) {
 TEST_F(PiloteVirtuel, ReponsesScripteesViennentTourATourPuisLaReponseParDefaut) {
   const int fd = open("/dev/apci3120/0", O_RDWR);
   ASSERT_GE(fd, 0);
-  std::array<std::uint32_t, 16> own{};
-  own.fill(77);
+  std::array<std::uint32_t, 16> propre{};
+  propre.fill(77);
   apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
-  apci3120sim::EnfilerReponses({{0, 0, own}, {-1, EIO, {}}, {3, 0, {}}});
+  apci3120sim::EnfilerReponses({{0, 0, propre}, {-1, EIO, {}}, {3, 0, {}}});
   apci3120sim::ChoisirReponseParDefaut({-1, EAGAIN, {}});
-  std::vector<int> results, errors;
-  std::vector<std::uint32_t> firstWords;
+  std::vector<int> resultats, errors;
+  std::vector<std::uint32_t> premiersMots;
   for (int i = 0; i < 5; ++i) {
-    apci3120_read_block block{};
-    block.channel_count = 16;
+    apci3120_read_block bloc{};
+    bloc.channel_count = 16;
     errno = 0;
-    results.push_back(ioctl(fd, APCI3120_READ_ANALOG_INPUTS, &block));
+    resultats.push_back(ioctl(fd, APCI3120_READ_ANALOG_INPUTS, &bloc));
     errors.push_back(errno);
-    firstWords.push_back(block.channel_count);
+    premiersMots.push_back(bloc.channel_count);
   }
   close(fd);
-  EXPECT_EQ(results, (std::vector<int>{0, -1, 3, -1, -1}));
+  EXPECT_EQ(resultats, (std::vector<int>{0, -1, 3, -1, -1}));
   EXPECT_EQ(errors, (std::vector<int>{0, EIO, 0, EAGAIN, EAGAIN}));
-  EXPECT_EQ(firstWords, (std::vector<std::uint32_t>{77, 16, 16, 16, 16}));
+  EXPECT_EQ(premiersMots, (std::vector<std::uint32_t>{77, 16, 16, 16, 16}));
 }
 
 // A program that polls the card for hours must not make the driver grow: it keeps the recent records.
@@ -131,7 +131,7 @@ TEST_F(PiloteVirtuel, GardeLesEnregistrementsRecentsSaufOrdreDeTousLesGarder) {
   struct CCas {
     const char* mNom;
     std::size_t keep;  // 0: the default
-    std::size_t kept;
+    std::size_t mGardees;
   } cases[] = {
       {"default", 0, 1024},
       {"told a length", 10, 10},
@@ -146,18 +146,18 @@ TEST_F(PiloteVirtuel, GardeLesEnregistrementsRecentsSaufOrdreDeTousLesGarder) {
     for (std::uint32_t i = 0; i < 3000; ++i) {
       const int fd = open("/dev/apci3120/0", O_RDWR);
       ASSERT_GE(fd, 0);
-      apci3120_write_block block{};
-      block.first_channel = i;  // tells the requests apart
-      ASSERT_EQ(ioctl(fd, APCI3120_WRITE_ANALOG_OUTPUTS, &block), 0);
+      apci3120_write_block bloc{};
+      bloc.first_channel = i;  // tells the requests apart
+      ASSERT_EQ(ioctl(fd, APCI3120_WRITE_ANALOG_OUTPUTS, &bloc), 0);
       close(fd);
     }
     EXPECT_EQ(apci3120sim::CompterRequetes(), 3000u);
     EXPECT_TRUE(apci3120sim::AttendreRequetes(3000, std::chrono::milliseconds(0)));
-    const std::vector<apci3120sim::CRequete> requests = apci3120sim::LireRequetes();
-    ASSERT_EQ(requests.size(), c.kept);
-    EXPECT_EQ(apci3120sim::LireOuvertures().size(), c.kept);
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-      ASSERT_EQ(requests[i].mBloc[0], 3000 - c.kept + i) << "the most recent, oldest first";
+    const std::vector<apci3120sim::CRequete> requetes = apci3120sim::LireRequetes();
+    ASSERT_EQ(requetes.size(), c.mGardees);
+    EXPECT_EQ(apci3120sim::LireOuvertures().size(), c.mGardees);
+    for (std::size_t i = 0; i < requetes.size(); ++i) {
+      ASSERT_EQ(requetes[i].mBloc[0], 3000 - c.mGardees + i) << "the most recent, oldest first";
     }
   }
 }

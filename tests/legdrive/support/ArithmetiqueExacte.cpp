@@ -25,7 +25,7 @@ Entier DepuisU64(std::uint64_t v) {
 int Bits(const Entier& n) {
   if (n.empty()) return 0;
   int bits = 32 * static_cast<int>(n.size() - 1);
-  for (std::uint32_t top = n.back(); top != 0; top >>= 1) ++bits;
+  for (std::uint32_t haut = n.back(); haut != 0; haut >>= 1) ++bits;
   return bits;
 }
 

@@ -28,10 +28,10 @@ void ViderFlux() {
 }
 
 int CreerFichierTemporaire() {
-  char name[] = "/tmp/legdrive-capture-XXXXXX";
-  const int fd = mkstemp(name);
+  char nom[] = "/tmp/legdrive-capture-XXXXXX";
+  const int fd = mkstemp(nom);
   if (fd < 0) throw std::runtime_error("cannot create a capture file");
-  unlink(name);
+  unlink(nom);
   return fd;
 }
 
@@ -43,29 +43,29 @@ void OublierCapturesDansEnfant() {
 }
 
 std::string LireTout(int fd) {
-  std::string text;
-  char buffer[65536];
-  ssize_t count;
+  std::string texte;
+  char tampon[65536];
+  ssize_t nombre;
   lseek(fd, 0, SEEK_SET);
-  while ((count = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(count));
-  return text;
+  while ((nombre = read(fd, tampon, sizeof tampon)) > 0) texte.append(tampon, static_cast<std::size_t>(nombre));
+  return texte;
 }
 
-CCaptureSorties::CRedirection CCaptureSorties::Rediriger(int target) {
-  CRedirection redirect;
-  redirect.mCible = target;
-  redirect.mFichier = CreerFichierTemporaire();
-  redirect.mSauvegarde = dup(target);
-  dup2(redirect.mFichier, target);
-  return redirect;
+CCaptureSorties::CRedirection CCaptureSorties::Rediriger(int cible) {
+  CRedirection redirection;
+  redirection.mCible = cible;
+  redirection.mFichier = CreerFichierTemporaire();
+  redirection.mSauvegarde = dup(cible);
+  dup2(redirection.mFichier, cible);
+  return redirection;
 }
 
-std::string CCaptureSorties::Retablir(CRedirection& redirect) {
-  dup2(redirect.mSauvegarde, redirect.mCible);
-  close(redirect.mSauvegarde);
-  std::string text = LireTout(redirect.mFichier);
-  close(redirect.mFichier);
-  return text;
+std::string CCaptureSorties::Retablir(CRedirection& redirection) {
+  dup2(redirection.mSauvegarde, redirection.mCible);
+  close(redirection.mSauvegarde);
+  std::string texte = LireTout(redirection.mFichier);
+  close(redirection.mFichier);
+  return texte;
 }
 
 CCaptureSorties::CCaptureSorties() {

@@ -24,8 +24,8 @@ private:
     int mSauvegarde = -1;
     int mFichier = -1;
   };
-  static CRedirection Rediriger(int target);
-  static std::string Retablir(CRedirection& redirect);
+  static CRedirection Rediriger(int cible);
+  static std::string Retablir(CRedirection& redirection);
 
   CRedirection mRedirectionSortie;
   CRedirection mRedirectionErreur;

@@ -10,33 +10,33 @@ void PrintTo(const CPauseVue& pause, std::ostream* os) {
   *os << pause.mMicrosecondes << " us after " << pause.mRequetesAvant << " requests";
 }
 
-void CHorlogeManuelle::Dormir(unsigned int microseconds) {
-  const std::size_t requests = apci3120sim::CompterRequetes();
-  std::unique_lock<std::mutex> lock(mVerrou);
-  const std::size_t index = mPauses.size();
-  mPauses.push_back({microseconds, requests});
+void CHorlogeManuelle::Dormir(unsigned int microsecondes) {
+  const std::size_t requetes = apci3120sim::CompterRequetes();
+  std::unique_lock<std::mutex> verrou(mVerrou);
+  const std::size_t indice = mPauses.size();
+  mPauses.push_back({microsecondes, requetes});
   mChangement.notify_all();
-  mChangement.wait(lock, [&] { return mToutAutoriser || index < mAutorisees; });
+  mChangement.wait(verrou, [&] { return mToutAutoriser || indice < mAutorisees; });
 }
 
-void CHorlogeManuelle::Autoriser(std::size_t count) {
-  std::lock_guard<std::mutex> lock(mVerrou);
-  mAutorisees += count;
+void CHorlogeManuelle::Autoriser(std::size_t nombre) {
+  std::lock_guard<std::mutex> verrou(mVerrou);
+  mAutorisees += nombre;
   mChangement.notify_all();
 }
 
 void CHorlogeManuelle::AutoriserTout() {
-  std::lock_guard<std::mutex> lock(mVerrou);
+  std::lock_guard<std::mutex> verrou(mVerrou);
   mToutAutoriser = true;
   mChangement.notify_all();
 }
 
-bool CHorlogeManuelle::AttendrePauses(std::size_t count, std::chrono::milliseconds bound) {
-  std::unique_lock<std::mutex> lock(mVerrou);
-  return mChangement.wait_for(lock, bound, [&] { return mPauses.size() >= count; });
+bool CHorlogeManuelle::AttendrePauses(std::size_t nombre, std::chrono::milliseconds bound) {
+  std::unique_lock<std::mutex> verrou(mVerrou);
+  return mChangement.wait_for(verrou, bound, [&] { return mPauses.size() >= nombre; });
 }
 
 std::vector<CPauseVue> CHorlogeManuelle::LirePauses() const {
-  std::lock_guard<std::mutex> lock(mVerrou);
+  std::lock_guard<std::mutex> verrou(mVerrou);
   return mPauses;
 }

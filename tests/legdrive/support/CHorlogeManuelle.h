@@ -21,14 +21,14 @@ void PrintTo(const CPauseVue& pause, std::ostream* os);  // for GoogleTest's mes
 
 class CHorlogeManuelle : public CHorloge {
 public:
-  void Dormir(unsigned int microseconds) override;
+  void Dormir(unsigned int microsecondes) override;
 
   // Lets `count` more pauses return (those waiting now first).
-  void Autoriser(std::size_t count);
+  void Autoriser(std::size_t nombre);
   // Lets every pause return at once, from now on.
   void AutoriserTout();
   // Waits until `count` pauses have begun; false after `bound`.
-  bool AttendrePauses(std::size_t count, std::chrono::milliseconds bound);
+  bool AttendrePauses(std::size_t nombre, std::chrono::milliseconds bound);
   std::vector<CPauseVue> LirePauses() const;
 
 private:

@@ -2,11 +2,11 @@
 
 #include <sstream>
 
-apci3120sim::CNoeud DecrireCarte(const std::string& name, unsigned minor) {
-  apci3120sim::CNoeud node;
-  node.mNom = name;
-  node.mMineur = minor;
-  return node;
+apci3120sim::CNoeud DecrireCarte(const std::string& nom, unsigned mineur) {
+  apci3120sim::CNoeud noeud;
+  noeud.mNom = nom;
+  noeud.mMineur = mineur;
+  return noeud;
 }
 
 void PreparerUneCarte() {
@@ -20,16 +20,16 @@ std::array<std::uint32_t, 16> CalculerCodesDepuisMille() {
   return codes;
 }
 
-std::vector<std::string> DecouperLignes(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
+std::vector<std::string> DecouperLignes(const std::string& texte) {
+  std::vector<std::string> lignes;
+  std::istringstream flux(texte);
+  for (std::string ligne; std::getline(flux, ligne);) lignes.push_back(ligne);
+  return lignes;
 }
 
-int TrouverDescripteurOuvert(const std::string& path) {
-  for (const apci3120sim::COuverture& call : apci3120sim::LireOuvertures()) {
-    if (call.mChemin == path) return call.mFd;
+int TrouverDescripteurOuvert(const std::string& chemin) {
+  for (const apci3120sim::COuverture& appel : apci3120sim::LireOuvertures()) {
+    if (appel.mChemin == chemin) return appel.mFd;
   }
   return -1;
 }

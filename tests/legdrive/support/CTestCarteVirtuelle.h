@@ -15,7 +15,7 @@ protected:
 };
 
 // One character-device node of this name and minor number.
-apci3120sim::CNoeud DecrireCarte(const std::string& name, unsigned minor);
+apci3120sim::CNoeud DecrireCarte(const std::string& nom, unsigned mineur);
 
 // The dev layout with one card, node "0" of minor 0.
 void PreparerUneCarte();
@@ -24,7 +24,7 @@ void PreparerUneCarte();
 std::array<std::uint32_t, 16> CalculerCodesDepuisMille();
 
 // The text split into its lines, line ends dropped.
-std::vector<std::string> DecouperLignes(const std::string& text);
+std::vector<std::string> DecouperLignes(const std::string& texte);
 
 // The descriptor the driver handed out for this path (-1 when it never opened).
-int TrouverDescripteurOuvert(const std::string& path);
+int TrouverDescripteurOuvert(const std::string& chemin);

@@ -10,8 +10,8 @@ constexpr double kGain = 0x1.a1f7fffffffffp+15;  // 7490 / (0.485 - 0.345) codes
 
 }  // namespace
 
-int CalculerCodeJambeParDefaut(double target) {
-  const double sum = exact::Additionner(exact::Multiplier(target, kGain), 4510.0);
+int CalculerCodeJambeParDefaut(double cible) {
+  const double somme = exact::Additionner(exact::Multiplier(cible, kGain), 4510.0);
   // The clamp first, in double: a sum beyond int would not convert.
-  return static_cast<int>(std::clamp(sum, 4510.0, 12000.0));
+  return static_cast<int>(std::clamp(somme, 4510.0, 12000.0));
 }

@@ -2,11 +2,11 @@
 
 #include <legdrive/CGoughArt.h>
 
-apci3120sim::CReglagesJambes ReglerJambesVirtuelles(double step) {
-  apci3120sim::CReglagesJambes settings;
-  settings.mHorloge = apci3120sim::CHorlogeJambes::Virtuelle;
-  settings.mPas = step;
-  return settings;
+apci3120sim::CReglagesJambes ReglerJambesVirtuelles(double pas) {
+  apci3120sim::CReglagesJambes reglages;
+  reglages.mHorloge = apci3120sim::CHorlogeJambes::Virtuelle;
+  reglages.mPas = pas;
+  return reglages;
 }
 
 int EnvoyerCommande(CGoughArt& art) {

@@ -7,7 +7,7 @@
 class CGoughArt;
 
 // Legs on the virtual clock, `step` seconds per card read.
-apci3120sim::CReglagesJambes ReglerJambesVirtuelles(double step);
+apci3120sim::CReglagesJambes ReglerJambesVirtuelles(double pas);
 
 // Sends the codes of the last position command, leg k's to output mVoiesEcriture[k] (outputs that
 // no leg uses get the lowest code the write sends). Returns the card write's result.

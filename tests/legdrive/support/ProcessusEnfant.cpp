@@ -12,46 +12,46 @@
 namespace {
 
 int CreerFichierTemporaire() {
-  char name[] = "/tmp/legdrive-child-XXXXXX";
-  const int fd = mkstemp(name);
+  char nom[] = "/tmp/legdrive-child-XXXXXX";
+  const int fd = mkstemp(nom);
   if (fd < 0) throw std::runtime_error("cannot create a capture file");
-  unlink(name);
+  unlink(nom);
   return fd;
 }
 
 }  // namespace
 
-CResultatEnfant ExecuterDansEnfant(const std::function<void()>& body) {
-  const int out = CreerFichierTemporaire();
-  const int err = CreerFichierTemporaire();
+CResultatEnfant ExecuterDansEnfant(const std::function<void()>& corps) {
+  const int sortie = CreerFichierTemporaire();
+  const int erreur = CreerFichierTemporaire();
   std::cout.flush();
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
+    dup2(sortie, STDOUT_FILENO);
+    dup2(erreur, STDERR_FILENO);
     OublierCapturesDansEnfant();
-    body();
+    corps();
     std::cout.flush();
     std::fflush(nullptr);
     _exit(0);
   }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  CResultatEnfant result;
-  if (WIFEXITED(wstatus)) result.mStatut = WEXITSTATUS(wstatus);
-  if (WIFSIGNALED(wstatus)) result.mSignal = WTERMSIG(wstatus);
-  result.mSortie = LireTout(out);
-  result.mErreurs = LireTout(err);
-  close(out);
-  close(err);
-  return result;
+  int statutAttente = 0;
+  waitpid(pid, &statutAttente, 0);
+  CResultatEnfant resultat;
+  if (WIFEXITED(statutAttente)) resultat.mStatut = WEXITSTATUS(statutAttente);
+  if (WIFSIGNALED(statutAttente)) resultat.mSignal = WTERMSIG(statutAttente);
+  resultat.mSortie = LireTout(sortie);
+  resultat.mErreurs = LireTout(erreur);
+  close(sortie);
+  close(erreur);
+  return resultat;
 }
 
-CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments, const std::vector<std::string>& environnement) {
   return ExecuterDansEnfant([&] {
-    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+    for (const std::string& reglage : environnement) putenv(const_cast<char*>(reglage.c_str()));
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

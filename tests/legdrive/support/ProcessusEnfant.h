@@ -14,7 +14,7 @@ struct CResultatEnfant {
 
 // Runs `body` in a forked child whose standard output and error are captured. A body that returns
 // ends the child with status 0.
-CResultatEnfant ExecuterDansEnfant(const std::function<void()>& body);
+CResultatEnfant ExecuterDansEnfant(const std::function<void()>& corps);
 
 // Runs a program with these arguments and environment additions ("NAME=value").
-CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments, const std::vector<std::string>& environment);
+CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments, const std::vector<std::string>& environnement);
