@@ -2,7 +2,7 @@
 # legdrive copied alone (nothing beside its folder), configured, built and installed; then a program
 # whose source raises a warning is built against the installed package, through CMake and through
 # pkg-config: our warnings-as-errors must not reach it.
-# Usage: build_alone.sh LEGDRIVE-SOURCE-DIR WORK-DIR CXX-COMPILER
+# Usage: construire_seul.sh LEGDRIVE-SOURCE-DIR WORK-DIR CXX-COMPILER
 set -eu
 source_dir=$1 work=$2 cxx=$3
 rm -rf "$work"
