@@ -6,7 +6,6 @@
 #include "support/CTestCarteVirtuelle.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>

@@ -7,11 +7,9 @@
 #include "support/CTestCarteVirtuelle.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 namespace {
 
