@@ -103,7 +103,7 @@ protected:
     CTestCarteVirtuelle::SetUp();
     PreparerUneCarte();
   }
-  // Opens the cards quietly and runs `body` with its output captured; pauses are recorded, not slept.
+  // Opens the cards quietly and runs `corps` with its output captured; pauses are recorded, not slept.
   void Executer(CGoughArt& art, const std::function<void()>& corps) {
     mHorloge.AutoriserTout();
     art.ChangerHorloge(mHorloge);

@@ -62,7 +62,7 @@ protected:
     CCaptureSorties quiet;
     mArt->Ouvrir();
   }
-  // Waits until the driver has served `more` requests beyond those served so far.
+  // Waits until the driver has served `davantage` requests beyond those served so far.
   static bool ServirDavantage(std::size_t davantage) {
     return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + davantage, kBorne);
   }

@@ -18,7 +18,7 @@ public:
   void Avancer();
   // The legs' sensor codes in place of the codes of their input channels.
   void Mesurer(std::array<std::uint32_t, 16>& codes);
-  // A write of `count` outputs from `first`: each leg wired to one of them gets a new demand.
+  // A write of `nombre` outputs from `premiere`: each leg wired to one of them gets a new demand.
   void Ecrire(std::uint32_t premiere, std::uint32_t nombre, const std::uint32_t* valeurs);
 
   CEtatJambes LireEtat() const { return mEtat; }

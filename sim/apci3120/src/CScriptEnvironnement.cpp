@@ -84,7 +84,7 @@ bool AnalyserDecimal(const std::string& texte, double min, double max, double& n
   return errno == 0 && *end == '\0' && numero >= min && numero <= max;
 }
 
-// Comma-separated decimals, exactly as many as `numbers` holds.
+// Comma-separated decimals, exactly as many as `nombres` holds.
 template <std::size_t N>
 bool AnalyserDecimaux(const std::string& texte, double min, double max, std::array<double, N>& nombres) {
   std::size_t debut = 0;
@@ -97,7 +97,7 @@ bool AnalyserDecimaux(const std::string& texte, double min, double max, std::arr
   return true;
 }
 
-// Reads one setting of the legs when it is set and usable; otherwise complains and keeps `value`.
+// Reads one setting of the legs when it is set and usable; otherwise complains and keeps `valeur`.
 template <typename T, typename Parse>
 void LireReglageJambes(const char* variable, const char* attendu, T& valeur, Parse analyser) {
   const char* texte = std::getenv(variable);

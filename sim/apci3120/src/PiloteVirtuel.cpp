@@ -80,7 +80,7 @@ struct CTrouvaille {
 bool AProc(CDisposition disposition) { return disposition == CDisposition::Proc || disposition == CDisposition::LesDeux; }
 bool ADev(CDisposition disposition) { return disposition == CDisposition::Dev || disposition == CDisposition::LesDeux; }
 
-// The part of `path` below `root` ("" for the root itself, with or without its slash).
+// The part of `chemin` below `racine` ("" for the root itself, with or without its slash).
 bool EstSous(std::string_view chemin, std::string_view racine, std::string_view& reste) {
   if (chemin.substr(0, racine.size()) != racine) return false;
   reste = chemin.substr(racine.size());

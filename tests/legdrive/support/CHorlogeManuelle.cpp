@@ -31,9 +31,9 @@ void CHorlogeManuelle::AutoriserTout() {
   mChangement.notify_all();
 }
 
-bool CHorlogeManuelle::AttendrePauses(std::size_t nombre, std::chrono::milliseconds bound) {
+bool CHorlogeManuelle::AttendrePauses(std::size_t nombre, std::chrono::milliseconds borne) {
   std::unique_lock<std::mutex> verrou(mVerrou);
-  return mChangement.wait_for(verrou, bound, [&] { return mPauses.size() >= nombre; });
+  return mChangement.wait_for(verrou, borne, [&] { return mPauses.size() >= nombre; });
 }
 
 std::vector<CPauseVue> CHorlogeManuelle::LirePauses() const {

@@ -23,12 +23,12 @@ class CHorlogeManuelle : public CHorloge {
 public:
   void Dormir(unsigned int microsecondes) override;
 
-  // Lets `count` more pauses return (those waiting now first).
+  // Lets `nombre` more pauses return (those waiting now first).
   void Autoriser(std::size_t nombre);
   // Lets every pause return at once, from now on.
   void AutoriserTout();
-  // Waits until `count` pauses have begun; false after `bound`.
-  bool AttendrePauses(std::size_t nombre, std::chrono::milliseconds bound);
+  // Waits until `nombre` pauses have begun; false after `borne`.
+  bool AttendrePauses(std::size_t nombre, std::chrono::milliseconds borne);
   std::vector<CPauseVue> LirePauses() const;
 
 private:

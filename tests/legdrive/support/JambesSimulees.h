@@ -6,7 +6,7 @@
 
 class CGoughArt;
 
-// Legs on the virtual clock, `step` seconds per card read.
+// Legs on the virtual clock, `pas` seconds per card read.
 apci3120sim::CReglagesJambes ReglerJambesVirtuelles(double pas);
 
 // Sends the codes of the last position command, leg k's to output mVoiesEcriture[k] (outputs that

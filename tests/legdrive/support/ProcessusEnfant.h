@@ -12,7 +12,7 @@ struct CResultatEnfant {
   std::string mErreurs;
 };
 
-// Runs `body` in a forked child whose standard output and error are captured. A body that returns
+// Runs `corps` in a forked child whose standard output and error are captured. A body that returns
 // ends the child with status 0.
 CResultatEnfant ExecuterDansEnfant(const std::function<void()>& corps);
 

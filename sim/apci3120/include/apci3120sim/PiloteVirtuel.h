@@ -63,7 +63,7 @@ struct CNoeud {
   int mErreurFstat = 0;  // errno of a failing fstat, 0: it answers
 };
 
-// The answer to one request: result -1 fails with errno `error`.
+// The answer to one request: mResultat -1 fails with errno `mErreur`.
 struct CReponse {
   int mResultat = 0;
   int mErreur = 0;
@@ -138,7 +138,7 @@ void EnfilerReponses(const std::vector<CReponse>& reponses);
 // The reply once the queued ones are used up.
 void ChoisirReponseParDefaut(const CReponse& reponse);
 
-// The records of requests and of opens keep the most recent `count` entries each (1024 unless told;
+// The records of requests and of opens keep the most recent `nombre` entries each (1024 unless told;
 // SIZE_MAX keeps them all), so that a program polling the card for hours stays in bounded memory.
 void GarderEnregistrements(std::size_t nombre);
 
@@ -146,7 +146,7 @@ void GarderEnregistrements(std::size_t nombre);
 std::vector<CRequete> LireRequetes();
 // Every request received since the last Reinitialiser, kept or not.
 std::size_t CompterRequetes();
-// Waits until at least `count` requests have been received; false when the timeout passed first.
+// Waits until at least `nombre` requests have been received; false when the timeout passed first.
 bool AttendreRequetes(std::size_t nombre, std::chrono::milliseconds delai);
 // The opens still kept, oldest first.
 std::vector<COuverture> LireOuvertures();
