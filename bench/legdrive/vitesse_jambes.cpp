@@ -26,7 +26,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Horloge = std::chrono::steady_clock;
 
 constexpr double kStep = 0.02;  // the loop's increment per period is velocity x this
 constexpr double kTroncon = 2.5;
@@ -35,10 +35,10 @@ constexpr double kStabilisation = 0.2;
 // Busy processes, one per core, killed and reaped when this ends.
 class CChargeMachine {
 public:
-  explicit CChargeMachine(bool on) {
-    if (!on) return;
-    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    for (long i = 0; i < cores; ++i) {
+  explicit CChargeMachine(bool active) {
+    if (!active) return;
+    const long coeurs = sysconf(_SC_NPROCESSORS_ONLN);
+    for (long i = 0; i < coeurs; ++i) {
       const pid_t pid = fork();
       if (pid == 0) {
         volatile unsigned long tour = 0;
@@ -126,14 +126,14 @@ int main(int argc, char** argv) {
     butees.push_back(std::min(fin, secondes));
     if (fin >= secondes) break;
   }
-  const auto debut = Clock::now();
+  const auto debut = Horloge::now();
   double commencement = 0;
   double signe = 1;
   for (double fin : butees) {
     double maintenant[6];
     for (int k = 0; k < 6; ++k) maintenant[k] = signe * vitesses[k];
     art->EnvoyerVitesseArticulaire(maintenant);
-    const auto debutTroncon = Clock::now();
+    const auto debutTroncon = Horloge::now();
     std::this_thread::sleep_until(debutTroncon + std::chrono::duration<double>(kStabilisation));
     const apci3120sim::CEtatJambes depart = apci3120sim::LireEtatJambes();
     std::this_thread::sleep_until(debutTroncon + std::chrono::duration<double>(fin - commencement));
@@ -145,13 +145,13 @@ int main(int argc, char** argv) {
     signe = -signe;
   }
   art->ArreterVitesseArticulaire();
-  const double total = std::chrono::duration<double>(Clock::now() - debut).count();
+  const double total = std::chrono::duration<double>(Horloge::now() - debut).count();
   relaiEnCours = false;
   relais.join();
   art.reset();
   puits.Arreter();
 
-  std::vector<Clock::time_point> lectures;
+  std::vector<Horloge::time_point> lectures;
   const std::vector<apci3120sim::CRequete> requetes = apci3120sim::LireRequetes();
   for (std::size_t i = premier; i < requetes.size(); ++i) {
     if (requetes[i].mNumero == APCI3120_READ_ANALOG_INPUTS) lectures.push_back(requetes[i].mInstant);

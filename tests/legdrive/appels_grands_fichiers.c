@@ -14,20 +14,20 @@ int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev);
 int compter_entrees_64(const char* dossier);
 
 int examiner_mode_64(const char* chemin, unsigned* mode, unsigned* mineur_rdev) {
-  struct stat status;
-  if (stat(chemin, &status) != 0) return -1;
-  *mode = status.st_mode;
-  *mineur_rdev = minor(status.st_rdev);
+  struct stat etat;
+  if (stat(chemin, &etat) != 0) return -1;
+  *mode = etat.st_mode;
+  *mineur_rdev = minor(etat.st_rdev);
   return 0;
 }
 
 int ouvrir_64(const char* chemin) { return open(chemin, O_RDWR); }
 
 int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev) {
-  struct stat status;
-  if (fstat(fd, &status) != 0) return -1;
-  *mode = status.st_mode;
-  *mineur_rdev = minor(status.st_rdev);
+  struct stat etat;
+  if (fstat(fd, &etat) != 0) return -1;
+  *mode = etat.st_mode;
+  *mineur_rdev = minor(etat.st_rdev);
   return 0;
 }
 

@@ -18,8 +18,8 @@ int main() {
   noeud.mNom = "0";
   apci3120sim::AjouterNoeud(noeud);
 #endif
-  std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-  if (quiet == nullptr) return 2;
+  std::FILE* silence = std::freopen("/dev/null", "w", stdout);
+  if (silence == nullptr) return 2;
   gArt.Ouvrir();
   double positions[6];
   return gArt.LireCodeurs(positions) == 0 ? 0 : 1;

@@ -23,7 +23,7 @@ protected:
   void SetUp() override {
     CTestCarteVirtuelle::SetUp();
     PreparerUneCarte();
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     mArt.Ouvrir();
   }
   CGoughArt mArt;
@@ -176,7 +176,7 @@ TEST_F(AucuneCarteEnPlaceZero, LectureEtEcritureEchouentSansToucherLePilote) {
   struct CCas {
     const char* mNom;
     std::function<void()> script;
-  } cases[] = {
+  } cas[] = {
       {"never opened", [] {}},
       {"no card found", [] { apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev); }},
       {"no card of minor 0",
@@ -185,13 +185,13 @@ TEST_F(AucuneCarteEnPlaceZero, LectureEtEcritureEchouentSansToucherLePilote) {
          apci3120sim::AjouterNoeud(DecrireCarte("0", 1));
        }},
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     c.script();
     CGoughArt art;
     if (std::strcmp(c.mNom, "never opened") != 0) {
-      CCaptureSorties quiet;
+      CCaptureSorties silence;
       art.Ouvrir();
     }
     double codes[6];
@@ -215,7 +215,7 @@ TEST_F(AccesCarte, FermerLaisseLesCartesUtilisables) {
   EXPECT_EQ(mArt.mCartes.Descripteur(0), descripteur);
   EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{descripteur});
   double codes[6];
-  CCaptureSorties quiet;
+  CCaptureSorties silence;
   EXPECT_EQ(mArt.LireTensionsCodeurs(codes), 0);
 }
 
@@ -226,18 +226,18 @@ TEST_F(VieDesCartes, OuvrirDeNouveauEtDestructionLiberentLesDescripteurs) {
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
   apci3120sim::AjouterNoeud(DecrireCarte("1", 1));
   std::vector<std::size_t> ouvertVivant;
-  std::vector<bool> newDescriptorInSlot;
-  CCaptureSorties quiet;
+  std::vector<bool> nouveauDescripteurEnPlace;
+  CCaptureSorties silence;
   for (int passe = 0; passe < 3; ++passe) {
     CGoughArt art;
     art.Ouvrir();
     art.Ouvrir();
     ouvertVivant.push_back(apci3120sim::LireDescripteursOuverts().size());
-    newDescriptorInSlot.push_back(art.mCartes.Descripteur(1) == apci3120sim::LireOuvertures().back().mFd);
+    nouveauDescripteurEnPlace.push_back(art.mCartes.Descripteur(1) == apci3120sim::LireOuvertures().back().mFd);
   }
-  quiet.Arreter();
+  silence.Arreter();
   EXPECT_EQ(ouvertVivant, std::vector<std::size_t>(3, 2));
-  EXPECT_EQ(newDescriptorInSlot, std::vector<bool>(3, true));
+  EXPECT_EQ(nouveauDescripteurEnPlace, std::vector<bool>(3, true));
   EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
   EXPECT_EQ(apci3120sim::LireOuvertures().size(), 12u);
 }
@@ -246,7 +246,7 @@ TEST_F(VieDesCartes, OuvrirQuiNeTrouveRienGardeSesCartes) {
   struct CCas {
     const char* mNom;
     std::function<void()> mViderLeDossier;
-  } cases[] = {
+  } cas[] = {
       {"listing fails", [] { apci3120sim::ChoisirErreurListe(EACCES); }},
       {"no entry any more",
        [] {
@@ -254,7 +254,7 @@ TEST_F(VieDesCartes, OuvrirQuiNeTrouveRienGardeSesCartes) {
          apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
        }},
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     PreparerUneCarte();
@@ -279,25 +279,25 @@ TEST_F(VieDesCartes, OuvrirQuiNeTrouveRienGardeSesCartes) {
 TEST_F(VieDesCartes, SeulCeQuiEstEncoreLaCarteEstFerme) {
   struct CCas {
     const char* mNom;
-    std::function<void(std::unique_ptr<CGoughArt>&)> release;
-  } cases[] = {
+    std::function<void(std::unique_ptr<CGoughArt>&)> mLiberer;
+  } cas[] = {
       {"Ouvrir again", [](std::unique_ptr<CGoughArt>& art) { art->Ouvrir(); }},
       {"destruction", [](std::unique_ptr<CGoughArt>& art) { art.reset(); }},
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     PreparerUneCarte();
     auto art = std::make_unique<CGoughArt>();
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     art->Ouvrir();
     const int carte = art->mCartes.Descripteur(0);
     ASSERT_EQ(close(carte), 0);
     std::FILE* fichier = std::tmpfile();
     ASSERT_NE(fichier, nullptr);
     ASSERT_EQ(fileno(fichier), carte) << "the lowest free number is reused";
-    c.release(art);
-    quiet.Arreter();
+    c.mLiberer(art);
+    silence.Arreter();
     EXPECT_NE(fcntl(carte, F_GETFD), -1) << "the program's file is still open";
     ASSERT_GE(std::fputs("still mine", fichier), 0);
     EXPECT_EQ(std::fflush(fichier), 0);

@@ -38,7 +38,7 @@ TEST(ArithmetiqueExacte, ArronditChaqueOperationUneFoisAuDoubleLePlusProche) {
     const char* operation;
     double mResultat;
     double mAttendu;
-  } cases[] = {
+  } cas[] = {
       {"0.1 x 3", exact::Multiplier(0.1, 3), 0.30000000000000004},
       {"0.1 + 0.2", exact::Additionner(0.1, 0.2), 0.30000000000000004},
       {"0.3 - 0.1", exact::Soustraire(0.3, 0.1), 0.19999999999999998},
@@ -54,7 +54,7 @@ TEST(ArithmetiqueExacte, ArronditChaqueOperationUneFoisAuDoubleLePlusProche) {
       {"below the normal range", exact::Multiplier(0x1p-1000, 0x1.8p-70), 0x1.8p-1070},
       {"zero", exact::Multiplier(0, 12345.678), 0},
   };
-  for (const CCas& c : cases) EXPECT_TRUE(MemesBits(c.mResultat, c.mAttendu)) << c.operation << ": " << c.mResultat;
+  for (const CCas& c : cas) EXPECT_TRUE(MemesBits(c.mResultat, c.mAttendu)) << c.operation << ": " << c.mResultat;
 }
 
 // Targets of the default legs that excess precision used to bring one code too low.
@@ -62,9 +62,9 @@ TEST(CodeSortie, JambesParDefautDonnentLeCodeEnDoublePrecision) {
   struct CCas {
     double mCible;
     int code;
-  } cases[] = {{0.002, 4617}, {0.01, 5045}, {0.05, 7185}, {0.1, 9860}, {0.13, 11465}};
+  } cas[] = {{0.002, 4617}, {0.01, 5045}, {0.05, 7185}, {0.1, 9860}, {0.13, 11465}};
   CGoughArt art;
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     EXPECT_EQ(CalculerCodeJambeParDefaut(c.mCible), c.code) << "reference, target " << c.mCible;
     const double cibles[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
     art.AllerEnPositionArticulaireAbsolue(cibles);
@@ -95,7 +95,7 @@ protected:
   void SetUp() override {
     CTestCarteVirtuelle::SetUp();
     PreparerUneCarte();
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     mArt.Ouvrir();
   }
   CGoughArt mArt;
@@ -106,7 +106,7 @@ TEST_F(Arithmetique, PositionsSontLeQuotientDoubleDeChaqueCodeCapteur) {
   std::vector<std::uint32_t> codes;
   for (std::uint32_t code = 0; code < 3340 + 200000; code += 97) codes.push_back(code);
   int desaccords = 0;
-  CCaptureSorties quiet;
+  CCaptureSorties silence;
   for (std::uint32_t code : codes) {
     apci3120sim::EnfilerReponses({CReponse{0, 0, RemplirUniformement(code)}});
     double positions[6];
@@ -126,8 +126,8 @@ TEST_F(Arithmetique, AttenteContinueAUnEcartDExactementLaToleranceDepuisUnePosit
   const double cible = 0.000509350469627337;
   const double position = exact::Diviser(3344 - 3340, 427786);
   ASSERT_TRUE(MemesBits(exact::Soustraire(cible, position), 0.0005)) << "the premise of this case";
-  int exponent = 0;
-  ASSERT_NE(std::frexp(position, &exponent), 0.5) << "the position is not a power of two";
+  int exposant = 0;
+  ASSERT_NE(std::frexp(position, &exposant), 0.5) << "the position is not a power of two";
 
   const double cibles[6] = {cible, cible, cible, cible, cible, cible};
   mArt.AllerEnPositionArticulaireAbsolue(cibles);

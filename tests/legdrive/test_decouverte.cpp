@@ -138,17 +138,17 @@ TEST_F(Decouverte, EchecDeListeEtDossierVideNeTrouventRienEtLaissentLePointeur) 
   int sentinelle = 0;
   struct CCas {
     const char* mNom;
-    int listingError;
+    int mErreurListe;
     const char* mErreurs;
-  } cases[] = {
+  } cas[] = {
       {"listing fails", EACCES, "scandir: Permission denied\n"},
       {"no entry", 0, ""},
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     apci3120sim::ChoisirDisposition(CDisposition::Dev);
-    apci3120sim::ChoisirErreurListe(c.listingError);
+    apci3120sim::ChoisirErreurListe(c.mErreurListe);
     int* table = &sentinelle;
     CCaptureSorties capture;
     const int nombre = apci3120_find_cards(&table);
@@ -176,11 +176,11 @@ TEST_F(Decouverte, FiltreGardeToutSaufPointEtPointPoint) {
   struct CCas {
     const char* mNom;
     int mGardees;
-  } cases[] = {{".", 0}, {"..", 0}, {"...", 1}, {".hidden", 1}, {"0", 1}, {"ctrl", 1}};
-  for (const CCas& c : cases) {
-    dirent entry{};
-    std::strncpy(entry.d_name, c.mNom, sizeof entry.d_name - 1);
-    EXPECT_EQ(get_real_dir_entry(&entry), c.mGardees) << c.mNom;
+  } cas[] = {{".", 0}, {"..", 0}, {"...", 1}, {".hidden", 1}, {"0", 1}, {"ctrl", 1}};
+  for (const CCas& c : cas) {
+    dirent entree{};
+    std::strncpy(entree.d_name, c.mNom, sizeof entree.d_name - 1);
+    EXPECT_EQ(get_real_dir_entry(&entree), c.mGardees) << c.mNom;
   }
 }
 

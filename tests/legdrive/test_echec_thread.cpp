@@ -17,9 +17,9 @@ std::atomic<bool> gCreationRefusee{false};
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributs, void* (*routine)(void*),
                               void* argument) {
   if (gCreationRefusee) return EAGAIN;
-  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-  static const Create create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
-  return create(thread, attributs, routine, argument);
+  using CCreationThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const CCreationThread creer = reinterpret_cast<CCreationThread>(dlsym(RTLD_NEXT, "pthread_create"));
+  return creer(thread, attributs, routine, argument);
 }
 
 namespace {

@@ -36,18 +36,18 @@ protected:
     mArt = std::make_unique<CGoughArt>(param);
     mHorloge.AutoriserTout();  // the wait's final second is recorded, not slept
     mArt->ChangerHorloge(mHorloge);
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     mArt->Ouvrir();
   }
   // Positions from one reading, which must succeed.
   std::array<double, 6> LirePositions() {
     std::array<double, 6> positions{};
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     EXPECT_EQ(mArt->LireCodeurs(positions.data()), 0);
     return positions;
   }
   int EnvoyerCommandeCourante() {
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     return EnvoyerCommande(*mArt);
   }
   CHorlogeManuelle mHorloge;
@@ -60,13 +60,13 @@ TEST_F(BoucleFermee, CommandeAbsolueEnvoyeeEtAttendueArriveDansLaTolerance) {
     double mVitesseMax;
     double mRetard;
     double mBruit;
-  } cases[] = {
+  } cas[] = {
       {"default legs", CReglagesJambes{}.mVitesseMax, CReglagesJambes{}.mRetard, 0},
       {"noisy sensors", CReglagesJambes{}.mVitesseMax, CReglagesJambes{}.mRetard, 4},
       {"slow legs with a long lag", 0.02, 0.1, 0},
   };
   const double cibles[6] = {0.02, 0.05, 0.07, 0.09, 0.11, 0.13};
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
     CReglagesJambes jambes = ReglerJambesVirtuelles(kPas);
     jambes.mVitesseMax = c.mVitesseMax;
@@ -115,12 +115,12 @@ TEST_F(BoucleFermee, CommandeRelativeDeplaceChaqueJambeDeSonIncrement) {
   const double increments[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
   const std::array<double, 6> avant = LirePositions();
   {
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     ASSERT_EQ(mArt->IncrementerPositionArticulaire(increments), 0);
   }
   ASSERT_EQ(EnvoyerCommandeCourante(), 0);
   {
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     ASSERT_EQ(mArt->AttendreFinMvt(), 0);
   }
   const std::array<double, 6> apres = LirePositions();
@@ -156,11 +156,11 @@ TEST_F(BoucleFermee, DefautDeLectureEnPleinMouvementArreteLAttenteEtLeMouvementC
   struct CCas {
     int mErreur;
     const char* mRapport;
-  } cases[] = {
+  } cas[] = {
       {EIO, "ioctl: Input/output error\n"},
       {EBUSY, "ioctl: Device or resource busy\n"},
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mRapport);
     OuvrirAvecJambes(ReglerJambesVirtuelles(kPas));
     const double cibles[6] = {0.12, 0.12, 0.12, 0.02, 0.02, 0.02};
@@ -181,7 +181,7 @@ TEST_F(BoucleFermee, DefautDeLectureEnPleinMouvementArreteLAttenteEtLeMouvementC
     EXPECT_LT(miChemin, 0.12 - 0.005);
 
     {
-      CCaptureSorties quiet;
+      CCaptureSorties silence;
       EXPECT_EQ(mArt->AttendreFinMvt(), 0);
     }
     const std::array<double, 6> mesurees = LirePositions();

@@ -78,7 +78,7 @@ protected:
     PreparerUneCarte();
     apci3120sim::PlacerJambes(jambes);
     mArt = std::make_unique<CGoughArt>();
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     mArt->Ouvrir();
   }
   std::unique_ptr<CGoughArt> mArt;
@@ -102,7 +102,7 @@ TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBouc
   const double vitesses[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
   const double gardees[6] = {0.025, -0.025, 0.035, -0.035, 0.02, 0};
 
-  CCaptureSorties quiet;
+  CCaptureSorties silence;
   CEtatJambes premier;
   CEtatJambes dernier;
   bool servies = false;
@@ -118,7 +118,7 @@ TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBouc
     desaccords = relais.CompterDesaccords();
   }
   mArt.reset();
-  quiet.Arreter();
+  silence.Arreter();
   ASSERT_TRUE(servies);
   EXPECT_EQ(desaccords, 0) << "a copy mixed two commands";
 
@@ -142,11 +142,11 @@ TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaqueP
   struct CCas {
     int mErreur;
     const char* mRapport;
-  } cases[] = {
+  } cas[] = {
       {EIO, "ioctl: Input/output error\n"},
       {EBUSY, "ioctl: Device or resource busy\n"},
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mRapport);
     apci3120sim::Reinitialiser();
     OuvrirAvecJambes(ReglerJambesVirtuelles(kPasDeTemps));
@@ -154,7 +154,7 @@ TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaqueP
     CCaptureSorties capture;
     bool servies = false;
     const CEtatJambes debut = apci3120sim::LireEtatJambes();
-    CEtatJambes avant, held, stillHeld, resumed;
+    CEtatJambes avant, tenu, encoreTenu, repris;
     {
       CRelais relais(*mArt);
       mArt->EnvoyerVitesseArticulaire(vitesses);
@@ -163,12 +163,12 @@ TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaqueP
       apci3120sim::ChoisirReponseParDefaut(CReponse{-1, c.mErreur, std::nullopt});
       // Without a reading no command changes, so only the loop's reads come now.
       servies = servies && ServirDavantage(5);
-      held = apci3120sim::LireEtatJambes();
+      tenu = apci3120sim::LireEtatJambes();
       servies = servies && ServirDavantage(5);
-      stillHeld = apci3120sim::LireEtatJambes();
+      encoreTenu = apci3120sim::LireEtatJambes();
       apci3120sim::ChoisirReponseParDefaut(CReponse{});
       servies = servies && ServirDavantage(20);
-      resumed = apci3120sim::LireEtatJambes();
+      repris = apci3120sim::LireEtatJambes();
       mArt->ArreterVitesseArticulaire();
     }
     mArt.reset();
@@ -180,8 +180,8 @@ TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaqueP
       SCOPED_TRACE("leg " + std::to_string(k));
       const double direction = vitesses[k] > 0 ? 1 : -1;
       EXPECT_GT(direction * (avant.mPositions[k] - debut.mPositions[k]), 0.002) << "moving before the fault";
-      EXPECT_NEAR(stillHeld.mPositions[k], held.mPositions[k], 1e-6) << "no command while the card fails";
-      EXPECT_GT(direction * (resumed.mPositions[k] - stillHeld.mPositions[k]), 0.002) << "moving again after it";
+      EXPECT_NEAR(encoreTenu.mPositions[k], tenu.mPositions[k], 1e-6) << "no command while the card fails";
+      EXPECT_GT(direction * (repris.mPositions[k] - encoreTenu.mPositions[k]), 0.002) << "moving again after it";
     }
   }
 }

@@ -14,13 +14,13 @@ TEST(PiloteGlobal, SeTermineProprementApresMain) {
     const char* mNom;
     std::vector<std::string> mEnvironnement;
     const char* mProgramme;
-  } cases[] = {
+  } cas[] = {
     {"linked driver", {}, LEGDRIVE_TEST_GLOBAL_LINKED},
 #ifdef LEGDRIVE_TEST_PRELOAD
     {"preloaded driver", {"LD_PRELOAD=" LEGDRIVE_TEST_PRELOAD}, LEGDRIVE_TEST_GLOBAL_PRELOADED},
 #endif
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
     const CResultatEnfant enfant = ExecuterProgramme({c.mProgramme}, c.mEnvironnement);
     EXPECT_EQ(enfant.mSignal, 0);

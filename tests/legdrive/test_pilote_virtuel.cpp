@@ -35,10 +35,10 @@ protected:
 };
 
 TEST_F(PiloteVirtuel, AutresCheminsEtDescripteursVontALaBibliothequeC) {
-  struct stat status;
-  ASSERT_EQ(stat("/proc/self", &status), 0);
-  EXPECT_TRUE(S_ISDIR(status.st_mode));
-  EXPECT_EQ(stat("/dev/apci3120-not-ours", &status), -1);
+  struct stat etat;
+  ASSERT_EQ(stat("/proc/self", &etat), 0);
+  EXPECT_TRUE(S_ISDIR(etat.st_mode));
+  EXPECT_EQ(stat("/dev/apci3120-not-ours", &etat), -1);
   EXPECT_EQ(errno, ENOENT);
 
   int butees[2];
@@ -47,8 +47,8 @@ TEST_F(PiloteVirtuel, AutresCheminsEtDescripteursVontALaBibliothequeC) {
   int enAttente = 0;
   EXPECT_EQ(ioctl(butees[0], FIONREAD, &enAttente), 0);
   EXPECT_EQ(enAttente, 3);
-  ASSERT_EQ(fstat(butees[0], &status), 0);
-  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  ASSERT_EQ(fstat(butees[0], &etat), 0);
+  EXPECT_TRUE(S_ISFIFO(etat.st_mode));
   EXPECT_EQ(close(butees[0]), 0);
   EXPECT_EQ(close(butees[1]), 0);
   EXPECT_EQ(close(butees[1]), -1);
@@ -76,12 +76,12 @@ TEST_F(PiloteVirtuel, RepondAuxPointsDEntreeGrandsFichiersEtAnciensDeLaMemeFacon
   EXPECT_TRUE(S_ISCHR(mode));
   EXPECT_EQ(mineur, 3u);
 
-  struct stat status;
-  ASSERT_EQ(__fxstat(1, fd, &status), 0);
-  EXPECT_TRUE(S_ISCHR(status.st_mode));
-  EXPECT_EQ(major(status.st_rdev), 240u);
-  ASSERT_EQ(__xstat(1, "/dev/apci3120/0", &status), 0);
-  EXPECT_EQ(minor(status.st_rdev), 3u);
+  struct stat etat;
+  ASSERT_EQ(__fxstat(1, fd, &etat), 0);
+  EXPECT_TRUE(S_ISCHR(etat.st_mode));
+  EXPECT_EQ(major(etat.st_rdev), 240u);
+  ASSERT_EQ(__xstat(1, "/dev/apci3120/0", &etat), 0);
+  EXPECT_EQ(minor(etat.st_rdev), 3u);
   EXPECT_EQ(close(fd), 0);
   EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
 }
@@ -110,19 +110,19 @@ TEST_F(PiloteVirtuel, ReponsesScripteesViennentTourATourPuisLaReponseParDefaut) 
   apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   apci3120sim::EnfilerReponses({{0, 0, propre}, {-1, EIO, {}}, {3, 0, {}}});
   apci3120sim::ChoisirReponseParDefaut({-1, EAGAIN, {}});
-  std::vector<int> resultats, errors;
+  std::vector<int> resultats, erreurs;
   std::vector<std::uint32_t> premiersMots;
   for (int i = 0; i < 5; ++i) {
     apci3120_read_block bloc{};
     bloc.channel_count = 16;
     errno = 0;
     resultats.push_back(ioctl(fd, APCI3120_READ_ANALOG_INPUTS, &bloc));
-    errors.push_back(errno);
+    erreurs.push_back(errno);
     premiersMots.push_back(bloc.channel_count);
   }
   close(fd);
   EXPECT_EQ(resultats, (std::vector<int>{0, -1, 3, -1, -1}));
-  EXPECT_EQ(errors, (std::vector<int>{0, EIO, 0, EAGAIN, EAGAIN}));
+  EXPECT_EQ(erreurs, (std::vector<int>{0, EIO, 0, EAGAIN, EAGAIN}));
   EXPECT_EQ(premiersMots, (std::vector<std::uint32_t>{77, 16, 16, 16, 16}));
 }
 
@@ -130,19 +130,19 @@ TEST_F(PiloteVirtuel, ReponsesScripteesViennentTourATourPuisLaReponseParDefaut) 
 TEST_F(PiloteVirtuel, GardeLesEnregistrementsRecentsSaufOrdreDeTousLesGarder) {
   struct CCas {
     const char* mNom;
-    std::size_t keep;  // 0: the default
+    std::size_t mGarder;  // 0: the default
     std::size_t mGardees;
-  } cases[] = {
+  } cas[] = {
       {"default", 0, 1024},
       {"told a length", 10, 10},
       {"told to keep all", std::numeric_limits<std::size_t>::max(), 3000},
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
     apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
-    if (c.keep != 0) apci3120sim::GarderEnregistrements(c.keep);
+    if (c.mGarder != 0) apci3120sim::GarderEnregistrements(c.mGarder);
     for (std::uint32_t i = 0; i < 3000; ++i) {
       const int fd = open("/dev/apci3120/0", O_RDWR);
       ASSERT_GE(fd, 0);

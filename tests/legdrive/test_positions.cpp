@@ -40,11 +40,11 @@ TEST(CommandePosition, CodesTronquesEtBornesAvecLesParametresParDefaut) {
   struct CCas {
     double mCible;
     float code;
-  } cases[] = {{0, 4510},          {0.0625, 7853},    {0.125, 11197},   {0.345, 12000},
+  } cas[] = {{0, 4510},          {0.0625, 7853},    {0.125, 11197},   {0.345, 12000},
                {-0.01, 4510},      {kNaN, 4510},      {1e300, 12000},   {-1e300, 4510},
                {kInf, 12000},      {-kInf, 4510},     {4e4, 12000}};
   CGoughArt art;
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     const double cibles[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
     EXPECT_EQ(art.AllerEnPositionArticulaireAbsolue(cibles), 0);
     for (int k = 0; k < 6; ++k) {
@@ -83,10 +83,10 @@ TEST(TestButee, CompareStrictementLaLimiteHauteDAbord) {
     double position;
     int mJambe;
     int mAttendu;
-  } cases[] = {{0.485, 0, 2}, {0.4851, 1, 0}, {0.345, 2, 2}, {0.3449, 3, 1}, {kNaN, 4, 2},
+  } cas[] = {{0.485, 0, 2}, {0.4851, 1, 0}, {0.345, 2, 2}, {0.3449, 3, 1}, {kNaN, 4, 2},
                {1e9, 5, 0},   {0.4, -1, -1},  {0.4, 6, -1}};
   const CGoughArt art;
-  for (const CCas& c : cases) EXPECT_EQ(art.EstEnButee(c.position, c.mJambe), c.mAttendu) << c.position << " leg " << c.mJambe;
+  for (const CCas& c : cas) EXPECT_EQ(art.EstEnButee(c.position, c.mJambe), c.mAttendu) << c.position << " leg " << c.mJambe;
 
   CGoughParamArt inverse;
   inverse.mPositionMin = 0.5;
@@ -108,7 +108,7 @@ protected:
     mHorloge.AutoriserTout();
     art.ChangerHorloge(mHorloge);
     {
-      CCaptureSorties quiet;
+      CCaptureSorties silence;
       art.Ouvrir();
     }
     CCaptureSorties capture;
@@ -168,20 +168,20 @@ TEST_F(PositionsJambes, CommandeRelativePartDesPositionsMesurees) {
   art.AllerEnPositionArticulaireAbsolue(premier);
   double zero[6] = {};
   const double deplacements[6] = {0.001, -0.002, 0.003, 0, -0.25, 0.5};
-  int resultatZero = -99, resultSteps = -99;
-  double apresZero[6], afterSteps[6];
+  int resultatZero = -99, resultatDeplacements = -99;
+  double apresZero[6], apresDeplacements[6];
   Executer(art, [&] {
     resultatZero = art.IncrementerPositionArticulaire(zero);
     std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, apresZero);
-    resultSteps = art.IncrementerPositionArticulaire(deplacements);
-    std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, afterSteps);
+    resultatDeplacements = art.IncrementerPositionArticulaire(deplacements);
+    std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, apresDeplacements);
   });
   EXPECT_EQ(resultatZero, 0);
-  EXPECT_EQ(resultSteps, 0);
+  EXPECT_EQ(resultatDeplacements, 0);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(apresZero[k], mesurees[k]) << "leg " << k;
-    EXPECT_DOUBLE_EQ(afterSteps[k], mesurees[k] + deplacements[k]) << "from the measure, not the previous target";
-    EXPECT_EQ(art.mCodesSortie[k], CalculerCodeJambeParDefaut(afterSteps[k])) << "leg " << k;
+    EXPECT_DOUBLE_EQ(apresDeplacements[k], mesurees[k] + deplacements[k]) << "from the measure, not the previous target";
+    EXPECT_EQ(art.mCodesSortie[k], CalculerCodeJambeParDefaut(apresDeplacements[k])) << "leg " << k;
   }
 }
 
@@ -275,7 +275,7 @@ TEST_F(PositionsJambes, AttenteNeCompareAucuneLectureReponduParUnCodePilote) {
   double intact[6];
   {
     apci3120sim::EnfilerReponses({CReponse{7, 0, {}}});
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     art.Ouvrir();
     ASSERT_EQ(art.LireCodeurs(intact), 7);
   }
@@ -320,7 +320,7 @@ TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectu
     std::vector<CReponse> mReponses;
     int mResultat;
     std::vector<CPauseVue> pauses;
-  } cases[] = {
+  } cas[] = {
       {"arrival at the first reading", {CReponse{0, 0, RemplirUniformement(4)}}, 0, {{1000000, 1}}},
       {"arrival at the third reading",
        {CReponse{0, 0, RemplirUniformement(60)}, CReponse{0, 0, RemplirUniformement(20)}, CReponse{0, 0, RemplirUniformement(0)}},
@@ -329,7 +329,7 @@ TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectu
       {"first reading failed", {CReponse{-1, EIO, {}}}, -1, {}},
       {"reading failed on the way", {CReponse{0, 0, RemplirUniformement(60)}, CReponse{-1, EIO, {}}}, -1, {}},
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
     apci3120sim::Reinitialiser();
     PreparerUneCarte();
@@ -338,7 +338,7 @@ TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectu
     const double zero[6] = {};
     art.AllerEnPositionArticulaireAbsolue(zero);
     {
-      CCaptureSorties quiet;
+      CCaptureSorties silence;
       art.Ouvrir();
     }
     const std::size_t avant = apci3120sim::CompterRequetes();

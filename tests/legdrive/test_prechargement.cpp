@@ -18,7 +18,7 @@ struct CCasPrechargement {
 
 void PrintTo(const CCasPrechargement& c, std::ostream* os) { *os << c.mNom; }
 
-std::string Channels(const std::vector<int>& codes) {
+std::string DecrireVoies(const std::vector<int>& codes) {
   std::string texte;
   for (int j = 0; j < 16; ++j) texte += "Channel " + std::to_string(j) + " = " + std::to_string(codes[j]) + "\n";
   const int jambes[6] = {1, 4, 5, 12, 14, 9};
@@ -27,7 +27,7 @@ std::string Channels(const std::vector<int>& codes) {
   return texte;
 }
 
-std::vector<int> Counting() {
+std::vector<int> GenererComptage() {
   std::vector<int> codes;
   for (int j = 0; j < 16; ++j) codes.push_back(100 + j);
   return codes;
@@ -50,18 +50,18 @@ INSTANTIATE_TEST_SUITE_P(
     Environnement, Prechargement,
     ::testing::Values(
         CCasPrechargement{"ValeursParDefaut", {}, 0,
-                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)), ""},
+                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + DecrireVoies(std::vector<int>(16, 3340)), ""},
         CCasPrechargement{"DeuxCartesSousProc",
                      {"APCI3120_SIM_LAYOUT=proc", "APCI3120_SIM_CARDS=2", "APCI3120_SIM_INPUTS=" + kComptage},
                      0,
                      "/proc/sys/apci3120/0/ctrl, major:240 minor:0 \n/proc/sys/apci3120/1/ctrl, major:240 minor:1 \n"
-                     "total: 2 cards\n" + Channels(Counting()),
+                     "total: 2 cards\n" + DecrireVoies(GenererComptage()),
                      ""},
         CCasPrechargement{"LesDeuxDossiers", {"APCI3120_SIM_LAYOUT=both", "APCI3120_SIM_INPUTS=" + kComptage}, 0,
-                     "/proc/sys/apci3120/0/ctrl, major:240 minor:0 \ntotal: 1 cards\n" + Channels(Counting()), ""},
+                     "/proc/sys/apci3120/0/ctrl, major:240 minor:0 \ntotal: 1 cards\n" + DecrireVoies(GenererComptage()), ""},
         CCasPrechargement{"MoinsDEntreesQueDeVoies", {"APCI3120_SIM_INPUTS=1,2"}, 0,
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
-                         Channels({1, 2, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340}),
+                         DecrireVoies({1, 2, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340}),
                      ""},
         CCasPrechargement{"SansDossierDeCartes", {"APCI3120_SIM_LAYOUT=none"}, 1, "", "fstat: No such file or directory\n"},
         CCasPrechargement{"SansCarte", {"APCI3120_SIM_CARDS=0"}, 1,
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "leg 3: sensor code 11\nleg 4: sensor code 13\nleg 5: sensor code 8\n",
                      "ioctl: No such device\n"},
         CCasPrechargement{"ValeursInutilisables", {"APCI3120_SIM_LAYOUT=sideways", "APCI3120_SIM_INPUTS=1,x"}, 0,
-                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)),
+                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + DecrireVoies(std::vector<int>(16, 3340)),
                      "apci3120sim: APCI3120_SIM_LAYOUT=\"sideways\" is not dev, proc, both or none; using the default\n"
                      "apci3120sim: APCI3120_SIM_INPUTS=\"1,x\" is not up to sixteen comma-separated codes; using the "
                      "default\n"},
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "APCI3120_SIM_LEG_INPUTS=0,1,2,3,4,5", "APCI3120_SIM_LEG_CLOCK=virtual"},
                      0,
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
-                         Channels({46119, 46119, 46119, 46119, 46119, 46119, 106, 107, 108, 109, 110, 111, 112, 113,
+                         DecrireVoies({46119, 46119, 46119, 46119, 46119, 46119, 106, 107, 108, 109, 110, 111, 112, 113,
                                    114, 115}),
                      ""},
         CCasPrechargement{"ValeursDeJambesInutilisables",
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "APCI3120_SIM_LEG_INPUTS=1,4,5,12,14,16"},
                      0,
                      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
-                         Channels({3340, 33285, 3340, 3340, 33285, 33285, 3340, 3340, 3340, 33285, 3340, 3340, 33285,
+                         DecrireVoies({3340, 33285, 3340, 3340, 33285, 33285, 3340, 3340, 3340, 33285, 3340, 3340, 33285,
                                    3340, 33285, 3340}),
                      "apci3120sim: APCI3120_SIM_LEG_SPEED=\"fast\" is not a number from 0 to 100; using the default\n"
                      "apci3120sim: APCI3120_SIM_LEG_ENDS=\"0.2,0.1\" is not lower,upper in metres, lower first; using "
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "apci3120sim: APCI3120_SIM_LEG_INPUTS=\"1,4,5,12,14,16\" is not six channels from 0 to 15; using "
                      "the default\n"},
         CCasPrechargement{"JambesNiOnNiOff", {"APCI3120_SIM_LEGS=yes"}, 0,
-                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + Channels(std::vector<int>(16, 3340)),
+                     "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" + DecrireVoies(std::vector<int>(16, 3340)),
                      "apci3120sim: APCI3120_SIM_LEGS=\"yes\" is not on or off; using the default\n"}),
     [](const ::testing::TestParamInfo<CCasPrechargement>& info) { return std::string(info.param.mNom); });
 

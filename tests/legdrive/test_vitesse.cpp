@@ -23,9 +23,9 @@ constexpr std::chrono::milliseconds kQuiet(200);
 const int kVoieJambe[6] = {1, 4, 5, 12, 14, 9};
 
 // Leg k at about (k + 1) x 5 cm, or further out by `shift` codes.
-std::array<std::uint32_t, 16> Inputs(std::uint32_t shift) {
+std::array<std::uint32_t, 16> Inputs(std::uint32_t decalage) {
   std::array<std::uint32_t, 16> codes{};
-  for (int k = 0; k < 6; ++k) codes[kVoieJambe[k]] = 3340 + 21389 * (k + 1) + shift;
+  for (int k = 0; k < 6; ++k) codes[kVoieJambe[k]] = 3340 + 21389 * (k + 1) + decalage;
   return codes;
 }
 
@@ -59,7 +59,7 @@ protected:
     PreparerUneCarte();
     apci3120sim::ChoisirCodesEntree(Inputs(0));
     mArt = std::make_unique<CGoughArt>();
-    CCaptureSorties quiet;
+    CCaptureSorties silence;
     mArt->Ouvrir();
   }
   // Waits until the driver has served `davantage` requests beyond those served so far.
@@ -202,18 +202,18 @@ TEST_F(BoucleVitesseTest, ChaqueLectureSansSuccesDonneUneLigneDErreurParPeriodeN
     CReponse mReponse;
     const char* mSortieParPeriode;
     const char* mErreurParPeriode;
-  } cases[] = {
+  } cas[] = {
       {CReponse{-1, EIO, {}}, "Erreur: -1\n", "ioctl: Input/output error\n"},
       {CReponse{8, 0, {}}, "Time out.\nErreur: 8\n", ""},
       {CReponse{7, 0, {}}, "Erreur: 7\n", ""},
   };
-  for (const CCas& c : cases) {
+  for (const CCas& c : cas) {
     SCOPED_TRACE(c.mReponse.mResultat);
     apci3120sim::Reinitialiser();
     PreparerUneCarte();
     mArt = std::make_unique<CGoughArt>();
     {
-      CCaptureSorties quiet;
+      CCaptureSorties silence;
       mArt->Ouvrir();
     }
     apci3120sim::ChoisirReponseParDefaut(c.mReponse);
@@ -299,12 +299,12 @@ TEST_F(BoucleVitesseTest, ThreadAppelantEtBouclePartagentLObjetSansDanger) {
     mArt->EnvoyerVitesseArticulaire(encore);
     if (i % 10 == 0) mArt->IncrementerPositionArticulaire(encore);
     const CInstantane s = Snapshot(*mArt);
-    bool depuisAppelant = true, fromMeasure = true;
+    bool depuisAppelant = true, depuisMesure = true;
     for (int k = 0; k < 6; ++k) {
       depuisAppelant = depuisAppelant && s.mCibles[k] == s.mCibles[0] && s.mCodes[k] == s.mCodes[0];
-      fromMeasure = fromMeasure && s.mCibles[k] == positionsMesurees[k] && s.mCodes[k] == CalculerCodeJambeParDefaut(positionsMesurees[k]);
+      depuisMesure = depuisMesure && s.mCibles[k] == positionsMesurees[k] && s.mCodes[k] == CalculerCodeJambeParDefaut(positionsMesurees[k]);
     }
-    if (!depuisAppelant && !fromMeasure) melange.push_back("round " + std::to_string(i));
+    if (!depuisAppelant && !depuisMesure) melange.push_back("round " + std::to_string(i));
   }
   mArt->IncrementerPositionArticulaire(encore);
   resultatAttente = mArt->AttendreFinMvt();

@@ -98,8 +98,8 @@ bool AnalyserDecimaux(const std::string& texte, double min, double max, std::arr
 }
 
 // Reads one setting of the legs when it is set and usable; otherwise complains and keeps `valeur`.
-template <typename T, typename Parse>
-void LireReglageJambes(const char* variable, const char* attendu, T& valeur, Parse analyser) {
+template <typename T, typename Analyseur>
+void LireReglageJambes(const char* variable, const char* attendu, T& valeur, Analyseur analyser) {
   const char* texte = std::getenv(variable);
   if (texte == nullptr) return;
   T lu = valeur;

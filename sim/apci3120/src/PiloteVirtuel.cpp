@@ -90,9 +90,9 @@ bool EstSous(std::string_view chemin, std::string_view racine, std::string_view&
   return true;
 }
 
-const CNoeud* TrouverNoeud(const CEtatPilote& etat, std::string_view name) {
+const CNoeud* TrouverNoeud(const CEtatPilote& etat, std::string_view nom) {
   for (const CNoeud& noeud : etat.mNoeuds) {
-    if (noeud.mNom == name) return &noeud;
+    if (noeud.mNom == nom) return &noeud;
   }
   return nullptr;
 }
@@ -102,12 +102,12 @@ CTrouvaille Trouver(const CEtatPilote& etat, std::string_view chemin) {
   if (EstSous(chemin, kRacineProc, reste)) {
     if (!AProc(etat.mDisposition)) return {};
     if (reste.empty()) return {CTrouvaille::Dossier, nullptr};
-    const std::size_t slash = reste.find('/');
-    const CNoeud* noeud = TrouverNoeud(etat, reste.substr(0, slash));
+    const std::size_t barre = reste.find('/');
+    const CNoeud* noeud = TrouverNoeud(etat, reste.substr(0, barre));
     if (noeud == nullptr) return {};
-    const std::string_view below = slash == std::string_view::npos ? "" : reste.substr(slash);
-    if (below.empty() || below == "/") return {CTrouvaille::Dossier, noeud};
-    if (below == "/ctrl") return {CTrouvaille::Noeud, noeud};
+    const std::string_view dessous = barre == std::string_view::npos ? "" : reste.substr(barre);
+    if (dessous.empty() || dessous == "/") return {CTrouvaille::Dossier, noeud};
+    if (dessous == "/ctrl") return {CTrouvaille::Noeud, noeud};
     return {};
   }
   if (EstSous(chemin, kRacineDev, reste)) {

@@ -30,8 +30,8 @@ int Bits(const Entier& n) {
 }
 
 bool Bit(const Entier& n, int i) {
-  const std::size_t limb = static_cast<std::size_t>(i / 32);
-  return i >= 0 && limb < n.size() && ((n[limb] >> (i % 32)) & 1u) != 0;
+  const std::size_t mot = static_cast<std::size_t>(i / 32);
+  return i >= 0 && mot < n.size() && ((n[mot] >> (i % 32)) & 1u) != 0;
 }
 
 // Whether any of the bits below bit `i` is set.
