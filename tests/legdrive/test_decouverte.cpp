@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <cstring>
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -24,6 +25,16 @@ struct CCasDisposition {
   CDisposition mDisposition;
   const char* mChemin;  // of entry "0"
 };
+
+// Names the case after its layout: printed as raw bytes, the case's name would hold a pointer.
+void PrintTo(const CCasDisposition& c, std::ostream* os) {
+  switch (c.mDisposition) {
+    case CDisposition::Aucune: *os << "Aucune"; break;
+    case CDisposition::Proc: *os << "Proc"; break;
+    case CDisposition::Dev: *os << "Dev"; break;
+    case CDisposition::LesDeux: *os << "LesDeux"; break;
+  }
+}
 
 class DispositionDecouverte : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CCasDisposition> {};
 
