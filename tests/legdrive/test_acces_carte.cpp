@@ -72,7 +72,7 @@ struct CCasResultat {
   const char* mErreurs;
 };
 
-void PrintTo(const CCasResultat& c, std::ostream* os) { *os << "result " << c.mResultat << " errno " << c.mErreur; }
+void PrintTo(const CCasResultat& c, std::ostream* os) { *os << "resultat " << c.mResultat << " errno " << c.mErreur; }
 
 class ResultatEcriture : public AccesCarte, public ::testing::WithParamInterface<CCasResultat> {};
 
