@@ -17,9 +17,9 @@ void Ecrire() {
 int main() {
   CCaptureSorties capture;
   std::thread premier(Ecrire);
-  std::thread seconde(Ecrire);
+  std::thread deuxieme(Ecrire);
   premier.join();
-  seconde.join();
+  deuxieme.join();
   capture.Arreter();
   std::printf("%d\n", gPartage);
   return 0;

@@ -8,5 +8,5 @@ TEST(CaptureSousThreadSanitizer, UneCourseDurantUneCaptureMontreSonRapport) {
   const CResultatEnfant resultat = ExecuterProgramme({LEGDRIVE_TEST_RACE_PROGRAM}, {});
   EXPECT_NE(resultat.mStatut, 0);
   EXPECT_NE(resultat.mErreurs.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << resultat.mErreurs;
-  EXPECT_NE(resultat.mErreurs.find("Write"), std::string::npos) << "the report names the racing function";
+  EXPECT_NE(resultat.mErreurs.find("Ecrire"), std::string::npos) << "the report names the racing function";
 }
