@@ -10,16 +10,16 @@ CTableCartes::CIdentite CTableCartes::IdentiteDe(int fd) {
   CIdentite identite;
   struct stat etat;
   if (fd < 0 || fstat(fd, &etat) != 0) return identite;
-  identite.connue = true;
-  identite.dev = etat.st_dev;
-  identite.ino = etat.st_ino;
-  identite.rdev = etat.st_rdev;
-  identite.type = etat.st_mode & S_IFMT;
+  identite.mConnue = true;
+  identite.mDev = etat.st_dev;
+  identite.mIno = etat.st_ino;
+  identite.mRdev = etat.st_rdev;
+  identite.mType = etat.st_mode & S_IFMT;
   return identite;
 }
 
 bool CTableCartes::MemeFichier(const CIdentite& a, const CIdentite& b) {
-  return a.connue && b.connue && a.dev == b.dev && a.ino == b.ino && a.rdev == b.rdev && a.type == b.type;
+  return a.mConnue && b.mConnue && a.mDev == b.mDev && a.mIno == b.mIno && a.mRdev == b.mRdev && a.mType == b.mType;
 }
 
 void CTableCartes::Adopter(int* table, int taille) {

@@ -25,11 +25,11 @@ public:
 private:
   // What fstat said of a slot's descriptor when the table was adopted.
   struct CIdentite {
-    bool connue = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    dev_t rdev = 0;
-    mode_t type = 0;
+    bool mConnue = false;
+    dev_t mDev = 0;
+    ino_t mIno = 0;
+    dev_t mRdev = 0;
+    mode_t mType = 0;
   };
   static CIdentite IdentiteDe(int fd);
   static bool MemeFichier(const CIdentite& a, const CIdentite& b);

@@ -6,7 +6,7 @@
 #define _GNU_SOURCE
 #undef _FILE_OFFSET_BITS
 
-#include "Boundary.h"
+#include "Frontiere.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -21,8 +21,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-int __xstat(int version, const char* path, struct stat* buf);
-int __xstat64(int version, const char* path, struct stat64* buf);
+int __xstat(int version, const char* chemin, struct stat* buf);
+int __xstat64(int version, const char* chemin, struct stat64* buf);
 int __fxstat(int version, int fd, struct stat* buf);
 int __fxstat64(int version, int fd, struct stat64* buf);
 
@@ -45,9 +45,9 @@ static struct {
   int (*close)(int);
 } libc;
 
-static pthread_once_t libc_found = PTHREAD_ONCE_INIT;
+static pthread_once_t libc_trouvee = PTHREAD_ONCE_INIT;
 
-static void find_libc(void) {
+static void trouver_libc(void) {
   libc.stat = (int (*)(const char*, struct stat*))dlsym(RTLD_NEXT, "stat");
   libc.stat64 = (int (*)(const char*, struct stat64*))dlsym(RTLD_NEXT, "stat64");
   libc.xstat = (int (*)(int, const char*, struct stat*))dlsym(RTLD_NEXT, "__xstat");
@@ -67,172 +67,172 @@ static void find_libc(void) {
 }
 
 /* The C library's function, or failing with ENOSYS where it has none (the __xstat family may be gone). */
-#define LIBC(function) (pthread_once(&libc_found, find_libc), libc.function)
-#define NO_LIBC (errno = ENOSYS, -1)
+#define LIBC(function) (pthread_once(&libc_trouvee, trouver_libc), libc.function)
+#define SANS_LIBC (errno = ENOSYS, -1)
 
-#define FILL_STAT(buf, status)                                  \
-  do {                                                          \
-    memset((buf), 0, sizeof *(buf));                            \
-    (buf)->st_mode = (status).mode;                             \
-    (buf)->st_rdev = makedev((status).major, (status).minor);   \
-    (buf)->st_nlink = 1;                                        \
-    (buf)->st_blksize = 4096;                                   \
+#define REMPLIR_STAT(buf, statut)                                 \
+  do {                                                            \
+    memset((buf), 0, sizeof *(buf));                              \
+    (buf)->st_mode = (statut).mMode;                              \
+    (buf)->st_rdev = makedev((statut).mMajeur, (statut).mMineur); \
+    (buf)->st_nlink = 1;                                          \
+    (buf)->st_blksize = 4096;                                     \
   } while (0)
 
-#define STAT_PATH(path, buf)                                    \
-  do {                                                          \
-    struct apci3120sim_status status;                           \
-    if (apci3120sim_stat((path), &status) != 0) return -1;      \
-    FILL_STAT((buf), status);                                   \
-    return 0;                                                   \
+#define STAT_CHEMIN(chemin, buf)                                        \
+  do {                                                                  \
+    struct apci3120sim_etat statut;                                     \
+    if (apci3120sim_examiner_chemin((chemin), &statut) != 0) return -1; \
+    REMPLIR_STAT((buf), statut);                                        \
+    return 0;                                                           \
   } while (0)
 
-#define STAT_FD(fd, buf)                                        \
-  do {                                                          \
-    struct apci3120sim_status status;                           \
-    int handled;                                                \
-    int result = apci3120sim_fstat((fd), &status, &handled);    \
-    if (handled) {                                              \
-      if (result == 0) FILL_STAT((buf), status);                \
-      return result;                                            \
-    }                                                           \
+#define STAT_DESCRIPTEUR(fd, buf)                                            \
+  do {                                                                       \
+    struct apci3120sim_etat statut;                                          \
+    int traite;                                                              \
+    int resultat = apci3120sim_examiner_descripteur((fd), &statut, &traite); \
+    if (traite) {                                                            \
+      if (resultat == 0) REMPLIR_STAT((buf), statut);                        \
+      return resultat;                                                       \
+    }                                                                        \
   } while (0)
 
-int stat(const char* path, struct stat* buf) {
-  if (apci3120sim_is_card_path(path)) STAT_PATH(path, buf);
-  return LIBC(stat) ? libc.stat(path, buf) : NO_LIBC;
+int stat(const char* chemin, struct stat* buf) {
+  if (apci3120sim_est_chemin_carte(chemin)) STAT_CHEMIN(chemin, buf);
+  return LIBC(stat) ? libc.stat(chemin, buf) : SANS_LIBC;
 }
 
-int stat64(const char* path, struct stat64* buf) {
-  if (apci3120sim_is_card_path(path)) STAT_PATH(path, buf);
-  return LIBC(stat64) ? libc.stat64(path, buf) : NO_LIBC;
+int stat64(const char* chemin, struct stat64* buf) {
+  if (apci3120sim_est_chemin_carte(chemin)) STAT_CHEMIN(chemin, buf);
+  return LIBC(stat64) ? libc.stat64(chemin, buf) : SANS_LIBC;
 }
 
-int __xstat(int version, const char* path, struct stat* buf) {
-  if (apci3120sim_is_card_path(path)) STAT_PATH(path, buf);
-  return LIBC(xstat) ? libc.xstat(version, path, buf) : NO_LIBC;
+int __xstat(int version, const char* chemin, struct stat* buf) {
+  if (apci3120sim_est_chemin_carte(chemin)) STAT_CHEMIN(chemin, buf);
+  return LIBC(xstat) ? libc.xstat(version, chemin, buf) : SANS_LIBC;
 }
 
-int __xstat64(int version, const char* path, struct stat64* buf) {
-  if (apci3120sim_is_card_path(path)) STAT_PATH(path, buf);
-  return LIBC(xstat64) ? libc.xstat64(version, path, buf) : NO_LIBC;
+int __xstat64(int version, const char* chemin, struct stat64* buf) {
+  if (apci3120sim_est_chemin_carte(chemin)) STAT_CHEMIN(chemin, buf);
+  return LIBC(xstat64) ? libc.xstat64(version, chemin, buf) : SANS_LIBC;
 }
 
 int fstat(int fd, struct stat* buf) {
-  STAT_FD(fd, buf);
-  return LIBC(fstat) ? libc.fstat(fd, buf) : NO_LIBC;
+  STAT_DESCRIPTEUR(fd, buf);
+  return LIBC(fstat) ? libc.fstat(fd, buf) : SANS_LIBC;
 }
 
 int fstat64(int fd, struct stat64* buf) {
-  STAT_FD(fd, buf);
-  return LIBC(fstat64) ? libc.fstat64(fd, buf) : NO_LIBC;
+  STAT_DESCRIPTEUR(fd, buf);
+  return LIBC(fstat64) ? libc.fstat64(fd, buf) : SANS_LIBC;
 }
 
 int __fxstat(int version, int fd, struct stat* buf) {
-  STAT_FD(fd, buf);
-  return LIBC(fxstat) ? libc.fxstat(version, fd, buf) : NO_LIBC;
+  STAT_DESCRIPTEUR(fd, buf);
+  return LIBC(fxstat) ? libc.fxstat(version, fd, buf) : SANS_LIBC;
 }
 
 int __fxstat64(int version, int fd, struct stat64* buf) {
-  STAT_FD(fd, buf);
-  return LIBC(fxstat64) ? libc.fxstat64(version, fd, buf) : NO_LIBC;
+  STAT_DESCRIPTEUR(fd, buf);
+  return LIBC(fxstat64) ? libc.fxstat64(version, fd, buf) : SANS_LIBC;
 }
 
 /* The mode argument is there only when a file may be created. */
-static mode_t mode_argument(int flags, va_list arguments) {
-  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
+static mode_t lire_mode(int drapeaux, va_list arguments) {
+  return (drapeaux & O_CREAT) || (drapeaux & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, mode_t) : 0;
 }
 
-int open(const char* path, int flags, ...) {
+int open(const char* chemin, int drapeaux, ...) {
   va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = mode_argument(flags, arguments);
+  va_start(arguments, drapeaux);
+  const mode_t mode = lire_mode(drapeaux, arguments);
   va_end(arguments);
-  if (apci3120sim_is_card_path(path)) return apci3120sim_open(path, flags);
-  return LIBC(open) ? libc.open(path, flags, mode) : NO_LIBC;
+  if (apci3120sim_est_chemin_carte(chemin)) return apci3120sim_ouvrir(chemin, drapeaux);
+  return LIBC(open) ? libc.open(chemin, drapeaux, mode) : SANS_LIBC;
 }
 
-int open64(const char* path, int flags, ...) {
+int open64(const char* chemin, int drapeaux, ...) {
   va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = mode_argument(flags, arguments);
+  va_start(arguments, drapeaux);
+  const mode_t mode = lire_mode(drapeaux, arguments);
   va_end(arguments);
-  if (apci3120sim_is_card_path(path)) return apci3120sim_open(path, flags);
-  return LIBC(open64) ? libc.open64(path, flags, mode) : NO_LIBC;
+  if (apci3120sim_est_chemin_carte(chemin)) return apci3120sim_ouvrir(chemin, drapeaux);
+  return LIBC(open64) ? libc.open64(chemin, drapeaux, mode) : SANS_LIBC;
 }
 
 /* A listing like the C library's: entries malloc'ed one by one, kept by the filter, sorted by compar. */
-#define DEFINE_LIST(function, dirent_type)                                                             \
-  static int function(const char* dir, dirent_type*** list, int (*filter)(const dirent_type*),        \
-                  int (*compar)(const dirent_type**, const dirent_type**)) {                      \
-    int count;                                                                                     \
-    struct apci3120sim_entry* entries = apci3120sim_list(dir, &count);                             \
-    if (entries == NULL) return -1;                                                                \
-    dirent_type** kept = malloc((size_t)(count > 0 ? count : 1) * sizeof *kept);                   \
-    int kept_count = 0;                                                                            \
-    for (int i = 0; kept != NULL && i < count; ++i) {                                              \
-      dirent_type* entry = calloc(1, sizeof *entry);                                               \
-      if (entry == NULL) {                                                                         \
-        while (kept_count > 0) free(kept[--kept_count]);                                           \
-        free(kept);                                                                                \
-        kept = NULL;                                                                               \
-        break;                                                                                     \
-      }                                                                                            \
-      entry->d_ino = (unsigned)i + 1;                                                              \
-      entry->d_reclen = sizeof *entry;                                                             \
-      entry->d_type = DT_UNKNOWN;                                                                  \
-      memcpy(entry->d_name, entries[i].name, sizeof entry->d_name);                                \
-      if (filter != NULL && !filter(entry)) {                                                      \
-        free(entry);                                                                               \
-        continue;                                                                                  \
-      }                                                                                            \
-      kept[kept_count++] = entry;                                                                  \
-    }                                                                                              \
-    free(entries);                                                                                 \
-    if (kept == NULL) {                                                                            \
-      errno = ENOMEM;                                                                              \
-      return -1;                                                                                   \
-    }                                                                                              \
-    for (int i = 1; compar != NULL && i < kept_count; ++i) {                                       \
-      for (int j = i; j > 0 && compar((const dirent_type**)&kept[j - 1], (const dirent_type**)&kept[j]) > 0; --j) { \
-        dirent_type* swapped = kept[j];                                                            \
-        kept[j] = kept[j - 1];                                                                     \
-        kept[j - 1] = swapped;                                                                     \
-      }                                                                                            \
-    }                                                                                              \
-    *list = kept;                                                                                  \
-    return kept_count;                                                                             \
+#define DEFINIR_LISTE(function, dirent_type)                                                                              \
+  static int function(const char* dossier, dirent_type*** liste, int (*filter)(const dirent_type*),                       \
+                  int (*compar)(const dirent_type**, const dirent_type**)) {                                              \
+    int nombre;                                                                                                           \
+    struct apci3120sim_entree* entrees = apci3120sim_lister(dossier, &nombre);                                            \
+    if (entrees == NULL) return -1;                                                                                       \
+    dirent_type** gardees = malloc((size_t)(nombre > 0 ? nombre : 1) * sizeof *gardees);                                  \
+    int nombre_gardees = 0;                                                                                               \
+    for (int i = 0; gardees != NULL && i < nombre; ++i) {                                                                 \
+      dirent_type* entree = calloc(1, sizeof *entree);                                                                    \
+      if (entree == NULL) {                                                                                               \
+        while (nombre_gardees > 0) free(gardees[--nombre_gardees]);                                                       \
+        free(gardees);                                                                                                    \
+        gardees = NULL;                                                                                                   \
+        break;                                                                                                            \
+      }                                                                                                                   \
+      entree->d_ino = (unsigned)i + 1;                                                                                    \
+      entree->d_reclen = sizeof *entree;                                                                                  \
+      entree->d_type = DT_UNKNOWN;                                                                                        \
+      memcpy(entree->d_name, entrees[i].mNom, sizeof entree->d_name);                                                     \
+      if (filter != NULL && !filter(entree)) {                                                                            \
+        free(entree);                                                                                                     \
+        continue;                                                                                                         \
+      }                                                                                                                   \
+      gardees[nombre_gardees++] = entree;                                                                                 \
+    }                                                                                                                     \
+    free(entrees);                                                                                                        \
+    if (gardees == NULL) {                                                                                                \
+      errno = ENOMEM;                                                                                                     \
+      return -1;                                                                                                          \
+    }                                                                                                                     \
+    for (int i = 1; compar != NULL && i < nombre_gardees; ++i) {                                                          \
+      for (int j = i; j > 0 && compar((const dirent_type**)&gardees[j - 1], (const dirent_type**)&gardees[j]) > 0; --j) { \
+        dirent_type* echangee = gardees[j];                                                                               \
+        gardees[j] = gardees[j - 1];                                                                                      \
+        gardees[j - 1] = echangee;                                                                                        \
+      }                                                                                                                   \
+    }                                                                                                                     \
+    *liste = gardees;                                                                                                     \
+    return nombre_gardees;                                                                                                \
   }
 
-DEFINE_LIST(list_card_directory, struct dirent)
-DEFINE_LIST(list_card_directory64, struct dirent64)
+DEFINIR_LISTE(lister_dossier_carte, struct dirent)
+DEFINIR_LISTE(lister_dossier_carte64, struct dirent64)
 
-int scandir(const char* dir, struct dirent*** list, int (*filter)(const struct dirent*),
+int scandir(const char* dossier, struct dirent*** liste, int (*filter)(const struct dirent*),
             int (*compar)(const struct dirent**, const struct dirent**)) {
-  if (apci3120sim_is_card_path(dir)) return list_card_directory(dir, list, filter, compar);
-  return LIBC(scandir) ? libc.scandir(dir, list, filter, compar) : NO_LIBC;
+  if (apci3120sim_est_chemin_carte(dossier)) return lister_dossier_carte(dossier, liste, filter, compar);
+  return LIBC(scandir) ? libc.scandir(dossier, liste, filter, compar) : SANS_LIBC;
 }
 
-int scandir64(const char* dir, struct dirent64*** list, int (*filter)(const struct dirent64*),
+int scandir64(const char* dossier, struct dirent64*** liste, int (*filter)(const struct dirent64*),
               int (*compar)(const struct dirent64**, const struct dirent64**)) {
-  if (apci3120sim_is_card_path(dir)) return list_card_directory64(dir, list, filter, compar);
-  return LIBC(scandir64) ? libc.scandir64(dir, list, filter, compar) : NO_LIBC;
+  if (apci3120sim_est_chemin_carte(dossier)) return lister_dossier_carte64(dossier, liste, filter, compar);
+  return LIBC(scandir64) ? libc.scandir64(dossier, liste, filter, compar) : SANS_LIBC;
 }
 
-int ioctl(int fd, unsigned long request, ...) {
+int ioctl(int fd, unsigned long requete, ...) {
   va_list arguments;
-  va_start(arguments, request);
+  va_start(arguments, requete);
   void* argument = va_arg(arguments, void*);
   va_end(arguments);
-  int handled;
-  const int result = apci3120sim_ioctl(fd, request, argument, &handled);
-  if (handled) return result;
-  return LIBC(ioctl) ? libc.ioctl(fd, request, argument) : NO_LIBC;
+  int traite;
+  const int resultat = apci3120sim_repondre(fd, requete, argument, &traite);
+  if (traite) return resultat;
+  return LIBC(ioctl) ? libc.ioctl(fd, requete, argument) : SANS_LIBC;
 }
 
 int close(int fd) {
-  int handled;
-  const int result = apci3120sim_close(fd, &handled);
-  if (handled) return result;
-  return LIBC(close) ? libc.close(fd) : NO_LIBC;
+  int traite;
+  const int resultat = apci3120sim_fermer(fd, &traite);
+  if (traite) return resultat;
+  return LIBC(close) ? libc.close(fd) : SANS_LIBC;
 }

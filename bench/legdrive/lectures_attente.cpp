@@ -1,0 +1,43 @@
+// AttendreFinMvt's readings per second against the virtual driver, its reports going into a pipe.
+// Usage: legdrive_bench_wait_readings [runs]   (default 3; each run takes NB_ITER_MAX + 1 readings)
+#include <legdrive/CGoughArt.h>
+
+#include <apci3120sim/PiloteVirtuel.h>
+
+#include "CPuitsTube.h"
+
+#include <cstdlib>
+#include <limits>
+
+int main(int argc, char** argv) {
+  const int executions = argc > 1 ? std::atoi(argv[1]) : 3;
+  // The times of all the requests are measured: keep every one.
+  apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
+  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+  apci3120sim::CNoeud noeud;
+  noeud.mNom = "0";
+  apci3120sim::AjouterNoeud(noeud);
+  std::array<std::uint32_t, 16> entrees;
+  entrees.fill(3340);
+  apci3120sim::ChoisirCodesEntree(entrees);
+
+  CPuitsTube puits;
+  CGoughArt art;
+  art.Ouvrir();
+  // Out of reach: every run polls until it gives up.
+  const double cibles[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
+  art.AllerEnPositionArticulaireAbsolue(cibles);
+  for (int execution = 0; execution < executions; ++execution) {
+    const std::size_t premier = apci3120sim::CompterRequetes();
+    art.AttendreFinMvt();
+    const std::vector<apci3120sim::CRequete> requetes = apci3120sim::LireRequetes();
+    const std::size_t lecturesFaites = requetes.size() - premier;
+    const double secondes =
+        std::chrono::duration<double>(requetes.back().mInstant - requetes[premier].mInstant).count();
+    std::fprintf(puits.LireRapport(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n", execution + 1,
+                 lecturesFaites, secondes, static_cast<double>(lecturesFaites - 1) / secondes);
+    std::fflush(puits.LireRapport());
+  }
+  std::fprintf(puits.LireRapport(), "%llu report bytes through the pipe\n", puits.Arreter());
+  return 0;
+}
