@@ -3,7 +3,10 @@
 #include <legdrive/apci3120_driver.h>
 
 #include "support/CCaptureSorties.h"
+#include "support/CartesVirtuelles.h"
+#include "support/Fichiers.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -301,7 +304,7 @@ TEST_F(VieDesCartes, SeulCeQuiEstEncoreLaCarteEstFerme) {
     EXPECT_NE(fcntl(carte, F_GETFD), -1) << "the program's file is still open";
     ASSERT_GE(std::fputs("still mine", fichier), 0);
     EXPECT_EQ(std::fflush(fichier), 0);
-    EXPECT_EQ(LireTout(carte), "still mine");
+    EXPECT_EQ(LireDescripteur(carte), "still mine");
     std::fclose(fichier);
   }
 }

@@ -7,6 +7,7 @@
 #include "support/CCaptureSorties.h"
 #include "support/ArithmetiqueExacte.h"
 #include "support/CodeSortieJambe.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
 
 #include <cmath>

@@ -4,7 +4,9 @@
 
 #include "support/CCaptureSorties.h"
 #include "support/ProcessusEnfant.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <cerrno>
 #include <dirent.h>

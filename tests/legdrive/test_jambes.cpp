@@ -5,7 +5,9 @@
 #include "support/CCaptureSorties.h"
 #include "support/JambesSimulees.h"
 #include "support/CHorlogeManuelle.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <cerrno>
 #include <cmath>

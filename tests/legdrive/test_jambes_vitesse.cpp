@@ -6,7 +6,9 @@
 
 #include "support/CCaptureSorties.h"
 #include "support/JambesSimulees.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <algorithm>
 #include <atomic>

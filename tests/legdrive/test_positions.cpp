@@ -5,7 +5,9 @@
 #include "support/ArithmetiqueExacte.h"
 #include "support/CHorlogeManuelle.h"
 #include "support/CodeSortieJambe.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <cerrno>
 #include <cmath>

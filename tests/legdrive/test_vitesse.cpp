@@ -4,7 +4,9 @@
 #include "support/CCaptureSorties.h"
 #include "support/CHorlogeManuelle.h"
 #include "support/CodeSortieJambe.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,4 @@
-#include "CTestCarteVirtuelle.h"
-
-#include <sstream>
+#include "CartesVirtuelles.h"
 
 apci3120sim::CNoeud DecrireCarte(const std::string& nom, unsigned mineur) {
   apci3120sim::CNoeud noeud;
@@ -14,17 +12,17 @@ void PreparerUneCarte() {
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
 }
 
+void PreparerUneCarteAuxEntrees(std::uint32_t code) {
+  PreparerUneCarte();
+  std::array<std::uint32_t, 16> entrees;
+  entrees.fill(code);
+  apci3120sim::ChoisirCodesEntree(entrees);
+}
+
 std::array<std::uint32_t, 16> CalculerCodesDepuisMille() {
   std::array<std::uint32_t, 16> codes;
   for (std::uint32_t j = 0; j < 16; ++j) codes[j] = 1000 + j;
   return codes;
-}
-
-std::vector<std::string> DecouperLignes(const std::string& texte) {
-  std::vector<std::string> lignes;
-  std::istringstream flux(texte);
-  for (std::string ligne; std::getline(flux, ligne);) lignes.push_back(ligne);
-  return lignes;
 }
 
 int TrouverDescripteurOuvert(const std::string& chemin) {

@@ -1,29 +1,19 @@
 #include "ProcessusEnfant.h"
 
 #include "CCaptureSorties.h"
+#include "CProcessus.h"
+#include "Fichiers.h"
 
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
-
-int CreerFichierTemporaire() {
-  char nom[] = "/tmp/legdrive-child-XXXXXX";
-  const int fd = mkstemp(nom);
-  if (fd < 0) throw std::runtime_error("cannot create a capture file");
-  unlink(nom);
-  return fd;
-}
-
-}  // namespace
-
 CResultatEnfant ExecuterDansEnfant(const std::function<void()>& corps) {
-  const int sortie = CreerFichierTemporaire();
-  const int erreur = CreerFichierTemporaire();
+  const int sortie = OuvrirFichierAnonyme();
+  const int erreur = OuvrirFichierAnonyme();
   std::cout.flush();
   std::fflush(nullptr);
   const pid_t pid = fork();
@@ -42,21 +32,20 @@ CResultatEnfant ExecuterDansEnfant(const std::function<void()>& corps) {
   CResultatEnfant resultat;
   if (WIFEXITED(statutAttente)) resultat.mStatut = WEXITSTATUS(statutAttente);
   if (WIFSIGNALED(statutAttente)) resultat.mSignal = WTERMSIG(statutAttente);
-  resultat.mSortie = LireTout(sortie);
-  resultat.mErreurs = LireTout(erreur);
+  resultat.mSortie = LireDescripteur(sortie);
+  resultat.mErreurs = LireDescripteur(erreur);
   close(sortie);
   close(erreur);
   return resultat;
 }
 
 CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments, const std::vector<std::string>& environnement) {
-  return ExecuterDansEnfant([&] {
-    for (const std::string& reglage : environnement) putenv(const_cast<char*>(reglage.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    std::perror("execv");
-    _exit(127);
-  });
+  CProcessus programme(arguments, environnement);
+  CResultatEnfant resultat;
+  // No bound of its own: the test's time bound ends a program that never does.
+  resultat.mStatut = programme.Attendre(std::chrono::hours(24));
+  resultat.mSignal = programme.LireSignalDeFin();
+  resultat.mSortie = programme.LireSortie();
+  resultat.mErreurs = programme.LireErreurs();
+  return resultat;
 }
