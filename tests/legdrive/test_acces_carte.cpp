@@ -6,6 +6,7 @@
 #include "support/CartesVirtuelles.h"
 #include "support/Fichiers.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/CTestUneCarteOuverte.h"
 #include "support/Textes.h"
 
 #include <cerrno>
@@ -21,16 +22,7 @@ namespace {
 
 using apci3120sim::CReponse;
 
-class AccesCarte : public CTestCarteVirtuelle {
-protected:
-  void SetUp() override {
-    CTestCarteVirtuelle::SetUp();
-    PreparerUneCarte();
-    CCaptureSorties silence;
-    mArt.Ouvrir();
-  }
-  CGoughArt mArt;
-};
+using AccesCarte = CTestUneCarteOuverte;
 
 // The block words a read request is sent with.
 std::vector<std::uint32_t> LireBlocEnvoye() {

@@ -77,14 +77,12 @@ TEST_F(Decouverte, OuvreLesEntreesDansLOrdreAlphasortDansLaPlaceDeLeurMineur) {
   for (int i = 0; i < 5; ++i) apci3120sim::AjouterNoeud(DecrireCarte(noms[i], mineurs[i]));
 
   int* table = nullptr;
-  CCaptureSorties capture;
-  const int nombre = apci3120_find_cards(&table);
-  capture.Arreter();
+  const auto recherche = AppelerEnCapturant([&] { return apci3120_find_cards(&table); });
   CTableCartes cartes;
-  cartes.Adopter(table, nombre);
+  cartes.Adopter(table, recherche.resultat);
 
-  EXPECT_EQ(nombre, 5);
-  EXPECT_EQ(capture.LireSortie(),
+  EXPECT_EQ(recherche.resultat, 5);
+  EXPECT_EQ(recherche.sortie,
             "/dev/apci3120/.hidden, major:240 minor:1 \n"
             "/dev/apci3120/10, major:240 minor:0 \n"
             "/dev/apci3120/2, major:240 minor:2 \n"
@@ -127,18 +125,16 @@ TEST_F(Decouverte, NoeudDontLeMineurNAPasDePlaceEstEcarteEtUnNoeudUlterieurDuMem
   apci3120sim::AjouterNoeud(DecrireCarte("2", 0));  // minor 0 again
 
   int* table = nullptr;
-  CCaptureSorties capture;
-  const int nombre = apci3120_find_cards(&table);
-  capture.Arreter();
+  const auto recherche = AppelerEnCapturant([&] { return apci3120_find_cards(&table); });
   CTableCartes cartes;
-  cartes.Adopter(table, nombre);
+  cartes.Adopter(table, recherche.resultat);
 
-  EXPECT_EQ(nombre, 3);
-  EXPECT_EQ(capture.LireSortie(),
+  EXPECT_EQ(recherche.resultat, 3);
+  EXPECT_EQ(recherche.sortie,
             "/dev/apci3120/0, major:240 minor:0 \n"
             "/dev/apci3120/1, major:240 minor:7 \n"
             "/dev/apci3120/2, major:240 minor:0 \n");
-  EXPECT_EQ(capture.LireErreurs(),
+  EXPECT_EQ(recherche.erreurs,
             "/dev/apci3120/1: minor 7 does not fit a table of 3 cards, node ignored\n");
   EXPECT_EQ(cartes.Descripteur(0), TrouverDescripteurOuvert("/dev/apci3120/2"));
   EXPECT_EQ(cartes.Descripteur(1), -1);

@@ -141,14 +141,7 @@ TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBouc
 }
 
 TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaquePeriodeEtLeMouvementReprend) {
-  struct CCas {
-    int mErreur;
-    const char* mRapport;
-  } cas[] = {
-      {EIO, "ioctl: Input/output error\n"},
-      {EBUSY, "ioctl: Device or resource busy\n"},
-  };
-  for (const CCas& c : cas) {
+  for (const CDefautLecture& c : kDefautsLecture) {
     SCOPED_TRACE(c.mRapport);
     apci3120sim::Reinitialiser();
     OuvrirAvecJambes(ReglerJambesVirtuelles(kPasDeTemps));

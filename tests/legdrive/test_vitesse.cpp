@@ -177,7 +177,7 @@ TEST_F(BoucleVitesseTest, RedemarrageApresUnArretLanceUneSeuleNouvelleBoucle) {
   const bool servies = ServirDavantage(2);
   mArt->ArreterVitesseArticulaire();
   const bool arret = mArt->mArretVitesse;
-  // LireQuantile once, while the stopped loop may still be in its last period.
+  // At once, while the stopped loop may still be in its last period.
   mArt->EnvoyerVitesseArticulaire(vitesses);
   const bool redemarre = !mArt->mArretVitesse;
   const bool serviesDeNouveau = ServirDavantage(2);

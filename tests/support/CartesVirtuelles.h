@@ -4,6 +4,7 @@
 #include <apci3120sim/PiloteVirtuel.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -21,3 +22,13 @@ std::array<std::uint32_t, 16> CalculerCodesDepuisMille();
 
 // The descriptor the driver handed out for this path (-1 when it never opened).
 int TrouverDescripteurOuvert(const std::string& chemin);
+
+// Read failures a card may give during a movement (its errno), and the drive's report of each.
+struct CDefautLecture {
+  int mErreur;
+  const char* mRapport;
+};
+inline const CDefautLecture kDefautsLecture[] = {
+    {EIO, "ioctl: Input/output error\n"},
+    {EBUSY, "ioctl: Device or resource busy\n"},
+};
