@@ -2,6 +2,7 @@
 #include <legdrive/CGoughArt.h>
 #include <legdrive/apci3120_driver.h>
 
+#include "support/Constantes.h"
 #include "support/CCaptureSorties.h"
 #include "support/CartesVirtuelles.h"
 #include "support/Fichiers.h"
@@ -105,10 +106,9 @@ TEST_F(AccesCarte, LectureSignaleChaqueVoieEtTransmetLaVoieCapteurDeChaqueJambe)
   EXPECT_EQ(resultat, 0);
   std::string attendu;
   for (int j = 0; j < 16; ++j) attendu += "Channel " + std::to_string(j) + " = " + std::to_string(1000 + j) + "\n";
-  const int voies[6] = {1, 4, 5, 12, 14, 9};
   for (int k = 0; k < 6; ++k) {
-    attendu += "Lecture " + std::to_string(k) + " = " + std::to_string(1000 + voies[k]) + "\n";
-    EXPECT_EQ(codes[k], 1000 + voies[k]) << "leg " << k;
+    attendu += "Lecture " + std::to_string(k) + " = " + std::to_string(1000 + kVoiesLecture[k]) + "\n";
+    EXPECT_EQ(codes[k], 1000 + kVoiesLecture[k]) << "leg " << k;
   }
   EXPECT_EQ(capture.LireSortie(), attendu);
   EXPECT_EQ(capture.LireErreurs(), "");

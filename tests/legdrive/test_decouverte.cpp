@@ -2,6 +2,7 @@
 #include <legdrive/CGoughArt.h>
 #include <legdrive/apci3120_cards.h>
 
+#include "support/Constantes.h"
 #include "support/CCaptureSorties.h"
 #include "support/ProcessusEnfant.h"
 #include "support/CartesVirtuelles.h"
@@ -56,11 +57,9 @@ TEST_P(DispositionDecouverte, OuvreLeNoeudSousSaFormeDeChemin) {
   EXPECT_EQ(apci3120sim::LireOuvertures()[0].mDrapeaux, O_RDWR);
   EXPECT_EQ(art.mCartes.Taille(), 1);
   EXPECT_EQ(art.mCartes.Descripteur(0), TrouverDescripteurOuvert(GetParam().mChemin));
-  const int lecture[6] = {1, 4, 5, 12, 14, 9};
-  const int ecriture[6] = {0, 5, 4, 3, 2, 1};
   for (int jambe = 0; jambe < 6; ++jambe) {
-    EXPECT_EQ(art.mVoiesLecture[jambe], lecture[jambe]);
-    EXPECT_EQ(art.mVoiesEcriture[jambe], ecriture[jambe]);
+    EXPECT_EQ(art.mVoiesLecture[jambe], kVoiesLecture[jambe]);
+    EXPECT_EQ(art.mVoiesEcriture[jambe], kVoiesEcriture[jambe]);
   }
 }
 

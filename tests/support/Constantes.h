@@ -20,6 +20,11 @@ constexpr const char* kInvite = "Please click on a dot to initialize detection\n
 constexpr const char* kTitreFenetre = "Display...";
 constexpr const char* kSuiviLance = "ok ? ... ";
 
+// The legs' default wiring on the card: leg k reads input kVoiesLecture[k] and is driven by output
+// kVoiesEcriture[k] (the leg drive's default parameters and the virtual driver's simulated legs).
+constexpr int kVoiesLecture[6] = {1, 4, 5, 12, 14, 9};
+constexpr int kVoiesEcriture[6] = {0, 5, 4, 3, 2, 1};
+
 // The precisions the tracker gives its reference dot.
 constexpr double kPrecisionNiveauGris = 0.85;
 constexpr double kPrecisionTaille = 0.65;
