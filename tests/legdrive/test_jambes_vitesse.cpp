@@ -7,6 +7,7 @@
 #include "support/CCaptureSorties.h"
 #include "support/JambesSimulees.h"
 #include "support/CartesVirtuelles.h"
+#include "support/CodeSortieJambe.h"
 #include "support/CTestCarteVirtuelle.h"
 #include "support/Textes.h"
 
@@ -36,12 +37,6 @@ bool ServirDavantage(std::size_t davantage) {
   return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + davantage, kBorne);
 }
 
-// The output code that a target gets with the default parameters.
-float CalculerCodeParDefaut(double cible) {
-  const double code = std::trunc(cible * CGoughParamArt().mGainSortie + 4510);
-  return static_cast<float>(std::min(std::max(code, 4510.0), 12000.0));
-}
-
 // Sends each new position command of the drive to the card, from its own thread, and checks that
 // each copy it takes holds the codes of its own targets.
 class CRelais {
@@ -60,7 +55,7 @@ private:
       const CCommandeArticulaire commande = mArt.CopierCommande();
       if (!std::equal(envoyes, envoyes + 6, commande.mCodesSortie) && !std::isnan(commande.mPositionsCibles[0])) {
         for (int k = 0; k < 6; ++k) {
-          if (commande.mCodesSortie[k] != CalculerCodeParDefaut(commande.mPositionsCibles[k])) ++mDesaccords;
+          if (commande.mCodesSortie[k] != static_cast<float>(CalculerCodeJambeParDefaut(commande.mPositionsCibles[k]))) ++mDesaccords;
         }
         std::copy(commande.mCodesSortie, commande.mCodesSortie + 6, envoyes);
         EnvoyerCommande(mArt);
