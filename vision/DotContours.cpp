@@ -51,6 +51,9 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
   if (mMemoire.mMarques.size() < rangees * mLargeur)
     mMemoire.mMarques.resize(rangees * mLargeur, 0);
   mMemoire.mContours.clear();
+  mMemoire.mLignesBalayees.assign(mHauteur, 0);
+  for (unsigned v = 0; v < mHauteur; v += mPasLignes)
+    mMemoire.mLignesBalayees[v] = 1;
 }
 
 CContoursBande::~CContoursBande()
@@ -93,6 +96,7 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
   if (connu != 0)
     return contours[connu - 1];
 
+  mCheminEnregistre = false;
   const uint32_t numero = static_cast<uint32_t>(contours.size());
   CContourBande c;
   c.mNumero = numero;
@@ -112,7 +116,11 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
   size_t pas = 0;
   // No path has more states than 8 per pixel; beyond that it would never close.
   const size_t borne = 8 * static_cast<size_t>(mLargeur) * mHauteur + 8;
+  std::vector<unsigned char>& chemin = mMemoire.mChemin;
+  const unsigned char* balayees = mMemoire.mLignesBalayees.data();
+  chemin.clear();
   do {
+    chemin.push_back(static_cast<unsigned char>(d));
     // Twice vpDot2's surface increment: the trapezoid under the step.
     doubleSurface += kDu[d] * (2 * static_cast<int64_t>(pv) + kDv[d]);
     pu += kDu[d];
@@ -132,10 +140,15 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
     // A path is met again from a first border pixel only through the state in which vpDot2 starts
     // there: a pixel of a scanned row whose right neighbour is outside the band, left in the
     // direction of its first step.
-    if ((voisins & 1) == 0 && pv % mPasLignes == 0 && suivante == kSuivante[kArriveeInitiale][voisins])
+    if ((voisins & 1) == 0 && balayees[pv] && suivante == kSuivante[kArriveeInitiale][voisins])
       Marquer(pu, pv, numero);
   } while (pu != u || pv != v || d != d0);
 
+  if (c.mFerme) {
+    mCheminEnregistre = true;
+    mCheminU = u;
+    mCheminV = v;
+  }
   c.mDoubleSurface = doubleSurface;
   c.mUMin = uMin;
   c.mUMax = uMax;
@@ -149,6 +162,15 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
 CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v) const
 {
   CMomentsContour m;
+  if (mCheminEnregistre && mCheminU == u && mCheminV == v) {
+    int pu = static_cast<int>(u), pv = static_cast<int>(v);
+    for (const unsigned char d : mMemoire.mChemin) {
+      m.AjouterPas(pu, pv, d);
+      pu += kDu[d];
+      pv += kDv[d];
+    }
+    return m;
+  }
   size_t i = static_cast<size_t>(v) * mLargeur + u;
   const unsigned d0 = static_cast<unsigned>(kSuivante[kArriveeInitiale][LireVoisins(u, v, i)]);
   unsigned pu = u, pv = v, d = d0;

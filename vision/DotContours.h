@@ -26,6 +26,8 @@ struct CMemoireContours
   std::vector<uint32_t> mMarques;  // per pixel of the scanned rows: 1 + index of its contour, or 0
   std::vector<uint32_t> mMarquees; // indices set in mMarques, cleared at the end of the search
   std::vector<CContourBande> mContours;
+  std::vector<unsigned char> mChemin;         // the directions of the last path followed
+  std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans
 };
 
 // Follows the borders of the band [niveauMin, niveauMax] of an image. An image whose width and
@@ -68,7 +70,8 @@ public:
   CContourBande SuivreContour(unsigned u, unsigned v);
 
   // vpDot2's moments of the path from the first border pixel (u, v), summed in its order. The path
-  // must have been followed by SuivreContour and found closed and not isolated.
+  // must have been followed by SuivreContour and found closed and not isolated. The path just
+  // followed from (u, v) is summed from its recorded directions, any other one is walked again.
   CMomentsContour MesurerMoments(unsigned u, unsigned v) const;
 
   size_t NombreContours() const { return mMemoire.mContours.size(); }
@@ -85,4 +88,6 @@ private:
   long mDecalage[8];
   CMemoireContours& mMemoire;
   size_t mPas = 0;
+  bool mCheminEnregistre = false; // mMemoire.mChemin holds the closed path from (mCheminU, mCheminV)
+  unsigned mCheminU = 0, mCheminV = 0;
 };

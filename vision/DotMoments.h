@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,11 +11,15 @@
 // roundings give its sums bit for bit.
 struct CMomentsContour
 {
-  // The increment as a float in memory: GCC 12 at -O2 (superword vectorisation and partial
-  // redundancy elimination) otherwise adds some increments without their float rounding.
+  // The increment as a float in a register of its own: GCC 12 at -O2 (superword vectorisation and
+  // partial redundancy elimination) otherwise adds some increments without their float rounding.
   static float EnFloat(float f)
   {
+#if defined(__SSE__)
+    asm("" : "+x"(f));
+#else
     asm("" : "+m"(f));
+#endif
     return f;
   }
 
@@ -106,24 +111,28 @@ struct CMomentsContour
   // addition rounds.
   bool IndependantDeLOrdre() const
   {
-    for (unsigned k = 0; k < 6; ++k)
-      if (mTailles[k] > 0 && !(mTailles[k] * (1 + 1e-9) < std::ldexp(1.0, mExposantMin[k] - 150 + 53)))
+    for (unsigned k = 0; k < 6; ++k) {
+      if (mTailles[k] == 0)
+        continue;
+      // The smallest nonzero size has the smallest exponent.
+      uint32_t bits;
+      std::memcpy(&bits, &mPlusPetits[k], sizeof bits);
+      const int exposantMin = static_cast<int>(bits >> 23 & 0xFF);
+      if (!(mTailles[k] * (1 + 1e-9) < std::ldexp(1.0, exposantMin - 150 + 53)))
         return false;
+    }
     return true;
   }
 
 private:
+  // Without branches: a zero increment adds nothing to the sizes and leaves the smallest one.
   void Noter(unsigned k, float increment)
   {
-    if (increment == 0)
-      return;
-    uint32_t bits;
-    std::memcpy(&bits, &increment, sizeof bits);
-    const int exposant = static_cast<int>(bits >> 23 & 0xFF);
-    mExposantMin[k] = exposant < mExposantMin[k] ? exposant : mExposantMin[k];
-    mTailles[k] += std::fabs(increment);
+    const float taille = std::fabs(increment);
+    mTailles[k] += taille;
+    mPlusPetits[k] = increment != 0 && taille < mPlusPetits[k] ? taille : mPlusPetits[k];
   }
 
   double mTailles[6] = {};
-  int mExposantMin[6] = {255, 255, 255, 255, 255, 255};
+  float mPlusPetits[6] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
 };
