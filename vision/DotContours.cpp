@@ -159,27 +159,26 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
   return c;
 }
 
-CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v) const
+CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
 {
-  CMomentsContour m;
-  if (mCheminEnregistre && mCheminU == u && mCheminV == v) {
-    int pu = static_cast<int>(u), pv = static_cast<int>(v);
-    for (const unsigned char d : mMemoire.mChemin) {
-      m.AjouterPas(pu, pv, d);
+  std::vector<unsigned char>& chemin = mMemoire.mChemin;
+  if (!mCheminEnregistre || mCheminU != u || mCheminV != v) {
+    chemin.clear();
+    size_t i = static_cast<size_t>(v) * mLargeur + u;
+    const unsigned d0 = static_cast<unsigned>(kSuivante[kArriveeInitiale][LireVoisins(u, v, i)]);
+    unsigned pu = u, pv = v, d = d0;
+    do {
+      chemin.push_back(static_cast<unsigned char>(d));
       pu += kDu[d];
       pv += kDv[d];
-    }
-    return m;
+      i += mDecalage[d];
+      d = static_cast<unsigned>(kSuivante[d][LireVoisins(pu, pv, i)]);
+    } while (pu != u || pv != v || d != d0);
+    mCheminEnregistre = true;
+    mCheminU = u;
+    mCheminV = v;
   }
-  size_t i = static_cast<size_t>(v) * mLargeur + u;
-  const unsigned d0 = static_cast<unsigned>(kSuivante[kArriveeInitiale][LireVoisins(u, v, i)]);
-  unsigned pu = u, pv = v, d = d0;
-  do {
-    m.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
-    pu += kDu[d];
-    pv += kDv[d];
-    i += mDecalage[d];
-    d = static_cast<unsigned>(kSuivante[d][LireVoisins(pu, pv, i)]);
-  } while (pu != u || pv != v || d != d0);
+  CMomentsContour m;
+  m.AjouterChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), chemin.size());
   return m;
 }

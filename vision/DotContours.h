@@ -72,7 +72,7 @@ public:
   // vpDot2's moments of the path from the first border pixel (u, v), summed in its order. The path
   // must have been followed by SuivreContour and found closed and not isolated. The path just
   // followed from (u, v) is summed from its recorded directions, any other one is walked again.
-  CMomentsContour MesurerMoments(unsigned u, unsigned v) const;
+  CMomentsContour MesurerMoments(unsigned u, unsigned v);
 
   size_t NombreContours() const { return mMemoire.mContours.size(); }
   size_t NombrePas() const { return mPas; }

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The moments that vpDot2 sums along a dot's contour, with its arithmetic: each step's increment
 // is worked out in double from the step's start pixel (u, v), rounded to float, and added to a
 // double sum, in the order of the path from its first border pixel. Only that order and those
@@ -25,8 +29,75 @@ struct CMomentsContour
 
   double m00 = 0, m10 = 0, m01 = 0, m11 = 0, m20 = 0, m02 = 0;
 
-  // The step from pixel (u, v) in Freeman direction d (0 right, 2 row + 1, 4 left, 6 row - 1).
-  void AjouterPas(int u, int v, unsigned d)
+  // The path from pixel (u, v) whose steps go in the Freeman directions given (0 right, 2 row + 1,
+  // 4 left, 6 row - 1), added to the sums.
+  void AjouterChemin(int u, int v, const unsigned char* directions, size_t n)
+  {
+    static const int du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static const int dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+#if defined(__SSE2__)
+    // The six sums side by side, two per register: each lane adds as the scalar sum would.
+    __m128d s0 = _mm_set_pd(m10, m00), s1 = _mm_set_pd(m11, m01), s2 = _mm_set_pd(m02, m20);
+    __m128d t0 = _mm_loadu_pd(mTailles), t1 = _mm_loadu_pd(mTailles + 2), t2 = _mm_loadu_pd(mTailles + 4);
+    __m128 petitsBas = _mm_loadu_ps(mPlusPetits), petitsHaut = _mm_set_ps(FLT_MAX, FLT_MAX, mPlusPetits[5], mPlusPetits[4]);
+    const __m128 signe = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(), grand = _mm_set1_ps(FLT_MAX);
+    for (size_t k = 0; k < n; ++k) {
+      float inc[8];
+      Increments(u, v, directions[k], inc);
+      u += du[directions[k]];
+      v += dv[directions[k]];
+      // Built from the values, not loaded as a block: a block load right after the six stores stalls.
+      const __m128 bas = _mm_setr_ps(inc[0], inc[1], inc[2], inc[3]), haut = _mm_setr_ps(inc[4], inc[5], 0, 0);
+      s0 = _mm_add_pd(s0, _mm_cvtps_pd(bas));
+      s1 = _mm_add_pd(s1, _mm_cvtps_pd(_mm_movehl_ps(bas, bas)));
+      s2 = _mm_add_pd(s2, _mm_cvtps_pd(haut));
+      const __m128 tailleBas = _mm_andnot_ps(signe, bas), tailleHaut = _mm_andnot_ps(signe, haut);
+      t0 = _mm_add_pd(t0, _mm_cvtps_pd(tailleBas));
+      t1 = _mm_add_pd(t1, _mm_cvtps_pd(_mm_movehl_ps(tailleBas, tailleBas)));
+      t2 = _mm_add_pd(t2, _mm_cvtps_pd(tailleHaut));
+      // A zero increment counts as the largest size.
+      const __m128 nulsBas = _mm_cmpeq_ps(bas, zero), nulsHaut = _mm_cmpeq_ps(haut, zero);
+      petitsBas = _mm_min_ps(petitsBas, _mm_or_ps(_mm_andnot_ps(nulsBas, tailleBas), _mm_and_ps(nulsBas, grand)));
+      petitsHaut = _mm_min_ps(petitsHaut, _mm_or_ps(_mm_andnot_ps(nulsHaut, tailleHaut), _mm_and_ps(nulsHaut, grand)));
+    }
+    double sommes[6];
+    _mm_storeu_pd(sommes, s0);
+    _mm_storeu_pd(sommes + 2, s1);
+    _mm_storeu_pd(sommes + 4, s2);
+    m00 = sommes[0];
+    m10 = sommes[1];
+    m01 = sommes[2];
+    m11 = sommes[3];
+    m20 = sommes[4];
+    m02 = sommes[5];
+    _mm_storeu_pd(mTailles, t0);
+    _mm_storeu_pd(mTailles + 2, t1);
+    _mm_storeu_pd(mTailles + 4, t2);
+    float petits[8];
+    _mm_storeu_ps(petits, petitsBas);
+    _mm_storeu_ps(petits + 4, petitsHaut);
+    for (unsigned k = 0; k < 6; ++k)
+      mPlusPetits[k] = petits[k];
+#else
+    for (size_t k = 0; k < n; ++k) {
+      float inc[8];
+      Increments(u, v, directions[k], inc);
+      u += du[directions[k]];
+      v += dv[directions[k]];
+      m00 += inc[0];
+      m10 += inc[1];
+      m01 += inc[2];
+      m11 += inc[3];
+      m20 += inc[4];
+      m02 += inc[5];
+      for (unsigned j = 0; j < 6; ++j)
+        Noter(j, inc[j]);
+    }
+#endif
+  }
+
+  // vpDot2's increments of the step from pixel (u, v) in direction d: S, Mu, Mv, Muv, Mu2, Mv2, 0, 0.
+  static inline __attribute__((always_inline)) void Increments(int u, int v, unsigned d, float inc[8])
   {
     float dS = 0, dMu = 0, dMv = 0, dMuv = 0, dMu2 = 0, dMv2 = 0;
     // vpDot2 squares these in int; past 46340 the product wraps as it does there, without overflow.
@@ -94,15 +165,13 @@ struct CMomentsContour
       break;
     }
     }
-    const float increments[6] = {EnFloat(dS), EnFloat(dMu), EnFloat(dMv), EnFloat(dMuv), EnFloat(dMu2), EnFloat(dMv2)};
-    m00 += increments[0];
-    m10 += increments[1];
-    m01 += increments[2];
-    m11 += increments[3];
-    m20 += increments[4];
-    m02 += increments[5];
-    for (unsigned k = 0; k < 6; ++k)
-      Noter(k, increments[k]);
+    inc[0] = EnFloat(dS);
+    inc[1] = EnFloat(dMu);
+    inc[2] = EnFloat(dMv);
+    inc[3] = EnFloat(dMuv);
+    inc[4] = EnFloat(dMu2);
+    inc[5] = EnFloat(dMv2);
+    inc[6] = inc[7] = 0;
   }
 
   // Whether every sum is the same whatever step the path starts from. Each float increment is a
