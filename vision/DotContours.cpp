@@ -47,6 +47,15 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
     mDansBande[g] = g >= niveauMin && g <= niveauMax;
   for (unsigned d = 0; d < 8; ++d)
     mDecalage[d] = kDu[d] + kDv[d] * static_cast<long>(mLargeur);
+  if (mMemoire.mDecalagesSuivants.empty() || mMemoire.mLargeurDecalages != mLargeur) {
+    mMemoire.mDecalagesSuivants.resize(8 * 256);
+    for (unsigned arrivee = 0; arrivee < 8; ++arrivee)
+      for (unsigned voisins = 0; voisins < 256; ++voisins) {
+        const int d = kSuivante[arrivee][voisins];
+        mMemoire.mDecalagesSuivants[arrivee * 256 + voisins] = d < 0 ? 0 : mDecalage[d];
+      }
+    mMemoire.mLargeurDecalages = mLargeur;
+  }
   const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0;
   if (mMemoire.mMarques.size() < rangees * mLargeur)
     mMemoire.mMarques.resize(rangees * mLargeur, 0);
@@ -65,15 +74,21 @@ CContoursBande::~CContoursBande()
 }
 
 // The neighbours of pixel (u, v), of index i, that lie in the band: bit d for direction d.
-inline unsigned CContoursBande::LireVoisins(unsigned u, unsigned v, size_t i) const
+inline __attribute__((always_inline)) unsigned CContoursBande::LireVoisins(unsigned u, unsigned v, size_t i) const
 {
-  if (u - 1 < mLargeur - 2 && v - 1 < mHauteur - 2) {
+  if (__builtin_expect(u - 1 < mLargeur - 2 && v - 1 < mHauteur - 2, 1)) {
     const unsigned char* p = mPixels + i;
     const long l = mLargeur;
     const unsigned char* b = mDansBande;
     return b[p[1]] | b[p[1 + l]] << 1 | b[p[l]] << 2 | b[p[l - 1]] << 3 | b[p[-1]] << 4 | b[p[-1 - l]] << 5 |
            b[p[-l]] << 6 | b[p[1 - l]] << 7;
   }
+  return LireVoisinsAuBord(u, v);
+}
+
+// On the image's border, some neighbours lie outside it, hence outside the band.
+__attribute__((noinline)) unsigned CContoursBande::LireVoisinsAuBord(unsigned u, unsigned v) const
+{
   unsigned voisins = 0;
   for (unsigned d = 0; d < 8; ++d) // unsigned wrap-around falls outside the image
     voisins |= static_cast<unsigned>(EstDansBande(u + kDu[d], v + kDv[d])) << d;
@@ -118,6 +133,8 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
   const size_t borne = 8 * static_cast<size_t>(mLargeur) * mHauteur + 8;
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
   const unsigned char* balayees = mMemoire.mLignesBalayees.data();
+  const long* decalagesSuivants = mMemoire.mDecalagesSuivants.data();
+  long decalage = mDecalage[d0];
   chemin.clear();
   do {
     chemin.push_back(static_cast<unsigned char>(d));
@@ -125,13 +142,14 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
     doubleSurface += kDu[d] * (2 * static_cast<int64_t>(pv) + kDv[d]);
     pu += kDu[d];
     pv += kDv[d];
-    i += mDecalage[d];
+    i += decalage;
     uMin = pu < uMin ? pu : uMin;
     uMax = pu > uMax ? pu : uMax;
     vMin = pv < vMin ? pv : vMin;
     vMax = pv > vMax ? pv : vMax;
     const unsigned voisins = LireVoisins(pu, pv, i);
     const int suivante = kSuivante[d][voisins];
+    decalage = decalagesSuivants[d * 256 + voisins];
     if (suivante < 0 || ++pas > borne) {
       c.mFerme = false;
       break;

@@ -28,6 +28,10 @@ struct CMemoireContours
   std::vector<CContourBande> mContours;
   std::vector<unsigned char> mChemin;         // the directions of the last path followed
   std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans
+  // Per arrival direction and set of neighbours: the pixel offset of the step that vpDot2 takes
+  // next, for images mLargeurDecalages wide (read along with the direction, not after it).
+  std::vector<long> mDecalagesSuivants;
+  unsigned mLargeurDecalages = 0;
 };
 
 // Follows the borders of the band [niveauMin, niveauMax] of an image. An image whose width and
@@ -79,6 +83,7 @@ public:
 
 private:
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
+  unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
   void Marquer(unsigned u, unsigned v, uint32_t contour);
   size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(v / mPasLignes) * mLargeur + u; }
 
