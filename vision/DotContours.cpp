@@ -131,13 +131,28 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
   size_t pas = 0;
   // No path has more states than 8 per pixel; beyond that it would never close.
   const size_t borne = 8 * static_cast<size_t>(mLargeur) * mHauteur + 8;
+  // What the loop reads lives in locals: its stores of directions (bytes) could otherwise alias
+  // every member, which the compiler would then read again at each step.
+  const unsigned char* const pixels = mPixels;
+  const unsigned char* const bande = mDansBande;
+  const unsigned largeur = mLargeur, hauteur = mHauteur;
+  const long l = mLargeur;
+  const unsigned char* const balayees = mMemoire.mLignesBalayees.data();
+  const long* const decalagesSuivants = mMemoire.mDecalagesSuivants.data();
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
-  const unsigned char* balayees = mMemoire.mLignesBalayees.data();
-  const long* decalagesSuivants = mMemoire.mDecalagesSuivants.data();
+  if (chemin.size() < 4096)
+    chemin.resize(4096);
+  unsigned char* ecrit = chemin.data();
+  unsigned char* fin = ecrit + chemin.size();
   long decalage = mDecalage[d0];
-  chemin.clear();
   do {
-    chemin.push_back(static_cast<unsigned char>(d));
+    if (ecrit == fin) {
+      const size_t n = static_cast<size_t>(ecrit - chemin.data());
+      chemin.resize(2 * n);
+      ecrit = chemin.data() + n;
+      fin = chemin.data() + chemin.size();
+    }
+    *ecrit++ = static_cast<unsigned char>(d);
     // Twice vpDot2's surface increment: the trapezoid under the step.
     doubleSurface += kDu[d] * (2 * static_cast<int64_t>(pv) + kDv[d]);
     pu += kDu[d];
@@ -147,7 +162,14 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
     uMax = pu > uMax ? pu : uMax;
     vMin = pv < vMin ? pv : vMin;
     vMax = pv > vMax ? pv : vMax;
-    const unsigned voisins = LireVoisins(pu, pv, i);
+    unsigned voisins;
+    if (__builtin_expect(pu - 1 < largeur - 2 && pv - 1 < hauteur - 2, 1)) {
+      const unsigned char* p = pixels + i;
+      voisins = bande[p[1]] | bande[p[1 + l]] << 1 | bande[p[l]] << 2 | bande[p[l - 1]] << 3 | bande[p[-1]] << 4 |
+                bande[p[-1 - l]] << 5 | bande[p[-l]] << 6 | bande[p[1 - l]] << 7;
+    } else {
+      voisins = LireVoisinsAuBord(pu, pv);
+    }
     const int suivante = kSuivante[d][voisins];
     decalage = decalagesSuivants[d * 256 + voisins];
     if (suivante < 0 || ++pas > borne) {
@@ -166,6 +188,7 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
     mCheminEnregistre = true;
     mCheminU = u;
     mCheminV = v;
+    mLongueurChemin = static_cast<size_t>(ecrit - chemin.data());
   }
   c.mDoubleSurface = doubleSurface;
   c.mUMin = uMin;
@@ -195,8 +218,9 @@ CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
     mCheminEnregistre = true;
     mCheminU = u;
     mCheminV = v;
+    mLongueurChemin = chemin.size();
   }
   CMomentsContour m;
-  m.AjouterChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), chemin.size());
+  m.AjouterChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin);
   return m;
 }

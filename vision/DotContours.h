@@ -26,7 +26,7 @@ struct CMemoireContours
   std::vector<uint32_t> mMarques;  // per pixel of the scanned rows: 1 + index of its contour, or 0
   std::vector<uint32_t> mMarquees; // indices set in mMarques, cleared at the end of the search
   std::vector<CContourBande> mContours;
-  std::vector<unsigned char> mChemin;         // the directions of the last path followed
+  std::vector<unsigned char> mChemin;         // the directions of the last path followed, and room
   std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans
   // Per arrival direction and set of neighbours: the pixel offset of the step that vpDot2 takes
   // next, for images mLargeurDecalages wide (read along with the direction, not after it).
@@ -95,4 +95,5 @@ private:
   size_t mPas = 0;
   bool mCheminEnregistre = false; // mMemoire.mChemin holds the closed path from (mCheminU, mCheminV)
   unsigned mCheminU = 0, mCheminV = 0;
+  size_t mLongueurChemin = 0; // its steps in mMemoire.mChemin
 };
