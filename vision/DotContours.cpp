@@ -124,7 +124,21 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
     return c;
   }
 
-  const unsigned d0 = static_cast<unsigned>(premiere);
+  // On a run of candidates, the moments are summed along the walk, where they cost little more
+  // than the walk; otherwise only for the paths that pass the size test.
+  if (mMesures * 2 > mSuivis + 8)
+    Suivre<true>(u, v, i, static_cast<unsigned>(premiere), c);
+  else
+    Suivre<false>(u, v, i, static_cast<unsigned>(premiere), c);
+  ++mSuivis;
+  contours.push_back(c);
+  return c;
+}
+
+template <bool tAvecMoments>
+void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
+{
+  const uint32_t numero = c.mNumero;
   unsigned pu = u, pv = v, d = d0;
   unsigned uMin = mLargeur, uMax = 0, vMin = mHauteur, vMax = 0;
   int64_t doubleSurface = 0;
@@ -145,7 +159,10 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
   unsigned char* ecrit = chemin.data();
   unsigned char* fin = ecrit + chemin.size();
   long decalage = mDecalage[d0];
+  CSommeMoments somme;
   do {
+    if (tAvecMoments)
+      somme.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
     if (ecrit == fin) {
       const size_t n = static_cast<size_t>(ecrit - chemin.data());
       chemin.resize(2 * n);
@@ -189,6 +206,9 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
     mCheminU = u;
     mCheminV = v;
     mLongueurChemin = static_cast<size_t>(ecrit - chemin.data());
+    mMomentsPrets = tAvecMoments;
+    if (tAvecMoments)
+      mMoments = somme.Moments();
   }
   c.mDoubleSurface = doubleSurface;
   c.mUMin = uMin;
@@ -196,14 +216,15 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
   c.mVMin = vMin;
   c.mVMax = vMax;
   mPas += pas;
-  contours.push_back(c);
-  return c;
 }
-
 CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
 {
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
-  if (!mCheminEnregistre || mCheminU != u || mCheminV != v) {
+  const bool cheminConnu = mCheminEnregistre && mCheminU == u && mCheminV == v;
+  mMesures += cheminConnu;
+  if (cheminConnu && mMomentsPrets)
+    return mMoments;
+  if (!cheminConnu) {
     chemin.clear();
     size_t i = static_cast<size_t>(v) * mLargeur + u;
     const unsigned d0 = static_cast<unsigned>(kSuivante[kArriveeInitiale][LireVoisins(u, v, i)]);
@@ -219,8 +240,7 @@ CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
     mCheminU = u;
     mCheminV = v;
     mLongueurChemin = chemin.size();
+    mMomentsPrets = false;
   }
-  CMomentsContour m;
-  m.AjouterChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin);
-  return m;
+  return SommerChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin);
 }

@@ -84,6 +84,8 @@ public:
 private:
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
+  template <bool tAvecMoments>
+  void Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
   size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(v / mPasLignes) * mLargeur + u; }
 
@@ -96,4 +98,7 @@ private:
   bool mCheminEnregistre = false; // mMemoire.mChemin holds the closed path from (mCheminU, mCheminV)
   unsigned mCheminU = 0, mCheminV = 0;
   size_t mLongueurChemin = 0; // its steps in mMemoire.mChemin
+  bool mMomentsPrets = false;  // mMoments holds its moments, summed along the walk
+  CMomentsContour mMoments;
+  size_t mSuivis = 0, mMesures = 0; // paths followed, and those whose moments were asked for then
 };

@@ -28,76 +28,35 @@ struct CMomentsContour
   }
 
   double m00 = 0, m10 = 0, m01 = 0, m11 = 0, m20 = 0, m02 = 0;
+  // Per sum: the sizes of its increments added up, and the smallest nonzero one (FLT_MAX if none).
+  double mTailles[6] = {};
+  float mPlusPetits[6] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
 
-  // The path from pixel (u, v) whose steps go in the Freeman directions given (0 right, 2 row + 1,
-  // 4 left, 6 row - 1), added to the sums.
-  void AjouterChemin(int u, int v, const unsigned char* directions, size_t n)
+  // Whether every sum is the same whatever step the path starts from. Each float increment is a
+  // whole multiple of 2^(e - 150), e the smallest biased exponent among them; while the sum of
+  // their sizes stays below 2^53 such units, every partial sum, in any order, is a double and no
+  // addition rounds.
+  bool IndependantDeLOrdre() const
   {
-    static const int du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    static const int dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-#if defined(__SSE2__)
-    // The six sums side by side, two per register: each lane adds as the scalar sum would.
-    __m128d s0 = _mm_set_pd(m10, m00), s1 = _mm_set_pd(m11, m01), s2 = _mm_set_pd(m02, m20);
-    __m128d t0 = _mm_loadu_pd(mTailles), t1 = _mm_loadu_pd(mTailles + 2), t2 = _mm_loadu_pd(mTailles + 4);
-    __m128 petitsBas = _mm_loadu_ps(mPlusPetits), petitsHaut = _mm_set_ps(FLT_MAX, FLT_MAX, mPlusPetits[5], mPlusPetits[4]);
-    const __m128 signe = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(), grand = _mm_set1_ps(FLT_MAX);
-    for (size_t k = 0; k < n; ++k) {
-      float inc[8];
-      Increments(u, v, directions[k], inc);
-      u += du[directions[k]];
-      v += dv[directions[k]];
-      // Built from the values, not loaded as a block: a block load right after the six stores stalls.
-      const __m128 bas = _mm_setr_ps(inc[0], inc[1], inc[2], inc[3]), haut = _mm_setr_ps(inc[4], inc[5], 0, 0);
-      s0 = _mm_add_pd(s0, _mm_cvtps_pd(bas));
-      s1 = _mm_add_pd(s1, _mm_cvtps_pd(_mm_movehl_ps(bas, bas)));
-      s2 = _mm_add_pd(s2, _mm_cvtps_pd(haut));
-      const __m128 tailleBas = _mm_andnot_ps(signe, bas), tailleHaut = _mm_andnot_ps(signe, haut);
-      t0 = _mm_add_pd(t0, _mm_cvtps_pd(tailleBas));
-      t1 = _mm_add_pd(t1, _mm_cvtps_pd(_mm_movehl_ps(tailleBas, tailleBas)));
-      t2 = _mm_add_pd(t2, _mm_cvtps_pd(tailleHaut));
-      // A zero increment counts as the largest size.
-      const __m128 nulsBas = _mm_cmpeq_ps(bas, zero), nulsHaut = _mm_cmpeq_ps(haut, zero);
-      petitsBas = _mm_min_ps(petitsBas, _mm_or_ps(_mm_andnot_ps(nulsBas, tailleBas), _mm_and_ps(nulsBas, grand)));
-      petitsHaut = _mm_min_ps(petitsHaut, _mm_or_ps(_mm_andnot_ps(nulsHaut, tailleHaut), _mm_and_ps(nulsHaut, grand)));
+    for (unsigned k = 0; k < 6; ++k) {
+      if (mTailles[k] == 0)
+        continue;
+      // The smallest nonzero size has the smallest exponent.
+      uint32_t bits;
+      std::memcpy(&bits, &mPlusPetits[k], sizeof bits);
+      const int exposantMin = static_cast<int>(bits >> 23 & 0xFF);
+      if (!(mTailles[k] * (1 + 1e-9) < std::ldexp(1.0, exposantMin - 150 + 53)))
+        return false;
     }
-    double sommes[6];
-    _mm_storeu_pd(sommes, s0);
-    _mm_storeu_pd(sommes + 2, s1);
-    _mm_storeu_pd(sommes + 4, s2);
-    m00 = sommes[0];
-    m10 = sommes[1];
-    m01 = sommes[2];
-    m11 = sommes[3];
-    m20 = sommes[4];
-    m02 = sommes[5];
-    _mm_storeu_pd(mTailles, t0);
-    _mm_storeu_pd(mTailles + 2, t1);
-    _mm_storeu_pd(mTailles + 4, t2);
-    float petits[8];
-    _mm_storeu_ps(petits, petitsBas);
-    _mm_storeu_ps(petits + 4, petitsHaut);
-    for (unsigned k = 0; k < 6; ++k)
-      mPlusPetits[k] = petits[k];
-#else
-    for (size_t k = 0; k < n; ++k) {
-      float inc[8];
-      Increments(u, v, directions[k], inc);
-      u += du[directions[k]];
-      v += dv[directions[k]];
-      m00 += inc[0];
-      m10 += inc[1];
-      m01 += inc[2];
-      m11 += inc[3];
-      m20 += inc[4];
-      m02 += inc[5];
-      for (unsigned j = 0; j < 6; ++j)
-        Noter(j, inc[j]);
-    }
-#endif
+    return true;
   }
+};
 
+// vpDot2's increments of one step.
+struct CIncrementsPas
+{
   // vpDot2's increments of the step from pixel (u, v) in direction d: S, Mu, Mv, Muv, Mu2, Mv2, 0, 0.
-  static inline __attribute__((always_inline)) void Increments(int u, int v, unsigned d, float inc[8])
+  static inline __attribute__((always_inline)) void Calculer(int u, int v, unsigned d, float inc[8])
   {
     float dS = 0, dMu = 0, dMv = 0, dMuv = 0, dMu2 = 0, dMv2 = 0;
     // vpDot2 squares these in int; past 46340 the product wraps as it does there, without overflow.
@@ -165,43 +124,101 @@ struct CMomentsContour
       break;
     }
     }
-    inc[0] = EnFloat(dS);
-    inc[1] = EnFloat(dMu);
-    inc[2] = EnFloat(dMv);
-    inc[3] = EnFloat(dMuv);
-    inc[4] = EnFloat(dMu2);
-    inc[5] = EnFloat(dMv2);
+    inc[0] = CMomentsContour::EnFloat(dS);
+    inc[1] = CMomentsContour::EnFloat(dMu);
+    inc[2] = CMomentsContour::EnFloat(dMv);
+    inc[3] = CMomentsContour::EnFloat(dMuv);
+    inc[4] = CMomentsContour::EnFloat(dMu2);
+    inc[5] = CMomentsContour::EnFloat(dMv2);
     inc[6] = inc[7] = 0;
   }
+};
 
-  // Whether every sum is the same whatever step the path starts from. Each float increment is a
-  // whole multiple of 2^(e - 150), e the smallest biased exponent among them; while the sum of
-  // their sizes stays below 2^53 such units, every partial sum, in any order, is a double and no
-  // addition rounds.
-  bool IndependantDeLOrdre() const
+// Adds up the steps of a path, one at a time, into vpDot2's moments. Kept in registers where the
+// caller's loop is inlined, so that the sums can run along the walk that finds the steps.
+class CSommeMoments
+{
+public:
+  // The step from pixel (u, v) in Freeman direction d (0 right, 2 row + 1, 4 left, 6 row - 1).
+  inline __attribute__((always_inline)) void AjouterPas(int u, int v, unsigned d)
   {
+    float inc[8];
+    CIncrementsPas::Calculer(u, v, d, inc);
+#if defined(__SSE2__)
+    // Built from the values, not loaded as a block: a block load right after the six stores stalls.
+    const __m128 bas = _mm_setr_ps(inc[0], inc[1], inc[2], inc[3]), haut = _mm_setr_ps(inc[4], inc[5], 0, 0);
+    // The six sums side by side, two per register: each lane adds as the scalar sum would.
+    mS0 = _mm_add_pd(mS0, _mm_cvtps_pd(bas));
+    mS1 = _mm_add_pd(mS1, _mm_cvtps_pd(_mm_movehl_ps(bas, bas)));
+    mS2 = _mm_add_pd(mS2, _mm_cvtps_pd(haut));
+    const __m128 signe = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(), grand = _mm_set1_ps(FLT_MAX);
+    const __m128 tailleBas = _mm_andnot_ps(signe, bas), tailleHaut = _mm_andnot_ps(signe, haut);
+    mT0 = _mm_add_pd(mT0, _mm_cvtps_pd(tailleBas));
+    mT1 = _mm_add_pd(mT1, _mm_cvtps_pd(_mm_movehl_ps(tailleBas, tailleBas)));
+    mT2 = _mm_add_pd(mT2, _mm_cvtps_pd(tailleHaut));
+    // A zero increment counts as the largest size.
+    const __m128 nulsBas = _mm_cmpeq_ps(bas, zero), nulsHaut = _mm_cmpeq_ps(haut, zero);
+    mPetitsBas = _mm_min_ps(mPetitsBas, _mm_or_ps(_mm_andnot_ps(nulsBas, tailleBas), _mm_and_ps(nulsBas, grand)));
+    mPetitsHaut = _mm_min_ps(mPetitsHaut, _mm_or_ps(_mm_andnot_ps(nulsHaut, tailleHaut), _mm_and_ps(nulsHaut, grand)));
+#else
+    double* sommes[6] = {&mM.m00, &mM.m10, &mM.m01, &mM.m11, &mM.m20, &mM.m02};
     for (unsigned k = 0; k < 6; ++k) {
-      if (mTailles[k] == 0)
-        continue;
-      // The smallest nonzero size has the smallest exponent.
-      uint32_t bits;
-      std::memcpy(&bits, &mPlusPetits[k], sizeof bits);
-      const int exposantMin = static_cast<int>(bits >> 23 & 0xFF);
-      if (!(mTailles[k] * (1 + 1e-9) < std::ldexp(1.0, exposantMin - 150 + 53)))
-        return false;
+      *sommes[k] += inc[k];
+      const float taille = std::fabs(inc[k]);
+      mM.mTailles[k] += taille;
+      mM.mPlusPetits[k] = inc[k] != 0 && taille < mM.mPlusPetits[k] ? taille : mM.mPlusPetits[k];
     }
-    return true;
+#endif
+  }
+
+  CMomentsContour Moments() const
+  {
+#if defined(__SSE2__)
+    CMomentsContour m;
+    double sommes[6];
+    _mm_storeu_pd(sommes, mS0);
+    _mm_storeu_pd(sommes + 2, mS1);
+    _mm_storeu_pd(sommes + 4, mS2);
+    m.m00 = sommes[0];
+    m.m10 = sommes[1];
+    m.m01 = sommes[2];
+    m.m11 = sommes[3];
+    m.m20 = sommes[4];
+    m.m02 = sommes[5];
+    _mm_storeu_pd(m.mTailles, mT0);
+    _mm_storeu_pd(m.mTailles + 2, mT1);
+    _mm_storeu_pd(m.mTailles + 4, mT2);
+    float petits[8];
+    _mm_storeu_ps(petits, mPetitsBas);
+    _mm_storeu_ps(petits + 4, mPetitsHaut);
+    for (unsigned k = 0; k < 6; ++k)
+      m.mPlusPetits[k] = petits[k];
+    return m;
+#else
+    return mM;
+#endif
   }
 
 private:
-  // Without branches: a zero increment adds nothing to the sizes and leaves the smallest one.
-  void Noter(unsigned k, float increment)
-  {
-    const float taille = std::fabs(increment);
-    mTailles[k] += taille;
-    mPlusPetits[k] = increment != 0 && taille < mPlusPetits[k] ? taille : mPlusPetits[k];
-  }
-
-  double mTailles[6] = {};
-  float mPlusPetits[6] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+#if defined(__SSE2__)
+  __m128d mS0 = _mm_setzero_pd(), mS1 = _mm_setzero_pd(), mS2 = _mm_setzero_pd();
+  __m128d mT0 = _mm_setzero_pd(), mT1 = _mm_setzero_pd(), mT2 = _mm_setzero_pd();
+  __m128 mPetitsBas = _mm_set1_ps(FLT_MAX), mPetitsHaut = _mm_set1_ps(FLT_MAX);
+#else
+  CMomentsContour mM;
+#endif
 };
+
+// vpDot2's moments of the path from pixel (u, v) whose steps go in the Freeman directions given.
+inline CMomentsContour SommerChemin(int u, int v, const unsigned char* directions, size_t n)
+{
+  static const int du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+  static const int dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+  CSommeMoments somme;
+  for (size_t k = 0; k < n; ++k) {
+    somme.AjouterPas(u, v, directions[k]);
+    u += du[directions[k]];
+    v += dv[directions[k]];
+  }
+  return somme.Moments();
+}
