@@ -61,8 +61,11 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
     mMemoire.mMarques.resize(rangees * mLargeur, 0);
   mMemoire.mContours.clear();
   mMemoire.mLignesBalayees.assign(mHauteur, 0);
-  for (unsigned v = 0; v < mHauteur; v += mPasLignes)
-    mMemoire.mLignesBalayees[v] = 1;
+  mMemoire.mRangees.resize(mHauteur);
+  for (unsigned v = 0; v < mHauteur; ++v) {
+    mMemoire.mLignesBalayees[v] = v % mPasLignes == 0;
+    mMemoire.mRangees[v] = v / mPasLignes;
+  }
 }
 
 CContoursBande::~CContoursBande()
@@ -154,10 +157,13 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   const unsigned char* const balayees = mMemoire.mLignesBalayees.data();
   const long* const decalagesSuivants = mMemoire.mDecalagesSuivants.data();
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
+  std::vector<uint64_t>& candidats = mMemoire.mCandidats;
   if (chemin.size() < 4096)
     chemin.resize(4096);
+  candidats.resize(chemin.size());
   unsigned char* ecrit = chemin.data();
   unsigned char* fin = ecrit + chemin.size();
+  uint64_t* candidat = candidats.data(); // never ahead of ecrit
   long decalage = mDecalage[d0];
   CSommeMoments somme;
   do {
@@ -165,9 +171,12 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
       somme.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
     if (ecrit == fin) {
       const size_t n = static_cast<size_t>(ecrit - chemin.data());
+      const size_t m = static_cast<size_t>(candidat - candidats.data());
       chemin.resize(2 * n);
+      candidats.resize(2 * n);
       ecrit = chemin.data() + n;
       fin = chemin.data() + chemin.size();
+      candidat = candidats.data() + m;
     }
     *ecrit++ = static_cast<unsigned char>(d);
     // Twice vpDot2's surface increment: the trapezoid under the step.
@@ -196,10 +205,13 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
     d = static_cast<unsigned>(suivante);
     // A path is met again from a first border pixel only through the state in which vpDot2 starts
     // there: a pixel of a scanned row whose right neighbour is outside the band, left in the
-    // direction of its first step.
-    if ((voisins & 1) == 0 && balayees[pv] && suivante == kSuivante[kArriveeInitiale][voisins])
-      Marquer(pu, pv, numero);
+    // direction of its first step. Noted without a branch (they come at random on a texture) and
+    // marked after the walk.
+    *candidat = static_cast<uint64_t>(pv) << 32 | pu;
+    candidat += ((voisins & 1) == 0) & balayees[pv] & (suivante == kSuivante[kArriveeInitiale][voisins]);
   } while (pu != u || pv != v || d != d0);
+  for (const uint64_t* k = candidats.data(); k != candidat; ++k)
+    Marquer(static_cast<unsigned>(*k), static_cast<unsigned>(*k >> 32), numero);
 
   if (c.mFerme) {
     mCheminEnregistre = true;

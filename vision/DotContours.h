@@ -28,6 +28,8 @@ struct CMemoireContours
   std::vector<CContourBande> mContours;
   std::vector<unsigned char> mChemin;         // the directions of the last path followed, and room
   std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans
+  std::vector<uint32_t> mRangees;             // per row: the scanned rows above it (its row of marks)
+  std::vector<uint64_t> mCandidats;           // the states of the last path that get a mark
   // Per arrival direction and set of neighbours: the pixel offset of the step that vpDot2 takes
   // next, for images mLargeurDecalages wide (read along with the direction, not after it).
   std::vector<long> mDecalagesSuivants;
@@ -87,7 +89,7 @@ private:
   template <bool tAvecMoments>
   void Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
-  size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(v / mPasLignes) * mLargeur + u; }
+  size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(mMemoire.mRangees[v]) * mLargeur + u; }
 
   const unsigned char* mPixels;
   unsigned mLargeur, mHauteur, mPasLignes;
