@@ -41,6 +41,30 @@ struct CResumeDot
   double mU, mV, mDemiLargeur, mDemiHauteur, mDistance;
 };
 
+// The bounds of vpDot2's size test, worked out once from the template with its arithmetic (ViSP's
+// getters are calls into its library).
+struct CBornesTaille
+{
+  bool mActif;
+  double mLargeurMin, mLargeurMax, mHauteurMin, mHauteurMax, mSurfaceMin, mSurfaceMax;
+
+  explicit CBornesTaille(const vpDot2& gabarit)
+  {
+    const double eps = std::numeric_limits<double>::epsilon();
+    const double largeurVoulue = gabarit.getWidth(), hauteurVoulue = gabarit.getHeight();
+    const double surfaceVoulue = gabarit.getArea(), precision = gabarit.getSizePrecision();
+    mActif = std::fabs(largeurVoulue) > eps && std::fabs(hauteurVoulue) > eps && std::fabs(surfaceVoulue) > eps &&
+             std::fabs(precision) > eps;
+    const double e = 0.001;
+    mLargeurMin = largeurVoulue * precision - e;
+    mLargeurMax = largeurVoulue / (precision + e);
+    mHauteurMin = hauteurVoulue * precision - e;
+    mHauteurMax = hauteurVoulue / (precision + e);
+    mSurfaceMin = surfaceVoulue * (precision * precision) - e;
+    mSurfaceMax = surfaceVoulue / (precision * precision + e);
+  }
+};
+
 // The last first border that passed the size test, and what came of it: in the grid's order the
 // first borders of a row never go back, so only the last one can be met again.
 struct CEvaluationConnue
@@ -87,7 +111,7 @@ class CRechercheRapide
 {
 public:
   CRechercheRapide(const vpDot2& gabarit, const vpImage<unsigned char>& I, CMemoireContours& memoire)
-    : mGabarit(gabarit), mImage(I), mGrille(gabarit),
+    : mGabarit(gabarit), mImage(I), mGrille(gabarit), mTaille(gabarit),
       mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire)
   {
   }
@@ -144,20 +168,13 @@ private:
   // vpDot2's size test of a dot against the template, on the contour's box and surface.
   bool PasseLeTestDeTaille(const CContourBande& contour) const
   {
-    const double eps = std::numeric_limits<double>::epsilon();
-    const double largeurVoulue = mGabarit.getWidth(), hauteurVoulue = mGabarit.getHeight();
-    const double surfaceVoulue = mGabarit.getArea(), precision = mGabarit.getSizePrecision();
-    if (!(std::fabs(largeurVoulue) > eps && std::fabs(hauteurVoulue) > eps && std::fabs(surfaceVoulue) > eps &&
-          std::fabs(precision) > eps))
+    if (!mTaille.mActif)
       return true;
     const double largeur = contour.mUMax - contour.mUMin + 1.0;
     const double hauteur = contour.mVMax - contour.mVMin + 1.0;
     const double surface = std::fabs(static_cast<double>(contour.mDoubleSurface) / 2);
-    const double e = 0.001;
-    return largeurVoulue * precision - e < largeur && largeur < largeurVoulue / (precision + e) &&
-           hauteurVoulue * precision - e < hauteur && hauteur < hauteurVoulue / (precision + e) &&
-           surfaceVoulue * (precision * precision) - e < surface &&
-           surface < surfaceVoulue / (precision * precision + e);
+    return mTaille.mLargeurMin < largeur && largeur < mTaille.mLargeurMax && mTaille.mHauteurMin < hauteur &&
+           hauteur < mTaille.mHauteurMax && mTaille.mSurfaceMin < surface && surface < mTaille.mSurfaceMax;
   }
 
   // vpDot2's verdict on the dot of the first border (bord, v), worked out once per first border.
@@ -219,6 +236,7 @@ private:
   const vpDot2& mGabarit;
   const vpImage<unsigned char>& mImage;
   CGrilleRecherche mGrille;
+  CBornesTaille mTaille;
   CContoursBande mContours;
   std::vector<CResumeDot> mRetenus; // parallel to the list being built
   CEvaluationConnue mDerniere;
