@@ -107,13 +107,9 @@ void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
   }
 }
 
-CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
+const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)
 {
   std::vector<CContourBande>& contours = mMemoire.mContours;
-  const uint32_t connu = mMemoire.mMarques[IndexMarque(u, v)];
-  if (connu != 0)
-    return contours[connu - 1];
-
   mCheminEnregistre = false;
   const uint32_t numero = static_cast<uint32_t>(contours.size());
   CContourBande c;
@@ -124,7 +120,7 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
   if (premiere < 0) {
     c.mIsole = true;
     contours.push_back(c);
-    return c;
+    return contours.back();
   }
 
   // On a run of candidates, the moments are summed along the walk, where they cost little more
@@ -135,7 +131,7 @@ CContourBande CContoursBande::SuivreContour(unsigned u, unsigned v)
     Suivre<false>(u, v, i, static_cast<unsigned>(premiere), c);
   ++mSuivis;
   contours.push_back(c);
-  return c;
+  return contours.back();
 }
 
 template <bool tAvecMoments>

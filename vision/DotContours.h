@@ -63,7 +63,10 @@ public:
   bool ChercherPremierBord(unsigned u, unsigned v, bool limitee, double distanceMax, unsigned& bord) const
   {
     bord = u;
-    while (bord + 1 < mLargeur && EstDansBande(bord + 1, v)) {
+    if (v >= mHauteur)
+      return true;
+    const unsigned char* ligne = mPixels + static_cast<size_t>(v) * mLargeur;
+    while (bord + 1 < mLargeur && mDansBande[ligne[bord + 1]]) {
       if (limitee && static_cast<double>(bord - u) > distanceMax)
         return false;
       ++bord;
@@ -73,7 +76,11 @@ public:
 
   // The path that vpDot2 follows from the first border pixel (u, v): a pixel of the band whose right
   // neighbour is not in the band, on a scanned row.
-  CContourBande SuivreContour(unsigned u, unsigned v);
+  const CContourBande& SuivreContour(unsigned u, unsigned v)
+  {
+    const uint32_t connu = mMemoire.mMarques[IndexMarque(u, v)];
+    return connu != 0 ? mMemoire.mContours[connu - 1] : SuivreNouveauContour(u, v);
+  }
 
   // vpDot2's moments of the path from the first border pixel (u, v), summed in its order. The path
   // must have been followed by SuivreContour and found closed and not isolated. The path just
@@ -86,6 +93,7 @@ public:
 private:
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
+  const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
   template <bool tAvecMoments>
   void Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);

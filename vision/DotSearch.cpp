@@ -142,7 +142,7 @@ private:
           continue;
         }
         ++bilan.mGermes;
-        const CContourBande contour = mContours.SuivreContour(bord, v);
+        const CContourBande& contour = mContours.SuivreContour(bord, v);
         if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) {
           u = bord; // vpDot2 could not compute a dot there
           continue;
