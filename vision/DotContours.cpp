@@ -223,7 +223,6 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   c.mUMax = uMax;
   c.mVMin = vMin;
   c.mVMax = vMax;
-  mPas += pas;
 }
 CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
 {

@@ -87,9 +87,6 @@ public:
   // followed from (u, v) is summed from its recorded directions, any other one is walked again.
   CMomentsContour MesurerMoments(unsigned u, unsigned v);
 
-  size_t NombreContours() const { return mMemoire.mContours.size(); }
-  size_t NombrePas() const { return mPas; }
-
 private:
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
@@ -104,7 +101,6 @@ private:
   unsigned char mDansBande[256];
   long mDecalage[8];
   CMemoireContours& mMemoire;
-  size_t mPas = 0;
   bool mCheminEnregistre = false; // mMemoire.mChemin holds the closed path from (mCheminU, mCheminV)
   unsigned mCheminU = 0, mCheminV = 0;
   size_t mLongueurChemin = 0; // its steps in mMemoire.mChemin

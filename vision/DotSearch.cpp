@@ -116,15 +116,7 @@ public:
   {
   }
 
-  void Rechercher(std::list<vpDot2>& dots, CBilanRecherche& bilan)
-  {
-    Parcourir(dots, bilan);
-    bilan.mContours = static_cast<unsigned>(mContours.NombreContours());
-    bilan.mPasContours = mContours.NombrePas();
-  }
-
-private:
-  void Parcourir(std::list<vpDot2>& dots, CBilanRecherche& bilan)
+  void Rechercher(std::list<vpDot2>& dots)
   {
     const unsigned largeur = mContours.Largeur(), hauteur = mContours.Hauteur();
     if (largeur < 2 || hauteur < 2)
@@ -141,7 +133,6 @@ private:
           u = bord;
           continue;
         }
-        ++bilan.mGermes;
         const CContourBande& contour = mContours.SuivreContour(bord, v);
         if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) {
           u = bord; // vpDot2 could not compute a dot there
@@ -149,13 +140,14 @@ private:
         }
         if (!PasseLeTestDeTaille(contour))
           continue;
-        CEvaluationConnue& evaluation = Evaluer(v, bord, contour, centreU, centreV, bilan);
+        CEvaluationConnue& evaluation = Evaluer(v, bord, contour, centreU, centreV);
         if (evaluation.mValide)
           Placer(evaluation, dots, u, bord);
       }
     }
   }
 
+private:
   bool EstDansUnDotRetenu(unsigned u, unsigned v) const
   {
     for (const CResumeDot& r : mRetenus)
@@ -178,8 +170,7 @@ private:
   }
 
   // vpDot2's verdict on the dot of the first border (bord, v), worked out once per first border.
-  CEvaluationConnue& Evaluer(unsigned v, unsigned bord, const CContourBande& contour, double centreU, double centreV,
-                             CBilanRecherche& bilan)
+  CEvaluationConnue& Evaluer(unsigned v, unsigned bord, const CContourBande& contour, double centreU, double centreV)
   {
     const size_t cle = static_cast<size_t>(v) * mContours.Largeur() + bord;
     if (mDerniere.mBord == cle)
@@ -189,7 +180,6 @@ private:
     mDerniere.mValide = false;
     if (contour.mNumero < mRejetes.size() && mRejetes[contour.mNumero])
       return mDerniere;
-    ++bilan.mEvaluations;
     const CMomentsContour m = mContours.MesurerMoments(bord, v);
     mDerniere.mValide = PasseLeTestDeForme(m, m.m10 / m.m00, m.m01 / m.m00, mGabarit, mContours);
     if (!mDerniere.mValide && m.IndependantDeLOrdre()) {
@@ -267,15 +257,13 @@ thread_local CMemoireContours tMemoire;
 } // namespace
 
 std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& reference, bool graphics,
-                                                            const vpImage<unsigned char>& I,
-                                                            CBilanRecherche& bilan)
+                                                            const vpImage<unsigned char>& I)
 {
-  bilan = CBilanRecherche();
   auto dots = std::make_unique<std::list<vpDot2>>();
   if constexpr (kRechercheRapide) {
     const vpDot2 gabarit = GabaritRecherche(reference, false);
     CRechercheRapide recherche(gabarit, I, tMemoire);
-    recherche.Rechercher(*dots, bilan);
+    recherche.Rechercher(*dots);
   } else if (EstUneImageComplete(I)) {
     dots = RechercherDotsSimilairesViSP(reference, false, I);
   }
@@ -284,13 +272,6 @@ std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& refere
   if (graphics && I.display != nullptr)
     DessinerRecherche(I, *dots);
   return dots;
-}
-
-std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& reference, bool graphics,
-                                                            const vpImage<unsigned char>& I)
-{
-  CBilanRecherche bilan;
-  return RechercherDotsSimilaires(reference, graphics, I, bilan);
 }
 
 std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilairesViSP(const vpDot2& reference, bool graphics,

@@ -186,12 +186,9 @@ TEST_P(RechercheSurScene, GivesViSPsList)
   SCOPED_TRACE(std::string(scene.mNom) + ", reference: " + cas.mNom);
 
   const auto attendus = RechercherDotsSimilairesViSP(reference, true, s.Image());
-  CBilanRecherche bilan;
-  const auto trouves = RechercherDotsSimilaires(reference, true, s.Image(), bilan);
+  const auto trouves = RechercherDotsSimilaires(reference, true, s.Image());
   EXPECT_TRUE(MemesDots(*attendus, *trouves));
   RecordProperty("dots", static_cast<int>(trouves->size()));
-  if (kRechercheRapide)
-    RecordProperty("evaluations", static_cast<int>(bilan.mEvaluations));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RechercheSurScene,
