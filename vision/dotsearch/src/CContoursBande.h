@@ -5,36 +5,9 @@
 
 #include <visp3/core/vpImage.h>
 
-#include "DotMoments.h"
-
-// One closed path along the border of the pixels of a grey-level band, followed from a first
-// border pixel with vpDot2's rule (Freeman chain, 8-connected, first direction "up"). What the
-// search's acceptance test needs of it: the bounding box of the path and the surface it encloses.
-struct CContourBande
-{
-  bool mIsole = false;       // the first border pixel has no neighbour in the band: vpDot2 gives up
-  bool mFerme = true;        // false: the path did not close within its bound (vpDot2 would not end)
-  int64_t mDoubleSurface = 0; // twice vpDot2's enclosed surface m00 (signed, a whole number)
-  unsigned mUMin = 0, mUMax = 0, mVMin = 0, mVMax = 0;
-  uint32_t mNumero = 0; // which of the search's contours it is, from 0
-};
-
-// Reusable memory of the contour follower, kept from one frame to the next so that a search
-// allocates nothing once the sizes have settled.
-struct CMemoireContours
-{
-  std::vector<uint32_t> mMarques;  // per pixel of the scanned rows: 1 + index of its contour, or 0
-  std::vector<uint32_t> mMarquees; // indices set in mMarques, cleared at the end of the search
-  std::vector<CContourBande> mContours;
-  std::vector<unsigned char> mChemin;         // the directions of the last path followed, and room
-  std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans
-  std::vector<uint32_t> mRangees;             // per row: the scanned rows above it (its row of marks)
-  std::vector<uint64_t> mCandidats;           // the states of the last path that get a mark
-  // Per arrival direction and set of neighbours: the pixel offset of the step that vpDot2 takes
-  // next, for images mLargeurDecalages wide (read along with the direction, not after it).
-  std::vector<long> mDecalagesSuivants;
-  unsigned mLargeurDecalages = 0;
-};
+#include "CContourBande.h"
+#include "CMemoireContours.h"
+#include "CMomentsContour.h"
 
 // Follows the borders of the band [niveauMin, niveauMax] of an image. An image whose width and
 // height do not match its pixels (a header that overflowed, no bitmap) is taken as empty. Every path is followed once:

@@ -1,6 +1,8 @@
-#include "DotContours.h"
+#include "CContoursBande.h"
 
 #include <array>
+
+#include "CSommeMoments.h"
 
 namespace
 {
