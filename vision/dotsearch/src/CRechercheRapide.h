@@ -14,20 +14,20 @@
 #include "CMemoireContours.h"
 
 // Why the list is ViSP's own, vpDot2::searchDotsInArea's on the template over the whole image.
-// Rechercher is that search's loop over its grid, with its germs, skips, jumps, merge and
-// order. Each germ's dot depends only on the path that vpDot2 follows from the germ's first
-// border: CContoursBande follows it with vpDot2's rule (the same neighbour order, the same start
-// "up", out-of-image pixels outside the band, so the walk never leaves the image; a walk that did
-// not come back to its start within 8 states per pixel would never end in vpDot2 either, and is
-// skipped). vpDot2 gives up on a path of surface 0 or 1 (the loop jumps to the border); otherwise
-// its box and surface, exact whole numbers that do not depend on where the path is entered, decide
-// the size test. A path that passes it has its moments summed from this first border, in vpDot2's
-// order with its float roundings (CSommeMoments: along the walk, or from the steps it recorded), so
-// its centre and ellipse are vpDot2's to the bit, and the ellipse test is vpDot2's
-// (PasseLeTestDeForme). A verdict of rejection holds for every first border of the path when its
-// sums do not depend on the order (CMomentsContour::IndependantDeLOrdre), and is then kept. A rejected dot leaves nothing that
-// later germs look at (vpDot2 compares them with the template's own contour, which is empty). Only
-// the dots found valid are recorded, by ViSP's public tracking from their first border, which
+// Rechercher is that search's loop over its grid, with its germs, skips, jumps, merge and order.
+// Each germ's dot depends only on the path that vpDot2 follows from the germ's first border:
+// CContoursBande follows it with vpDot2's rule (the same neighbour order, the same start "up",
+// out-of-image pixels outside the band, so the walk never leaves the image; a walk that did not come
+// back to its start within 8 states per pixel would never end in vpDot2 either, and is skipped).
+// vpDot2 gives up on a path of surface 0 or 1 (the loop jumps to the border); otherwise its box and
+// surface, exact whole numbers that do not depend on where the path is entered, decide the size
+// test. A path that passes it has its moments summed from this first border, in vpDot2's order with
+// its float roundings (CSommeMoments: along the walk, or from the steps it recorded), so its centre
+// and ellipse are vpDot2's to the bit, and the ellipse test is vpDot2's (PasseLeTestDeForme). A
+// verdict of rejection holds for every first border of the path when its sums do not depend on the
+// order (CMomentsContour::IndependantDeLOrdre), and is then kept. A rejected dot leaves nothing
+// that later germs look at (vpDot2 compares them with the template's own contour, which is empty).
+// Only the dots found valid are recorded, by ViSP's public tracking from their first border, which
 // follows the same path and gives vpDot2's full record; the merge and order use that record.
 class CRechercheRapide
 {
