@@ -100,7 +100,7 @@ __attribute__((noinline)) unsigned CContoursBande::LireVoisinsAuBord(unsigned u,
   return voisins;
 }
 
-void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
+inline void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
 {
   const size_t i = IndexMarque(u, v);
   if (mMemoire.mMarques[i] == 0) {

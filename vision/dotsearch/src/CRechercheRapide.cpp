@@ -25,6 +25,27 @@ vpDot2 EnregistrerDot(const vpDot2& gabarit, const vpImage<unsigned char>& I, un
 }
 } // namespace
 
+// Inline: both run at every germ.
+inline bool CRechercheRapide::EstDansUnDotRetenu(unsigned u, unsigned v) const
+{
+  for (const CResumeDot& r : mRetenus)
+    if (u >= (r.mU - r.mDemiLargeur) && u <= (r.mU + r.mDemiLargeur) && v >= (r.mV - r.mDemiHauteur) &&
+        v <= (r.mV + r.mDemiHauteur))
+      return true;
+  return false;
+}
+
+inline bool CRechercheRapide::PasseLeTestDeTaille(const CContourBande& contour) const
+{
+  if (!mTaille.mActif)
+    return true;
+  const double largeur = contour.mUMax - contour.mUMin + 1.0;
+  const double hauteur = contour.mVMax - contour.mVMin + 1.0;
+  const double surface = std::fabs(static_cast<double>(contour.mDoubleSurface) / 2);
+  return mTaille.mLargeurMin < largeur && largeur < mTaille.mLargeurMax && mTaille.mHauteurMin < hauteur &&
+         hauteur < mTaille.mHauteurMax && mTaille.mSurfaceMin < surface && surface < mTaille.mSurfaceMax;
+}
+
 void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
 {
   const unsigned largeur = mContours.Largeur(), hauteur = mContours.Hauteur();
@@ -54,26 +75,6 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
         Placer(evaluation, dots, u, bord);
     }
   }
-}
-
-bool CRechercheRapide::EstDansUnDotRetenu(unsigned u, unsigned v) const
-{
-  for (const CResumeDot& r : mRetenus)
-    if (u >= (r.mU - r.mDemiLargeur) && u <= (r.mU + r.mDemiLargeur) && v >= (r.mV - r.mDemiHauteur) &&
-        v <= (r.mV + r.mDemiHauteur))
-      return true;
-  return false;
-}
-
-bool CRechercheRapide::PasseLeTestDeTaille(const CContourBande& contour) const
-{
-  if (!mTaille.mActif)
-    return true;
-  const double largeur = contour.mUMax - contour.mUMin + 1.0;
-  const double hauteur = contour.mVMax - contour.mVMin + 1.0;
-  const double surface = std::fabs(static_cast<double>(contour.mDoubleSurface) / 2);
-  return mTaille.mLargeurMin < largeur && largeur < mTaille.mLargeurMax && mTaille.mHauteurMin < hauteur &&
-         hauteur < mTaille.mHauteurMax && mTaille.mSurfaceMin < surface && surface < mTaille.mSurfaceMax;
 }
 
 CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsigned bord, const CContourBande& contour,
