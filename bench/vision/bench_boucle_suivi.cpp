@@ -20,7 +20,7 @@
 
 #include "CCameraRelecture.h"
 #include "CVision.h"
-#include "DotSearch.h"
+#include "RechercheDots.h"
 #include "support/Cliqueur.h"
 #include "support/ServeurX.h"
 

@@ -7,7 +7,7 @@
 #include <visp3/gui/vpDisplayX.h>
 
 #include "CScene.h"
-#include "DotSearch.h"
+#include "RechercheDots.h"
 #include "support/ServeurX.h"
 
 namespace

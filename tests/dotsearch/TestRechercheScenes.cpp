@@ -9,7 +9,7 @@
 
 #include "ComparaisonDots.h"
 #include "CScene.h"
-#include "DotSearch.h"
+#include "RechercheDots.h"
 
 namespace
 {

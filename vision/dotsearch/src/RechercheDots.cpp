@@ -1,4 +1,4 @@
-#include "DotSearch.h"
+#include "RechercheDots.h"
 
 #include <cfloat>
 #include <cstdint>
