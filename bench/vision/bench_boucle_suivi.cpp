@@ -16,7 +16,7 @@
 
 #include "CCameraRelecture.h"
 #include "CVision.h"
-#include "DotSearch.h"
+#include "RechercheDots.h"
 #include "support/CCaptureSorties.h"
 #include "support/CCliqueur.h"
 #include "support/Constantes.h"

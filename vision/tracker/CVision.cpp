@@ -13,7 +13,7 @@
 
 #include "CCamera1394.h"
 #include "Console.h"
-#include "DotSearch.h"
+#include "RechercheDots.h"
 #include "TraceErreur.h"
 
 pthread_mutex_t gMutexSuivi = PTHREAD_MUTEX_INITIALIZER;

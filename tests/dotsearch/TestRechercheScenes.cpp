@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "DotListsEqual.h"
-#include "DotScenes.h"
-#include "DotSearch.h"
+#include "ComparaisonDots.h"
+#include "CScene.h"
+#include "RechercheDots.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ struct CCasScene
 const std::vector<CCasScene>& Scenes()
 {
   static const std::vector<CCasScene> scenes = {
-    {"dots touching the border", [] {
+    {"dots touchant le bord", [] {
        CScene s(320, 240, kFond);
        const double bords[][2] = {{2, 120}, {317, 60}, {160, 1}, {100, 238}, {0, 0}, {319, 239}, {0, 239}, {319, 0},
                                   {6, 40}, {313, 200}, {250, 5}, {60, 234}};
@@ -33,7 +33,7 @@ const std::vector<CCasScene>& Scenes()
        s.Rectangle(0, 90, 12, 104, kClair).Rectangle(200, 228, 214, 239, kClair);
        return s.Disque(160, 120, 8, kClair);
      }},
-    {"two dots touching", [] {
+    {"deux dots qui se touchent", [] {
        return CScene(320, 240, kFond)
          .Disque(60, 60, 8, kClair).Disque(76, 60, 8, kClair)      // one pixel apart: touching
          .Disque(160, 60, 8, kClair).Disque(170, 64, 8, kClair)    // overlapping
@@ -41,7 +41,7 @@ const std::vector<CCasScene>& Scenes()
          .Disque(200, 170, 7, kClair).Disque(214, 184, 7, kClair)
          .Disque(260, 120, 8, kClair);
      }},
-    {"rings", [] {
+    {"anneaux", [] {
        return CScene(360, 240, kFond)
          .Anneau(50, 50, 5, 9, kClair).Anneau(130, 50, 8, 9, kClair).Anneau(210, 50, 2, 10, kClair)
          .Anneau(300, 60, 14, 24, kClair).Disque(300, 60, 9, kClair)  // a dot inside a ring
@@ -49,7 +49,7 @@ const std::vector<CCasScene>& Scenes()
          .Anneau(170, 170, 6, 40, kClair)                             // a dot-sized hole
          .Ellipse(290, 180, 16, 9, 0.5, kClair).Ellipse(290, 180, 10, 4, 0.5, kFond);
      }},
-    {"dots inside a large bright region", [] {
+    {"dots dans une grande region claire", [] {
        CScene s(400, 300, kFond);
        s.Rectangle(20, 20, 380, 280, kClair);
        const double trous[][2] = {{80, 80}, {160, 80}, {240, 90}, {320, 100}, {100, 200}, {200, 210}, {300, 220}};
@@ -57,8 +57,8 @@ const std::vector<CCasScene>& Scenes()
          s.Disque(t[0], t[1], 12, kFond).Disque(t[0], t[1], 7, kClair);
        return s.Disque(150, 150, 8, kFond).Disque(250, 150, 6, kGris).Disque(40, 260, 8, kFond);
      }},
-    {"no dot", [] { return CScene(320, 240, kFond); }},
-    {"only a large bright region", [] { return CScene(320, 240, kFond).Rectangle(30, 40, 290, 200, kClair); }},
+    {"aucun dot", [] { return CScene(320, 240, kFond); }},
+    {"une grande region claire seule", [] { return CScene(320, 240, kFond).Rectangle(30, 40, 290, 200, kClair); }},
     {"200 dots", [] {
        CScene s(640, 320, kFond);
        for (int i = 0; i < 20; ++i)
@@ -66,7 +66,7 @@ const std::vector<CCasScene>& Scenes()
            s.Disque(16 + 31.5 * i + (j % 3), 16 + 31 * j + (i % 2), 6 + (i + j) % 4, kClair);
        return s;
      }},
-    {"noise and thin lines", [] {
+    {"bruit et lignes fines", [] {
        CScene s(320, 240, kFond);
        s.Bruit(7, 0.25);
        for (int u = 10; u < 310; u += 3)
@@ -76,7 +76,7 @@ const std::vector<CCasScene>& Scenes()
          s.Rectangle(u, 130, u + 1, 131, kClair).Rectangle(u + 3, 140, u + 3, 140, kClair); // 2x2 blocks, single pixels
        return s.Disque(80, 190, 8, kClair).Disque(200, 190, 9, kClair);
      }},
-    {"small dots and single pixels", [] {
+    {"petits dots et pixels isoles", [] {
        CScene s(240, 180, kFond);
        for (int k = 0; k < 40; ++k) {
          const double u = 6 + (k % 10) * 23.3, v = 6 + (k / 10) * 43.0;
@@ -86,13 +86,13 @@ const std::vector<CCasScene>& Scenes()
        }
        return s;
      }},
-    {"large dots", [] {
+    {"grands dots", [] {
        return CScene(400, 300, kFond)
          .Disque(60, 70, 20, kClair).Disque(200, 60, 18, kClair).Ellipse(330, 80, 26, 16, 0.8, kClair)
          .Disque(8, 200, 20, kClair).Disque(200, 295, 22, kClair).Anneau(300, 210, 12, 30, kClair)
          .Disque(120, 190, 21, kClair).Disque(120, 190, 4, kFond);
      }},
-    {"clutter", [] {
+    {"fouillis", [] {
        CScene s(480, 360, kFond);
        for (int k = 0; k < 60; ++k) {
          const double u = (k * 97) % 460 + 10, v = (k * 61) % 340 + 10;
@@ -108,17 +108,17 @@ const std::vector<CCasScene>& Scenes()
      }},
     // Checkerboards: every dark cell is a hole whose inner contour has a dot's size; the cells of
     // one colour touch at their corners.
-    {"checkerboard of 4-pixel cells", [] { return CScene(320, 240, kFond).Damier(4, kClair, kFond); }},
-    {"checkerboard of 7-pixel cells", [] { return CScene(320, 240, kFond).Damier(7, kClair, kFond, 3, 5); }},
-    {"checkerboard of 16-pixel cells", [] { return CScene(320, 240, kFond).Damier(16, kClair, kFond); }},
-    {"checkerboard of 17-pixel cells, shifted", [] { return CScene(321, 241, kFond).Damier(17, kClair, kFond, 9, 2); }},
-    {"checkerboard of 40-pixel cells", [] { return CScene(320, 240, kFond).Damier(40, kClair, kFond, 13, 27); }},
-    {"random checkerboard of 1-pixel cells", [] { return CScene(320, 240, kFond).DamierAleatoire(3, 1, kClair, kFond); }},
-    {"random checkerboard of 2-pixel cells", [] { return CScene(320, 240, kFond).DamierAleatoire(5, 2, kClair, kFond); }},
-    {"random checkerboard of 3-pixel cells", [] { return CScene(320, 240, kFond).DamierAleatoire(8, 3, kClair, kFond); }},
-    {"noise over the whole frame", [] { return CScene(320, 240, kFond).Bruit(21, 1.0); }},
-    {"dense noise in the band", [] { return CScene(320, 240, kFond).Bruit(23, 0.6, 200, 255); }},
-    {"large blobs cut by the border", [] {
+    {"damier de cases de 4 pixels", [] { return CScene(320, 240, kFond).Damier(4, kClair, kFond); }},
+    {"damier de cases de 7 pixels", [] { return CScene(320, 240, kFond).Damier(7, kClair, kFond, 3, 5); }},
+    {"damier de cases de 16 pixels", [] { return CScene(320, 240, kFond).Damier(16, kClair, kFond); }},
+    {"damier de cases de 17 pixels, decale", [] { return CScene(321, 241, kFond).Damier(17, kClair, kFond, 9, 2); }},
+    {"damier de cases de 40 pixels", [] { return CScene(320, 240, kFond).Damier(40, kClair, kFond, 13, 27); }},
+    {"damier aleatoire de cases de 1 pixel", [] { return CScene(320, 240, kFond).DamierAleatoire(3, 1, kClair, kFond); }},
+    {"damier aleatoire de cases de 2 pixels", [] { return CScene(320, 240, kFond).DamierAleatoire(5, 2, kClair, kFond); }},
+    {"damier aleatoire de cases de 3 pixels", [] { return CScene(320, 240, kFond).DamierAleatoire(8, 3, kClair, kFond); }},
+    {"bruit sur toute l'image", [] { return CScene(320, 240, kFond).Bruit(21, 1.0); }},
+    {"bruit dense dans la bande", [] { return CScene(320, 240, kFond).Bruit(23, 0.6, 200, 255); }},
+    {"grandes taches coupees par le bord", [] {
        return CScene(320, 240, kFond)
          .Disque(-20, 120, 60, kClair).Ellipse(330, 30, 80, 40, 0.3, kClair).Disque(160, 250, 45, kClair)
          .Disque(160, 100, 8, kClair);
@@ -142,28 +142,28 @@ vpDot2 ReferenceDisque(double rayon)
 const std::vector<CCasReference>& References()
 {
   static const std::vector<CCasReference> references = {
-    {"dot of radius 8", [] { return ReferenceDisque(8); }},
-    {"dot of radius 3", [] { return ReferenceDisque(3); }},
-    {"dot of radius 20", [] { return ReferenceDisque(20); }},
-    {"band of the whole grey range", [] {
+    {"dot de rayon 8", [] { return ReferenceDisque(8); }},
+    {"dot de rayon 3", [] { return ReferenceDisque(3); }},
+    {"dot de rayon 20", [] { return ReferenceDisque(20); }},
+    {"bande de tous les gris", [] {
        vpDot2 r = ReferenceDisque(8);
        r.setGrayLevelMin(0);
        r.setGrayLevelMax(255);
        return r;
      }},
-    {"band of the whole grey range, no size test", [] {
+    {"bande de tous les gris, sans test de taille", [] {
        vpDot2 r = ReferenceDisque(8);
        r.setGrayLevelMin(0);
        r.setGrayLevelMax(255);
        r.setSizePrecision(0);
        return r;
      }},
-    {"no size test", [] {
+    {"sans test de taille", [] {
        vpDot2 r = ReferenceDisque(8);
        r.setSizePrecision(0);
        return r;
      }},
-    {"no shape test, tolerant outline", [] {
+    {"sans test de forme, contour tolerant", [] {
        vpDot2 r = ReferenceDisque(8);
        r.setEllipsoidShapePrecision(0);
        r.setEllipsoidBadPointsPercentage(0.3);
@@ -177,7 +177,7 @@ class RechercheSurScene : public ::testing::TestWithParam<std::tuple<size_t, siz
 {
 };
 
-TEST_P(RechercheSurScene, GivesViSPsList)
+TEST_P(RechercheSurScene, DonneLaListeDeViSP)
 {
   const CCasScene& scene = Scenes()[std::get<0>(GetParam())];
   const CCasReference& cas = References()[std::get<1>(GetParam())];
@@ -186,20 +186,17 @@ TEST_P(RechercheSurScene, GivesViSPsList)
   SCOPED_TRACE(std::string(scene.mNom) + ", reference: " + cas.mNom);
 
   const auto attendus = RechercherDotsSimilairesViSP(reference, true, s.Image());
-  CBilanRecherche bilan;
-  const auto trouves = RechercherDotsSimilaires(reference, true, s.Image(), bilan);
+  const auto trouves = RechercherDotsSimilaires(reference, true, s.Image());
   EXPECT_TRUE(MemesDots(*attendus, *trouves));
   RecordProperty("dots", static_cast<int>(trouves->size()));
-  if (kRechercheRapide)
-    RecordProperty("evaluations", static_cast<int>(bilan.mEvaluations));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RechercheSurScene,
                          ::testing::Combine(::testing::Range<size_t>(0, Scenes().size()),
                                             ::testing::Range<size_t>(0, References().size())),
-                         [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info) {
-                           std::string nom = std::string(Scenes()[std::get<0>(info.param)].mNom) + "_" +
-                                             References()[std::get<1>(info.param)].mNom;
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& infos) {
+                           std::string nom = std::string(Scenes()[std::get<0>(infos.param)].mNom) + "_" +
+                                             References()[std::get<1>(infos.param)].mNom;
                            for (char& c : nom)
                              if (!std::isalnum(static_cast<unsigned char>(c)))
                                c = '_';
@@ -236,7 +233,7 @@ class RechercheSurSceneAleatoire : public ::testing::TestWithParam<uint32_t>
 {
 };
 
-TEST_P(RechercheSurSceneAleatoire, GivesViSPsList)
+TEST_P(RechercheSurSceneAleatoire, DonneLaListeDeViSP)
 {
   const CScene s = SceneAleatoire(GetParam());
   for (size_t i : {size_t{0}, size_t{1}, size_t{6}}) {

@@ -5,28 +5,9 @@
 
 #include <visp3/core/vpImage.h>
 
-#include "DotMoments.h"
-
-// One closed path along the border of the pixels of a grey-level band, followed from a first
-// border pixel with vpDot2's rule (Freeman chain, 8-connected, first direction "up"). What the
-// search's acceptance test needs of it: the bounding box of the path and the surface it encloses.
-struct CContourBande
-{
-  bool mIsole = false;       // the first border pixel has no neighbour in the band: vpDot2 gives up
-  bool mFerme = true;        // false: the path did not close within its bound (vpDot2 would not end)
-  int64_t mDoubleSurface = 0; // twice vpDot2's enclosed surface m00 (signed, a whole number)
-  unsigned mUMin = 0, mUMax = 0, mVMin = 0, mVMax = 0;
-  uint32_t mNumero = 0; // which of the search's contours it is, from 0
-};
-
-// Reusable memory of the contour follower, kept from one frame to the next so that a search
-// allocates nothing once the sizes have settled.
-struct CMemoireContours
-{
-  std::vector<uint32_t> mMarques;  // per pixel of the scanned rows: 1 + index of its contour, or 0
-  std::vector<uint32_t> mMarquees; // indices set in mMarques, cleared at the end of the search
-  std::vector<CContourBande> mContours;
-};
+#include "CContourBande.h"
+#include "CMemoireContours.h"
+#include "CMomentsContour.h"
 
 // Follows the borders of the band [niveauMin, niveauMax] of an image. An image whose width and
 // height do not match its pixels (a header that overflowed, no bitmap) is taken as empty. Every path is followed once:
@@ -55,7 +36,10 @@ public:
   bool ChercherPremierBord(unsigned u, unsigned v, bool limitee, double distanceMax, unsigned& bord) const
   {
     bord = u;
-    while (bord + 1 < mLargeur && EstDansBande(bord + 1, v)) {
+    if (v >= mHauteur)
+      return true;
+    const unsigned char* ligne = mPixels + static_cast<size_t>(v) * mLargeur;
+    while (bord + 1 < mLargeur && mDansBande[ligne[bord + 1]]) {
       if (limitee && static_cast<double>(bord - u) > distanceMax)
         return false;
       ++bord;
@@ -65,24 +49,35 @@ public:
 
   // The path that vpDot2 follows from the first border pixel (u, v): a pixel of the band whose right
   // neighbour is not in the band, on a scanned row.
-  CContourBande SuivreContour(unsigned u, unsigned v);
+  const CContourBande& SuivreContour(unsigned u, unsigned v)
+  {
+    const uint32_t connu = mMemoire.mMarques[IndexMarque(u, v)];
+    return connu != 0 ? mMemoire.mContours[connu - 1] : SuivreNouveauContour(u, v);
+  }
 
   // vpDot2's moments of the path from the first border pixel (u, v), summed in its order. The path
-  // must have been followed by SuivreContour and found closed and not isolated.
-  CMomentsContour MesurerMoments(unsigned u, unsigned v) const;
-
-  size_t NombreContours() const { return mMemoire.mContours.size(); }
-  size_t NombrePas() const { return mPas; }
+  // must have been followed by SuivreContour and found closed and not isolated. The path just
+  // followed from (u, v) is summed from its recorded directions, any other one is walked again.
+  CMomentsContour MesurerMoments(unsigned u, unsigned v);
 
 private:
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
+  unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
+  const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
+  template <bool tAvecMoments>
+  void Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
-  size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(v / mPasLignes) * mLargeur + u; }
+  size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(mMemoire.mRangees[v]) * mLargeur + u; }
 
   const unsigned char* mPixels;
   unsigned mLargeur, mHauteur, mPasLignes;
   unsigned char mDansBande[256];
   long mDecalage[8];
   CMemoireContours& mMemoire;
-  size_t mPas = 0;
+  bool mCheminEnregistre = false; // mMemoire.mChemin holds the closed path from (mCheminU, mCheminV)
+  unsigned mCheminU = 0, mCheminV = 0;
+  size_t mLongueurChemin = 0; // its steps in mMemoire.mChemin
+  bool mMomentsPrets = false;  // mMoments holds its moments, summed along the walk
+  CMomentsContour mMoments;
+  size_t mSuivis = 0, mMesures = 0; // paths followed, and those whose moments were asked for then
 };

@@ -1,7 +1,7 @@
 #!/bin/sh
 # bench_dotsearch refuses every --tailles it cannot read as WxH,... with status 2, and runs
 # nothing the text holds.
-#   bench_sizes_test.sh BENCH_DOTSEARCH
+#   TestTaillesBanc.sh BENCH_DOTSEARCH
 set -u
 bench=$1
 dir=$(mktemp -d)

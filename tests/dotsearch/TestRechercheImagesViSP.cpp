@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include <visp3/io/vpImageIo.h>
 
-#include "DotListsEqual.h"
-#include "DotScenes.h"
-#include "DotSearch.h"
+#include "ComparaisonDots.h"
+#include "CScene.h"
+#include "RechercheDots.h"
 
 namespace
 {
@@ -79,7 +79,7 @@ class RechercheSurClic : public ::testing::TestWithParam<CClic>
 {
 };
 
-TEST_P(RechercheSurClic, GivesViSPsList)
+TEST_P(RechercheSurClic, DonneLaListeDeViSP)
 {
   const CClic& clic = GetParam();
   vpImage<unsigned char> I;
@@ -88,15 +88,15 @@ TEST_P(RechercheSurClic, GivesViSPsList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clics, RechercheSurClic, ::testing::ValuesIn(kClics),
-                         [](const ::testing::TestParamInfo<CClic>& info) {
-                           return Nom(info.param.mImage, info.index);
+                         [](const ::testing::TestParamInfo<CClic>& infos) {
+                           return Nom(infos.param.mImage, infos.index);
                          });
 
 class RechercheSurGrille : public ::testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(RechercheSurGrille, GivesViSPsList)
+TEST_P(RechercheSurGrille, DonneLaListeDeViSP)
 {
   vpImage<unsigned char> I;
   ASSERT_TRUE(Lire(GetParam(), I)) << "missing " << kDossier << GetParam() << " (package visp-images-data)";
@@ -108,7 +108,7 @@ TEST_P(RechercheSurGrille, GivesViSPsList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Grilles, RechercheSurGrille, ::testing::ValuesIn(kImages),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return Nom(info.param, info.index);
+                         [](const ::testing::TestParamInfo<const char*>& infos) {
+                           return Nom(infos.param, infos.index);
                          });
 } // namespace

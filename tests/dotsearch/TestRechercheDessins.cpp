@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <visp3/gui/vpDisplayX.h>
 
-#include "DotScenes.h"
-#include "DotSearch.h"
+#include "CScene.h"
+#include "RechercheDots.h"
 #include "support/CServeurX.h"
 
 namespace
@@ -17,19 +17,19 @@ const unsigned char kFond = 30, kClair = 230;
 bool Est(const vpRGBa& p, const vpColor& c) { return p.R == c.R && p.G == c.G && p.B == c.B; }
 
 // What the window shows after one search on the frame, drawn over the frame and flushed.
-vpImage<vpRGBa> Fenetre(vpImage<unsigned char>& I, const vpDot2& reference, bool graphics,
+vpImage<vpRGBa> Fenetre(vpImage<unsigned char>& I, const vpDot2& reference, bool dessins,
                         std::unique_ptr<std::list<vpDot2>>& dots)
 {
-  vpDisplayX display(I, 0, 0, "dots");
+  vpDisplayX affichage(I, 0, 0, "dots");
   vpDisplay::display(I);
-  dots = RechercherDotsSimilaires(reference, graphics, I);
+  dots = RechercherDotsSimilaires(reference, dessins, I);
   vpDisplay::flush(I);
   vpImage<vpRGBa> vue;
   vpDisplay::getImage(I, vue);
   return vue;
 }
 
-TEST(RechercherDotsSimilaires, DrawsItsOverlaysWhenGraphicsAreOn)
+TEST(RechercherDotsSimilaires, DessineSesTracesQuandLesGraphiquesSontActifs)
 {
   const CServeurX serveur;
   vpImage<unsigned char> I = CScene(240, 180, kFond).Disque(60, 60, 8, kClair).Disque(170, 110, 8, kClair).Image();

@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "DotListsEqual.h"
-#include "DotScenes.h"
-#include "DotSearch.h"
+#include "ComparaisonDots.h"
+#include "CScene.h"
+#include "RechercheDots.h"
 
 namespace
 {
 const unsigned char kFond = 30, kClair = 230;
 
-TEST(GabaritRecherche, CarriesWhatTheSearchComparesWith)
+TEST(GabaritRecherche, PorteCeQueLaRechercheCompare)
 {
   const CScene s = CScene(120, 120, kFond).Ellipse(60, 60, 11, 7, 0.3, kClair);
   vpDot2 reference = ReferenceCliquee(s.Image(), 60, 60);
@@ -21,8 +21,8 @@ TEST(GabaritRecherche, CarriesWhatTheSearchComparesWith)
   reference.setMaxSizeSearchDistancePrecision(0.5);
   reference.setGrayLevelPrecision(0.7);
 
-  for (bool graphics : {true, false}) {
-    const vpDot2 gabarit = GabaritRecherche(reference, graphics);
+  for (bool dessins : {true, false}) {
+    const vpDot2 gabarit = GabaritRecherche(reference, dessins);
     EXPECT_EQ(gabarit.getWidth(), reference.getWidth());
     EXPECT_EQ(gabarit.getHeight(), reference.getHeight());
     EXPECT_EQ(gabarit.getArea(), reference.getArea());
@@ -40,7 +40,7 @@ TEST(GabaritRecherche, CarriesWhatTheSearchComparesWith)
 // A dot inside a bright frame: ViSP 3.5's search, called on the reference, tests its germs
 // against the reference's own outline once the frame has been rejected, and so loses the very
 // dot that was clicked. The search on the template keeps it.
-TEST(RechercherDotsSimilaires, KeepsTheClickedDotInItsOwnFrame)
+TEST(RechercherDotsSimilaires, GardeLeDotCliqueDansSaPropreImage)
 {
   const CScene s = CScene(200, 200, kFond)
                      .Rectangle(40, 40, 160, 160, kClair)
@@ -63,7 +63,7 @@ TEST(RechercherDotsSimilaires, KeepsTheClickedDotInItsOwnFrame)
 
 // Tiny frames, all in the band: the same list as ViSP's (whose grid may have no point at all);
 // an empty frame, which ViSP's search does not handle, gives no dot.
-TEST(RechercherDotsSimilaires, TinyFrames)
+TEST(RechercherDotsSimilaires, ImagesMinuscules)
 {
   vpDot2 reference = ReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 8, kClair).Image(), 30, 30);
   reference.setSizePrecision(0);
@@ -80,7 +80,7 @@ TEST(RechercherDotsSimilaires, TinyFrames)
 
 // One thread searches frames whose size changes from one to the next (larger, smaller, the same
 // pixel count in another shape, too thin for the grid): each gives ViSP's list.
-TEST(RechercherDotsSimilaires, FramesOfChangingSizes)
+TEST(RechercherDotsSimilaires, ImagesDeTaillesChangeantes)
 {
   const vpDot2 reference = ReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30);
   const unsigned tailles[][2] = {{320, 240}, {640, 480}, {160, 120}, {240, 320}, {480, 160}, {2, 2},
@@ -99,7 +99,7 @@ TEST(RechercherDotsSimilaires, FramesOfChangingSizes)
 
 // An image whose width times height overflows its pixel count (ViSP allocates the wrapped count)
 // claims pixels that are not there: the search reads none of them and finds no dot.
-TEST(RechercherDotsSimilaires, ImageWhoseSizeOverflowsItsPixels)
+TEST(RechercherDotsSimilaires, ImageDontLaTailleDepasseSesPixels)
 {
 #if defined(TALVEX_TEST_UBSAN)
   if (sizeof(void*) < sizeof(uint64_t))

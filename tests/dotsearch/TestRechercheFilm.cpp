@@ -11,9 +11,9 @@
 #include <visp3/core/vpImageTools.h>
 #include <visp3/io/vpImageIo.h>
 
-#include "DotListsEqual.h"
-#include "DotScenes.h"
-#include "DotSearch.h"
+#include "ComparaisonDots.h"
+#include "CScene.h"
+#include "RechercheDots.h"
 
 namespace
 {
@@ -48,7 +48,7 @@ bool LireImage(int numero, vpImage<unsigned char>& I)
   return true;
 }
 
-TEST(RechercheSurFootage, EveryFrameGivesViSPsList)
+TEST(RechercheSurFilm, ChaqueImageDonneLaListeDeViSP)
 {
   vpImage<unsigned char> I;
   ASSERT_TRUE(LireImage(1, I)) << "no footage at " << kMotif << " (package visp-images-data)";

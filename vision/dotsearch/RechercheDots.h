@@ -12,22 +12,13 @@
 // can therefore drop the reference dot from its own frame.)
 vpDot2 GabaritRecherche(const vpDot2& reference, bool graphics);
 
-// How a search went, for tests and benchmarks.
-struct CBilanRecherche
-{
-  unsigned mGermes = 0;      // germs whose walk reached a first border
-  unsigned mContours = 0;    // distinct contours followed
-  size_t mPasContours = 0;   // steps along them
-  unsigned mEvaluations = 0; // first borders that passed the size test, whose shape was tested
-};
-
 #if !defined(TALVEX_DOTSEARCH_VISP)
 #error "TALVEX_DOTSEARCH_VISP comes with the talvex_dotsearch library"
 #endif
 
 // Whether RechercherDotsSimilaires is our fast search. It repeats vpDot2's float roundings bit for
 // bit only where float expressions are evaluated in float; a build with excess precision (32-bit
-// x87) has ViSP's own search there instead: the same list, slower, and no counts in its bilan.
+// x87) has ViSP's own search there instead: the same list, slower.
 constexpr bool kRechercheRapide = TALVEX_DOTSEARCH_VISP == 0;
 
 // Every dot of the whole image that is similar to the reference dot (grey-level band,
@@ -40,9 +31,6 @@ constexpr bool kRechercheRapide = TALVEX_DOTSEARCH_VISP == 0;
 // the search rectangle and the outline of each dot found.
 std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& reference, bool graphics,
                                                             const vpImage<unsigned char>& I);
-std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& reference, bool graphics,
-                                                            const vpImage<unsigned char>& I,
-                                                            CBilanRecherche& bilan);
 
 // ViSP's own whole-image search (vpDot2::searchDotsInArea) on GabaritRecherche(reference):
 // the same list, found the slow way.

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "DotListsEqual.h"
-#include "DotScenes.h"
-#include "DotSearch.h"
+#include "ComparaisonDots.h"
+#include "CScene.h"
+#include "RechercheDots.h"
 
 namespace
 {
-TEST(RechercherDotsSimilaires, ThreadsSearchingAtOnce)
+TEST(RechercherDotsSimilaires, DesFilsQuiCherchentEnMemeTemps)
 {
   const unsigned char fond = 30, clair = 230;
   const vpDot2 reference = ReferenceCliquee(CScene(80, 80, fond).Disque(40, 40, 7, clair).Image(), 40, 40);

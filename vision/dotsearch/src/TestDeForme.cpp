@@ -1,4 +1,4 @@
-#include "DotShape.h"
+#include "TestDeForme.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <visp3/blob/vpDot2.h>
 
-#include "DotContours.h"
-#include "DotMoments.h"
+#include "CContoursBande.h"
+#include "CMomentsContour.h"
 
 // vpDot2's ellipse test of a dot whose contour gave the moments m and the centre (cogU, cogV),
 // against the template's shape precision and share of bad points, with its arithmetic: the

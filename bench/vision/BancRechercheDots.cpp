@@ -29,7 +29,7 @@
 #include <visp3/core/vpImageTools.h>
 #include <visp3/io/vpImageIo.h>
 
-#include "DotSearch.h"
+#include "RechercheDots.h"
 
 extern char** environ;
 

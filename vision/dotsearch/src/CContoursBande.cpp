@@ -1,0 +1,255 @@
+#include "CContoursBande.h"
+
+#include <array>
+
+#include "CSommeMoments.h"
+
+namespace
+{
+// Freeman directions as vpDot2 numbers them: 0 right, then a quarter turn every two steps
+// toward increasing rows (2 is "row + 1"), 4 left, 6 "row - 1".
+const int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+const int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+
+// The direction that vpDot2 takes from a border pixel, given the direction by which it arrived
+// and the set of its neighbours in the band (bit d for direction d): it tries two steps to one
+// side first, then sweeps to the other side. -1: no neighbour.
+using CTableSuivante = std::array<std::array<signed char, 256>, 8>;
+CTableSuivante ConstruireTableSuivante()
+{
+  const unsigned essais[8] = {2, 1, 0, 7, 6, 5, 4, 3};
+  CTableSuivante table{};
+  for (unsigned arrivee = 0; arrivee < 8; ++arrivee)
+    for (unsigned voisins = 0; voisins < 256; ++voisins) {
+      table[arrivee][voisins] = -1;
+      for (unsigned k : essais) {
+        const unsigned d = (arrivee + k) & 7;
+        if (voisins & (1u << d)) {
+          table[arrivee][voisins] = static_cast<signed char>(d);
+          break;
+        }
+      }
+    }
+  return table;
+}
+const CTableSuivante kSuivante = ConstruireTableSuivante();
+
+// vpDot2 starts on a first border pixel as if it had arrived going "up".
+const unsigned kArriveeInitiale = 6;
+} // namespace
+
+CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauMin, unsigned niveauMax,
+                               unsigned pasLignes, CMemoireContours& memoire)
+  : mPixels(I.bitmap), mLargeur(I.getWidth()), mHauteur(I.getHeight()), mPasLignes(pasLignes ? pasLignes : 1),
+    mMemoire(memoire)
+{
+  if (mPixels == nullptr || static_cast<uint64_t>(mLargeur) * mHauteur != I.getSize())
+    mLargeur = mHauteur = 0;
+  for (unsigned g = 0; g < 256; ++g)
+    mDansBande[g] = g >= niveauMin && g <= niveauMax;
+  for (unsigned d = 0; d < 8; ++d)
+    mDecalage[d] = kDu[d] + kDv[d] * static_cast<long>(mLargeur);
+  if (mMemoire.mDecalagesSuivants.empty() || mMemoire.mLargeurDecalages != mLargeur) {
+    mMemoire.mDecalagesSuivants.resize(8 * 256);
+    for (unsigned arrivee = 0; arrivee < 8; ++arrivee)
+      for (unsigned voisins = 0; voisins < 256; ++voisins) {
+        const int d = kSuivante[arrivee][voisins];
+        mMemoire.mDecalagesSuivants[arrivee * 256 + voisins] = d < 0 ? 0 : mDecalage[d];
+      }
+    mMemoire.mLargeurDecalages = mLargeur;
+  }
+  const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0;
+  if (mMemoire.mMarques.size() < rangees * mLargeur)
+    mMemoire.mMarques.resize(rangees * mLargeur, 0);
+  mMemoire.mContours.clear();
+  mMemoire.mLignesBalayees.assign(mHauteur, 0);
+  mMemoire.mRangees.resize(mHauteur);
+  for (unsigned v = 0; v < mHauteur; ++v) {
+    mMemoire.mLignesBalayees[v] = v % mPasLignes == 0;
+    mMemoire.mRangees[v] = v / mPasLignes;
+  }
+}
+
+CContoursBande::~CContoursBande()
+{
+  for (uint32_t i : mMemoire.mMarquees)
+    mMemoire.mMarques[i] = 0;
+  mMemoire.mMarquees.clear();
+  mMemoire.mContours.clear();
+}
+
+// The neighbours of pixel (u, v), of index i, that lie in the band: bit d for direction d.
+inline __attribute__((always_inline)) unsigned CContoursBande::LireVoisins(unsigned u, unsigned v, size_t i) const
+{
+  if (__builtin_expect(u - 1 < mLargeur - 2 && v - 1 < mHauteur - 2, 1)) {
+    const unsigned char* p = mPixels + i;
+    const long l = mLargeur;
+    const unsigned char* b = mDansBande;
+    return b[p[1]] | b[p[1 + l]] << 1 | b[p[l]] << 2 | b[p[l - 1]] << 3 | b[p[-1]] << 4 | b[p[-1 - l]] << 5 |
+           b[p[-l]] << 6 | b[p[1 - l]] << 7;
+  }
+  return LireVoisinsAuBord(u, v);
+}
+
+// On the image's border, some neighbours lie outside it, hence outside the band.
+__attribute__((noinline)) unsigned CContoursBande::LireVoisinsAuBord(unsigned u, unsigned v) const
+{
+  unsigned voisins = 0;
+  for (unsigned d = 0; d < 8; ++d) // unsigned wrap-around falls outside the image
+    voisins |= static_cast<unsigned>(EstDansBande(u + kDu[d], v + kDv[d])) << d;
+  return voisins;
+}
+
+inline void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
+{
+  const size_t i = IndexMarque(u, v);
+  if (mMemoire.mMarques[i] == 0) {
+    mMemoire.mMarques[i] = contour + 1;
+    mMemoire.mMarquees.push_back(static_cast<uint32_t>(i));
+  }
+}
+
+const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)
+{
+  std::vector<CContourBande>& contours = mMemoire.mContours;
+  mCheminEnregistre = false;
+  const uint32_t numero = static_cast<uint32_t>(contours.size());
+  CContourBande c;
+  c.mNumero = numero;
+  size_t i = static_cast<size_t>(v) * mLargeur + u;
+  const int premiere = kSuivante[kArriveeInitiale][LireVoisins(u, v, i)];
+  Marquer(u, v, numero);
+  if (premiere < 0) {
+    c.mIsole = true;
+    contours.push_back(c);
+    return contours.back();
+  }
+
+  // On a run of candidates, the moments are summed along the walk, where they cost little more
+  // than the walk; otherwise only for the paths that pass the size test.
+  if (mMesures * 2 > mSuivis + 8)
+    Suivre<true>(u, v, i, static_cast<unsigned>(premiere), c);
+  else
+    Suivre<false>(u, v, i, static_cast<unsigned>(premiere), c);
+  ++mSuivis;
+  contours.push_back(c);
+  return contours.back();
+}
+
+template <bool tAvecMoments>
+void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
+{
+  const uint32_t numero = c.mNumero;
+  unsigned pu = u, pv = v, d = d0;
+  unsigned uMin = mLargeur, uMax = 0, vMin = mHauteur, vMax = 0;
+  int64_t doubleSurface = 0;
+  size_t pas = 0;
+  // No path has more states than 8 per pixel; beyond that it would never close.
+  const size_t borne = 8 * static_cast<size_t>(mLargeur) * mHauteur + 8;
+  // What the loop reads lives in locals: its stores of directions (bytes) could otherwise alias
+  // every member, which the compiler would then read again at each step.
+  const unsigned char* const pixels = mPixels;
+  const unsigned char* const bande = mDansBande;
+  const unsigned largeur = mLargeur, hauteur = mHauteur;
+  const long l = mLargeur;
+  const unsigned char* const balayees = mMemoire.mLignesBalayees.data();
+  const long* const decalagesSuivants = mMemoire.mDecalagesSuivants.data();
+  std::vector<unsigned char>& chemin = mMemoire.mChemin;
+  std::vector<uint64_t>& candidats = mMemoire.mCandidats;
+  if (chemin.size() < 4096)
+    chemin.resize(4096);
+  candidats.resize(chemin.size());
+  unsigned char* ecrit = chemin.data();
+  unsigned char* fin = ecrit + chemin.size();
+  uint64_t* candidat = candidats.data(); // never ahead of ecrit
+  long decalage = mDecalage[d0];
+  CSommeMoments somme;
+  do {
+    if (tAvecMoments)
+      somme.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
+    if (ecrit == fin) {
+      const size_t n = static_cast<size_t>(ecrit - chemin.data());
+      const size_t m = static_cast<size_t>(candidat - candidats.data());
+      chemin.resize(2 * n);
+      candidats.resize(2 * n);
+      ecrit = chemin.data() + n;
+      fin = chemin.data() + chemin.size();
+      candidat = candidats.data() + m;
+    }
+    *ecrit++ = static_cast<unsigned char>(d);
+    // Twice vpDot2's surface increment: the trapezoid under the step.
+    doubleSurface += kDu[d] * (2 * static_cast<int64_t>(pv) + kDv[d]);
+    pu += kDu[d];
+    pv += kDv[d];
+    i += decalage;
+    uMin = pu < uMin ? pu : uMin;
+    uMax = pu > uMax ? pu : uMax;
+    vMin = pv < vMin ? pv : vMin;
+    vMax = pv > vMax ? pv : vMax;
+    unsigned voisins;
+    if (__builtin_expect(pu - 1 < largeur - 2 && pv - 1 < hauteur - 2, 1)) {
+      const unsigned char* p = pixels + i;
+      voisins = bande[p[1]] | bande[p[1 + l]] << 1 | bande[p[l]] << 2 | bande[p[l - 1]] << 3 | bande[p[-1]] << 4 |
+                bande[p[-1 - l]] << 5 | bande[p[-l]] << 6 | bande[p[1 - l]] << 7;
+    } else {
+      voisins = LireVoisinsAuBord(pu, pv);
+    }
+    const int suivante = kSuivante[d][voisins];
+    decalage = decalagesSuivants[d * 256 + voisins];
+    if (suivante < 0 || ++pas > borne) {
+      c.mFerme = false;
+      break;
+    }
+    d = static_cast<unsigned>(suivante);
+    // A path is met again from a first border pixel only through the state in which vpDot2 starts
+    // there: a pixel of a scanned row whose right neighbour is outside the band, left in the
+    // direction of its first step. Noted without a branch (they come at random on a texture) and
+    // marked after the walk.
+    *candidat = static_cast<uint64_t>(pv) << 32 | pu;
+    candidat += ((voisins & 1) == 0) & balayees[pv] & (suivante == kSuivante[kArriveeInitiale][voisins]);
+  } while (pu != u || pv != v || d != d0);
+  for (const uint64_t* k = candidats.data(); k != candidat; ++k)
+    Marquer(static_cast<unsigned>(*k), static_cast<unsigned>(*k >> 32), numero);
+
+  if (c.mFerme) {
+    mCheminEnregistre = true;
+    mCheminU = u;
+    mCheminV = v;
+    mLongueurChemin = static_cast<size_t>(ecrit - chemin.data());
+    mMomentsPrets = tAvecMoments;
+    if (tAvecMoments)
+      mMoments = somme.Moments();
+  }
+  c.mDoubleSurface = doubleSurface;
+  c.mUMin = uMin;
+  c.mUMax = uMax;
+  c.mVMin = vMin;
+  c.mVMax = vMax;
+}
+CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
+{
+  std::vector<unsigned char>& chemin = mMemoire.mChemin;
+  const bool cheminConnu = mCheminEnregistre && mCheminU == u && mCheminV == v;
+  mMesures += cheminConnu;
+  if (cheminConnu && mMomentsPrets)
+    return mMoments;
+  if (!cheminConnu) {
+    chemin.clear();
+    size_t i = static_cast<size_t>(v) * mLargeur + u;
+    const unsigned d0 = static_cast<unsigned>(kSuivante[kArriveeInitiale][LireVoisins(u, v, i)]);
+    unsigned pu = u, pv = v, d = d0;
+    do {
+      chemin.push_back(static_cast<unsigned char>(d));
+      pu += kDu[d];
+      pv += kDv[d];
+      i += mDecalage[d];
+      d = static_cast<unsigned>(kSuivante[d][LireVoisins(pu, pv, i)]);
+    } while (pu != u || pv != v || d != d0);
+    mCheminEnregistre = true;
+    mCheminU = u;
+    mCheminV = v;
+    mLongueurChemin = chemin.size();
+    mMomentsPrets = false;
+  }
+  return SommerChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "CContourBande.h"
+
+// Reusable memory of the contour follower, kept from one frame to the next so that a search
+// allocates nothing once the sizes have settled.
+struct CMemoireContours
+{
+  std::vector<uint32_t> mMarques;  // per pixel of the scanned rows: 1 + index of its contour, or 0
+  std::vector<uint32_t> mMarquees; // indices set in mMarques, cleared at the end of the search
+  std::vector<CContourBande> mContours;
+  std::vector<unsigned char> mChemin;         // the directions of the last path followed, and room
+  std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans
+  std::vector<uint32_t> mRangees;             // per row: the scanned rows above it (its row of marks)
+  std::vector<uint64_t> mCandidats;           // the states of the last path that get a mark
+  // Per arrival direction and set of neighbours: the pixel offset of the step that vpDot2 takes
+  // next, for images mLargeurDecalages wide (read along with the direction, not after it).
+  std::vector<long> mDecalagesSuivants;
+  unsigned mLargeurDecalages = 0;
+};

@@ -1,0 +1,129 @@
+#include "CRechercheRapide.h"
+
+#include <cmath>
+
+#include "CMomentsContour.h"
+#include "TestDeForme.h"
+
+namespace
+{
+// The dot of a valid first border (u, v) as vpDot2 records it: ViSP's public tracking computes it
+// from that pixel (same band, same precisions, moments on, search area the whole image), and its
+// grey-level bounds, which tracking moves, are set back to the template's.
+vpDot2 EnregistrerDot(const vpDot2& gabarit, const vpImage<unsigned char>& I, unsigned u, unsigned v)
+{
+  vpDot2 dot;
+  dot.setGrayLevelPrecision(gabarit.getGrayLevelPrecision());
+  dot.setSizePrecision(gabarit.getSizePrecision());
+  dot.setEllipsoidShapePrecision(gabarit.getEllipsoidShapePrecision());
+  dot.setEllipsoidBadPointsPercentage(gabarit.getEllipsoidBadPointsPercentage());
+  dot.setComputeMoments(true);
+  dot.initTracking(I, vpImagePoint(v, u), gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), 0);
+  dot.setGrayLevelMin(gabarit.getGrayLevelMin());
+  dot.setGrayLevelMax(gabarit.getGrayLevelMax());
+  return dot;
+}
+} // namespace
+
+// Inline: both run at every germ.
+inline bool CRechercheRapide::EstDansUnDotRetenu(unsigned u, unsigned v) const
+{
+  for (const CResumeDot& r : mRetenus)
+    if (u >= (r.mU - r.mDemiLargeur) && u <= (r.mU + r.mDemiLargeur) && v >= (r.mV - r.mDemiHauteur) &&
+        v <= (r.mV + r.mDemiHauteur))
+      return true;
+  return false;
+}
+
+inline bool CRechercheRapide::PasseLeTestDeTaille(const CContourBande& contour) const
+{
+  if (!mTaille.mActif)
+    return true;
+  const double largeur = contour.mUMax - contour.mUMin + 1.0;
+  const double hauteur = contour.mVMax - contour.mVMin + 1.0;
+  const double surface = std::fabs(static_cast<double>(contour.mDoubleSurface) / 2);
+  return mTaille.mLargeurMin < largeur && largeur < mTaille.mLargeurMax && mTaille.mHauteurMin < hauteur &&
+         hauteur < mTaille.mHauteurMax && mTaille.mSurfaceMin < surface && surface < mTaille.mSurfaceMax;
+}
+
+void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
+{
+  const unsigned largeur = mContours.Largeur(), hauteur = mContours.Hauteur();
+  if (largeur < 2 || hauteur < 2)
+    return; // the grid has no point
+  const double centreU = 0 + largeur / 2.0 - 0.5;
+  const double centreV = 0 + hauteur / 2.0 - 0.5;
+
+  for (unsigned v = 0; v < hauteur - 1; v += mGrille.mPasV) {
+    for (unsigned u = 0; u < largeur - 1; u += mGrille.mPasU) {
+      if (!mContours.EstDansBande(u, v) || EstDansUnDotRetenu(u, v))
+        continue;
+      unsigned bord = 0;
+      if (!mContours.ChercherPremierBord(u, v, mGrille.mMarcheLimitee, mGrille.mDistanceMarche, bord)) {
+        u = bord;
+        continue;
+      }
+      const CContourBande& contour = mContours.SuivreContour(bord, v);
+      if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) {
+        u = bord; // vpDot2 could not compute a dot there
+        continue;
+      }
+      if (!PasseLeTestDeTaille(contour))
+        continue;
+      CEvaluationConnue& evaluation = Evaluer(v, bord, contour, centreU, centreV);
+      if (evaluation.mValide)
+        Placer(evaluation, dots, u, bord);
+    }
+  }
+}
+
+CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsigned bord, const CContourBande& contour,
+                                                         double centreU, double centreV)
+{
+  const size_t cle = static_cast<size_t>(v) * mContours.Largeur() + bord;
+  if (mDerniere.mBord == cle)
+    return mDerniere;
+  mDerniere.mBord = cle;
+  mDerniere.mDot.clear();
+  mDerniere.mValide = false;
+  if (contour.mNumero < mRejetes.size() && mRejetes[contour.mNumero])
+    return mDerniere;
+  const CMomentsContour m = mContours.MesurerMoments(bord, v);
+  mDerniere.mValide = PasseLeTestDeForme(m, m.m10 / m.m00, m.m01 / m.m00, mGabarit, mContours);
+  if (!mDerniere.mValide && m.IndependantDeLOrdre()) {
+    // The same sums, hence the same verdict, from every first border of this path.
+    if (mRejetes.size() <= contour.mNumero)
+      mRejetes.resize(contour.mNumero + 1, false);
+    mRejetes[contour.mNumero] = true;
+  }
+  if (mDerniere.mValide) {
+    mDerniere.mDot.push_back(EnregistrerDot(mGabarit, mImage, bord, v));
+    const vpDot2& dot = mDerniere.mDot.front();
+    const vpImagePoint cog = dot.getCog();
+    const double du = cog.get_u() - centreU, dv = cog.get_v() - centreV;
+    mDerniere.mResume = CResumeDot{cog.get_u(), cog.get_v(), dot.getWidth() / 2., dot.getHeight() / 2.,
+                                   std::sqrt(du * du + dv * dv)};
+  }
+  return mDerniere;
+}
+
+void CRechercheRapide::Placer(CEvaluationConnue& evaluation, std::list<vpDot2>& dots, unsigned& u, unsigned bord)
+{
+  const CResumeDot& nouveau = evaluation.mResume;
+  auto it = dots.begin();
+  for (size_t i = 0; i < mRetenus.size(); ++i, ++it) {
+    const CResumeDot& r = mRetenus[i];
+    if (std::fabs(r.mU - nouveau.mU) < 3.0 && std::fabs(r.mV - nouveau.mV) < 3.0) {
+      u = bord;
+      return;
+    }
+    if (r.mDistance > nouveau.mDistance) {
+      dots.splice(it, evaluation.mDot);
+      mRetenus.insert(mRetenus.begin() + static_cast<long>(i), nouveau);
+      u = bord;
+      return;
+    }
+  }
+  dots.splice(dots.end(), evaluation.mDot);
+  mRetenus.push_back(nouveau);
+}

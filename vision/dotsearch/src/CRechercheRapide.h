@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <list>
+#include <vector>
+
+#include <visp3/blob/vpDot2.h>
+#include <visp3/core/vpImage.h>
+
+#include "CBornesTaille.h"
+#include "CContoursBande.h"
+#include "CGrilleRecherche.h"
+#include "CMemoireContours.h"
+
+// Why the list is ViSP's own, vpDot2::searchDotsInArea's on the template over the whole image.
+// Rechercher is that search's loop over its grid, with its germs, skips, jumps, merge and order.
+// Each germ's dot depends only on the path that vpDot2 follows from the germ's first border:
+// CContoursBande follows it with vpDot2's rule (the same neighbour order, the same start "up",
+// out-of-image pixels outside the band, so the walk never leaves the image; a walk that did not come
+// back to its start within 8 states per pixel would never end in vpDot2 either, and is skipped).
+// vpDot2 gives up on a path of surface 0 or 1 (the loop jumps to the border); otherwise its box and
+// surface, exact whole numbers that do not depend on where the path is entered, decide the size
+// test. A path that passes it has its moments summed from this first border, in vpDot2's order with
+// its float roundings (CSommeMoments: along the walk, or from the steps it recorded), so its centre
+// and ellipse are vpDot2's to the bit, and the ellipse test is vpDot2's (PasseLeTestDeForme). A
+// verdict of rejection holds for every first border of the path when its sums do not depend on the
+// order (CMomentsContour::IndependantDeLOrdre), and is then kept. A rejected dot leaves nothing
+// that later germs look at (vpDot2 compares them with the template's own contour, which is empty).
+// Only the dots found valid are recorded, by ViSP's public tracking from their first border, which
+// follows the same path and gives vpDot2's full record; the merge and order use that record.
+class CRechercheRapide
+{
+public:
+  CRechercheRapide(const vpDot2& gabarit, const vpImage<unsigned char>& I, CMemoireContours& memoire)
+    : mGabarit(gabarit), mImage(I), mGrille(gabarit), mTaille(gabarit),
+      mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire)
+  {
+  }
+
+  // The dots found, in vpDot2's order, appended to dots.
+  void Rechercher(std::list<vpDot2>& dots);
+
+private:
+  // What the search looks at of a dot already retained.
+  struct CResumeDot
+  {
+    double mU, mV, mDemiLargeur, mDemiHauteur, mDistance;
+  };
+
+  // The last first border that passed the size test, and what came of it: in the grid's order the
+  // first borders of a row never go back, so only the last one can be met again.
+  struct CEvaluationConnue
+  {
+    size_t mBord = std::numeric_limits<size_t>::max();
+    bool mValide = false;
+    std::list<vpDot2> mDot; // the valid dot until it is placed in the list
+    CResumeDot mResume{};
+  };
+
+  bool EstDansUnDotRetenu(unsigned u, unsigned v) const;
+  // vpDot2's size test of a dot against the template, on the contour's box and surface.
+  bool PasseLeTestDeTaille(const CContourBande& contour) const;
+  // vpDot2's verdict on the dot of the first border (bord, v), worked out once per first border.
+  CEvaluationConnue& Evaluer(unsigned v, unsigned bord, const CContourBande& contour, double centreU, double centreV);
+  // vpDot2's merge: a dot within 3 pixels of one met first in the list is dropped, otherwise it
+  // goes before the first farther one, or at the end; the first two make the loop jump. A dot
+  // already placed is always met again first (itself, or a nearer one within 3 pixels).
+  void Placer(CEvaluationConnue& evaluation, std::list<vpDot2>& dots, unsigned& u, unsigned bord);
+
+  const vpDot2& mGabarit;
+  const vpImage<unsigned char>& mImage;
+  CGrilleRecherche mGrille;
+  CBornesTaille mTaille;
+  CContoursBande mContours;
+  std::vector<CResumeDot> mRetenus; // parallel to the list being built
+  CEvaluationConnue mDerniere;
+  std::vector<bool> mRejetes; // per contour: its dot fails the shape test from any first border
+};

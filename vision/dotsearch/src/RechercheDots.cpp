@@ -1,0 +1,82 @@
+#include "RechercheDots.h"
+
+#include <cfloat>
+#include <cstdint>
+
+#include <visp3/core/vpDisplay.h>
+
+#include "CMemoireContours.h"
+#include "CRechercheRapide.h"
+
+// The configuration's choice, checked against the compiler that builds the search.
+static_assert(kRechercheRapide == (FLT_EVAL_METHOD == 0),
+              "the fast search repeats vpDot2's roundings only where float expressions are evaluated in float");
+
+vpDot2 GabaritRecherche(const vpDot2& reference, bool graphics)
+{
+  vpDot2 gabarit;
+  gabarit.setGraphics(graphics);
+  gabarit.setWidth(reference.getWidth());
+  gabarit.setHeight(reference.getHeight());
+  gabarit.setArea(reference.getArea());
+  gabarit.setGrayLevelMin(reference.getGrayLevelMin());
+  gabarit.setGrayLevelMax(reference.getGrayLevelMax());
+  gabarit.setGrayLevelPrecision(reference.getGrayLevelPrecision());
+  gabarit.setSizePrecision(reference.getSizePrecision());
+  gabarit.setEllipsoidShapePrecision(reference.getEllipsoidShapePrecision());
+  gabarit.setEllipsoidBadPointsPercentage(reference.getEllipsoidBadPointsPercentage());
+  gabarit.setMaxSizeSearchDistancePrecision(reference.getMaxSizeSearchDistancePrecision());
+  return gabarit;
+}
+
+namespace
+{
+void DessinerRecherche(const vpImage<unsigned char>& I, const std::list<vpDot2>& dots)
+{
+  vpDisplay::displayRectangle(I, vpRect(0, 0, I.getWidth(), I.getHeight()), vpColor::blue, false, 1);
+  for (const vpDot2& dot : dots) {
+    std::list<vpImagePoint> contour;
+    dot.getEdges(contour);
+    for (const vpImagePoint& point : contour)
+      vpDisplay::displayPoint(I, point, vpColor::red);
+  }
+}
+
+// Whether the image holds the pixels its size claims: ViSP's search would read past them, and
+// handles no empty image. (The fast search sees no pixel in such an image.)
+bool EstUneImageComplete(const vpImage<unsigned char>& I)
+{
+  return I.bitmap != nullptr && I.getSize() != 0 &&
+         static_cast<uint64_t>(I.getWidth()) * I.getHeight() == I.getSize();
+}
+
+// The follower's memory is kept per thread from one search to the next.
+thread_local CMemoireContours tMemoire;
+} // namespace
+
+std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& reference, bool graphics,
+                                                            const vpImage<unsigned char>& I)
+{
+  auto dots = std::make_unique<std::list<vpDot2>>();
+  if constexpr (kRechercheRapide) {
+    const vpDot2 gabarit = GabaritRecherche(reference, false);
+    CRechercheRapide recherche(gabarit, I, tMemoire);
+    recherche.Rechercher(*dots);
+  } else if (EstUneImageComplete(I)) {
+    dots = RechercherDotsSimilairesViSP(reference, false, I);
+  }
+  for (vpDot2& dot : *dots)
+    dot.setGraphics(graphics);
+  if (graphics && I.display != nullptr)
+    DessinerRecherche(I, *dots);
+  return dots;
+}
+
+std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilairesViSP(const vpDot2& reference, bool graphics,
+                                                                const vpImage<unsigned char>& I)
+{
+  vpDot2 gabarit = GabaritRecherche(reference, graphics);
+  auto dots = std::make_unique<std::list<vpDot2>>();
+  gabarit.searchDotsInArea(I, 0, 0, I.getWidth(), I.getHeight(), *dots);
+  return dots;
+}
