@@ -3,6 +3,9 @@
 // Values that the tests and the benchmarks share. Those the scripts use too come from
 // tests/support/constantes.env, through the build's definitions.
 
+// The images that Debian's visp-images-data ships.
+constexpr const char* kDossierImagesViSP = TALVEX_IMAGES_VISP;
+
 // The recorded dot-target footage, a printf pattern of the image number (1 to 501).
 constexpr const char* kFootage = TALVEX_FOOTAGE;
 constexpr int kImagesFootage = 501;
