@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Constantes.h"
+
 extern char** environ;
 
 CServeurX::CServeurX()
@@ -21,7 +23,7 @@ CServeurX::CServeurX()
     throw std::runtime_error("pipe failed");
   }
   const std::string fd = std::to_string(tube[1]);
-  const char* const argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+  const char* const argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", kEcranXvfb,
                               "-nolisten", "tcp", "-noreset", nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

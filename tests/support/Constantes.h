@@ -14,6 +14,9 @@ constexpr int kImagesFootage = 501;
 constexpr int kClicU = TALVEX_CLIC_U;
 constexpr int kClicV = TALVEX_CLIC_V;
 
+// The screen of the private X server.
+constexpr const char* kEcranXvfb = TALVEX_ECRAN_XVFB;
+
 // The screen position of pixel (0, 0) of the tracker's window.
 constexpr int kOrigineFenetre = TALVEX_ORIGINE_FENETRE;
 

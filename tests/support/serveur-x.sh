@@ -1,6 +1,6 @@
 # The private X server of the shell scripts, started as the C++ tests' CServeurX starts it: Xvfb on a
-# display number it picks itself, 1280x1024 in 24 bits, no TCP, no reset. Source it (with
-# tests/support/constantes.env before it, for the window origin).
+# display number it picks itself, the screen TALVEX_ECRAN_XVFB, no TCP, no reset. Source it with
+# tests/support/constantes.env before it.
 #   demarrer_serveur_x DIR   starts it (DIR: a working directory of the script), names it in
 #                            DISPLAY, its process in serveur_x_pid; fails after 30 s without it
 #   arreter_serveur_x        stops it, if it runs
@@ -9,7 +9,7 @@ serveur_x_pid=
 
 demarrer_serveur_x() {
   local i
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$TALVEX_ECRAN_XVFB" -nolisten tcp -noreset 3>"$1/display" >/dev/null 2>&1 &
   serveur_x_pid=$!
   # Xvfb writes its display number once it accepts connections.
   for i in $(seq 300); do
