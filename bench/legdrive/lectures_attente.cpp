@@ -4,7 +4,8 @@
 
 #include <apci3120sim/PiloteVirtuel.h>
 
-#include "CPuitsTube.h"
+#include "support/CCaptureSorties.h"
+#include "support/CartesVirtuelles.h"
 
 #include <cstdlib>
 #include <limits>
@@ -13,15 +14,9 @@ int main(int argc, char** argv) {
   const int executions = argc > 1 ? std::atoi(argv[1]) : 3;
   // The times of all the requests are measured: keep every one.
   apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
-  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-  apci3120sim::CNoeud noeud;
-  noeud.mNom = "0";
-  apci3120sim::AjouterNoeud(noeud);
-  std::array<std::uint32_t, 16> entrees;
-  entrees.fill(3340);
-  apci3120sim::ChoisirCodesEntree(entrees);
+  PreparerUneCarteAuxEntrees(3340);
 
-  CPuitsTube puits;
+  CCaptureSorties puits(CDestinationSorties::Tube);
   CGoughArt art;
   art.Ouvrir();
   // Out of reach: every run polls until it gives up.
@@ -34,10 +29,11 @@ int main(int argc, char** argv) {
     const std::size_t lecturesFaites = requetes.size() - premier;
     const double secondes =
         std::chrono::duration<double>(requetes.back().mInstant - requetes[premier].mInstant).count();
-    std::fprintf(puits.LireRapport(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n", execution + 1,
+    std::fprintf(puits.LireSortieOrigine(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n", execution + 1,
                  lecturesFaites, secondes, static_cast<double>(lecturesFaites - 1) / secondes);
-    std::fflush(puits.LireRapport());
+    std::fflush(puits.LireSortieOrigine());
   }
-  std::fprintf(puits.LireRapport(), "%llu report bytes through the pipe\n", puits.Arreter());
+  puits.Arreter();
+  std::fprintf(puits.LireSortieOrigine(), "%llu report bytes through the pipe\n", puits.LireOctetsLus());
   return 0;
 }

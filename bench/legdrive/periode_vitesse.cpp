@@ -4,9 +4,10 @@
 
 #include <apci3120sim/PiloteVirtuel.h>
 
-#include "CPuitsTube.h"
+#include "support/CCaptureSorties.h"
+#include "support/CartesVirtuelles.h"
+#include "support/Statistiques.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -16,15 +17,9 @@ int main(int argc, char** argv) {
   const std::size_t periodes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500;
   // The times of all the requests are measured: keep every one.
   apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
-  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-  apci3120sim::CNoeud noeud;
-  noeud.mNom = "0";
-  apci3120sim::AjouterNoeud(noeud);
-  std::array<std::uint32_t, 16> entrees;
-  entrees.fill(3340 + 42779);
-  apci3120sim::ChoisirCodesEntree(entrees);
+  PreparerUneCarteAuxEntrees(3340 + 42779);
 
-  CPuitsTube puits;
+  CCaptureSorties puits(CDestinationSorties::Tube);
   auto art = std::make_unique<CGoughArt>();
   art->Ouvrir();
   const std::size_t premier = apci3120sim::CompterRequetes();
@@ -32,9 +27,10 @@ int main(int argc, char** argv) {
   art->EnvoyerVitesseArticulaire(vitesses);
   const bool servies = apci3120sim::AttendreRequetes(premier + periodes + 1, std::chrono::minutes(10));
   art.reset();
-  const unsigned long long octets = puits.Arreter();
+  puits.Arreter();
+  const unsigned long long octets = puits.LireOctetsLus();
   if (!servies) {
-    std::fprintf(puits.LireRapport(), "the loop did not serve %zu periods\n", periodes);
+    std::fprintf(puits.LireSortieOrigine(), "the loop did not serve %zu periods\n", periodes);
     return 1;
   }
 
@@ -43,13 +39,10 @@ int main(int argc, char** argv) {
   for (std::size_t i = premier + 1; i < premier + periodes + 1; ++i) {
     milliseconds.push_back(std::chrono::duration<double, std::milli>(requetes[i].mInstant - requetes[i - 1].mInstant).count());
   }
-  std::sort(milliseconds.begin(), milliseconds.end());
-  const auto at = [&](double fraction) {
-    return milliseconds[static_cast<std::size_t>(fraction * static_cast<double>(milliseconds.size() - 1) + 0.5)];
-  };
-  std::fprintf(puits.LireRapport(),
+  std::fprintf(puits.LireSortieOrigine(),
                "velocity loop period over %zu periods (nominal 20 ms): median %.3f ms, p99 %.3f ms, "
                "min %.3f ms, max %.3f ms; %llu report bytes through the pipe\n",
-               milliseconds.size(), at(0.5), at(0.99), milliseconds.front(), milliseconds.back(), octets);
+               milliseconds.size(), CalculerQuantile(milliseconds, 0.5), CalculerQuantile(milliseconds, 0.99),
+               CalculerQuantile(milliseconds, 0), CalculerQuantile(milliseconds, 1), octets);
   return 0;
 }

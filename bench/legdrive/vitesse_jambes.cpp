@@ -9,7 +9,10 @@
 #include <apci3120sim/PiloteVirtuel.h>
 #include <legdrive/apci3120_driver.h>
 
-#include "CPuitsTube.h"
+#include "support/CCaptureSorties.h"
+#include "support/CartesVirtuelles.h"
+#include "support/JambesSimulees.h"
+#include "support/Statistiques.h"
 
 #include <algorithm>
 #include <atomic>
@@ -57,16 +60,6 @@ private:
   std::vector<pid_t> mEnfants;
 };
 
-int EnvoyerCommande(CGoughArt& art, const CCommandeArticulaire& commande) {
-  double codes[8] = {5000, 5000, 5000, 5000, 5000, 5000, 5000, 5000};
-  for (int k = 0; k < 6; ++k) codes[art.mVoiesEcriture[k]] = commande.mCodesSortie[k];
-  return art.EnvoyerTensionsCodeurs(codes);
-}
-
-double LireQuantile(const std::vector<double>& tries, double fraction) {
-  return tries[static_cast<std::size_t>(fraction * static_cast<double>(tries.size() - 1) + 0.5)];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,13 +79,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-  apci3120sim::CNoeud noeud;
-  noeud.mNom = "0";
-  apci3120sim::AjouterNoeud(noeud);
-  std::array<std::uint32_t, 16> entrees;
-  entrees.fill(3340);
-  apci3120sim::ChoisirCodesEntree(entrees);
+  PreparerUneCarteAuxEntrees(3340);
   apci3120sim::PlacerJambes(jambes);
   apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());  // every read's time is measured
 
@@ -103,7 +90,7 @@ int main(int argc, char** argv) {
   double tempsMesure = 0;
 
   CChargeMachine occupe(charge);
-  CPuitsTube puits;
+  CCaptureSorties puits(CDestinationSorties::Tube);
   auto art = std::make_unique<CGoughArt>();
   art->Ouvrir();
   const std::size_t premier = apci3120sim::CompterRequetes();
@@ -161,19 +148,19 @@ int main(int argc, char** argv) {
     periodes.push_back(std::chrono::duration<double, std::milli>(lectures[i] - lectures[i - 1]).count());
   }
   if (periodes.empty()) {
-    std::fprintf(puits.LireRapport(), "the loop ran no period\n");
+    std::fprintf(puits.LireSortieOrigine(), "the loop ran no period\n");
     return 1;
   }
   const double moyenne = std::chrono::duration<double>(lectures.back() - lectures.front()).count() /
                       static_cast<double>(periodes.size());
   std::sort(periodes.begin(), periodes.end());
 
-  std::FILE* sortie = puits.LireRapport();
+  std::FILE* sortie = puits.LireSortieOrigine();
   std::fprintf(sortie, "velocity loop on the simulated legs (lag %g s, up to %g m/s), real clock, %.1f s%s\n",
                jambes.mRetard, jambes.mVitesseMax, total, charge ? "" : ", idle machine");
   if (charge) std::fprintf(sortie, "  with %zu busy processes, one per core\n", occupe.CompterEnfants());
   std::fprintf(sortie, "  loop period over %zu periods: median %.3f ms, p99 %.3f ms, worst %.3f ms, mean %.3f ms\n",
-               periodes.size(), LireQuantile(periodes, 0.5), LireQuantile(periodes, 0.99), periodes.back(), moyenne * 1000);
+               periodes.size(), CalculerQuantile(periodes, 0.5), CalculerQuantile(periodes, 0.99), periodes.back(), moyenne * 1000);
   std::fprintf(sortie, "  leg  commanded m/s  one increment per mean period m/s  achieved m/s  achieved/commanded\n");
   for (int k = 0; k < 6; ++k) {
     const double atteint = parcouru[k] / tempsMesure;

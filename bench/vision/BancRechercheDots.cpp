@@ -30,15 +30,16 @@
 #include <visp3/io/vpImageIo.h>
 
 #include "RechercheDots.h"
+#include "support/Constantes.h"
+#include "support/Footage.h"
+#include "support/ImagesViSP.h"
+#include "support/ReferenceCliquee.h"
 
 extern char** environ;
 
 namespace
 {
-const std::string kDossier = "/usr/share/visp-images-data/ViSP-images/";
-const char* const kMotif = "mire-2/image.%04d.pgm";
-// A small dot of the target in the footage's first frame, at its own size (384x288).
-const double kClicU = 85, kClicV = 178;
+const std::string kDossier = std::string(kDossierImagesViSP) + "/";
 
 using CHorloge = std::chrono::steady_clock;
 double Millisecondes(CHorloge::time_point a, CHorloge::time_point b)
@@ -87,12 +88,7 @@ std::vector<CTaille> LireTailles(const std::string& texte)
 
 bool Lire(const std::string& nom, vpImage<unsigned char>& I)
 {
-  if (FILE* f = std::fopen((kDossier + nom).c_str(), "rb"))
-    std::fclose(f);
-  else
-    return false;
-  vpImageIo::read(I, kDossier + nom);
-  return true;
+  return LireImageSiPresente(kDossier + nom, I);
 }
 
 vpImage<unsigned char> Redimensionner(const vpImage<unsigned char>& source, const CTaille& t)
@@ -107,13 +103,7 @@ vpImage<unsigned char> Redimensionner(const vpImage<unsigned char>& source, cons
 // The reference dot as the operator sets it up, clicked at (u, v).
 vpDot2 Cliquer(const vpImage<unsigned char>& I, double u, double v)
 {
-  vpDot2 reference;
-  reference.setGraphics(true);
-  reference.setGrayLevelPrecision(0.85);
-  reference.initTracking(I, vpImagePoint(v, u), 0);
-  reference.setSizePrecision(0.65);
-  reference.setEllipsoidShapePrecision(0.8);
-  return reference;
+  return CreerReferenceCliquee(I, u, v, true);
 }
 
 // The reference of a bright disc of the given radius on a dark frame.
@@ -138,11 +128,9 @@ struct CScene
 CScene Footage(unsigned pas, const CTaille& t)
 {
   CScene s{"footage", t, {}, {}};
-  char nom[64];
   vpImage<unsigned char> source;
   for (int i = 1;; i += static_cast<int>(pas)) {
-    std::snprintf(nom, sizeof nom, kMotif, i);
-    if (!Lire(nom, source))
+    if (!LireImageSiPresente(ConstruireCheminImage(i), source))
       break;
     s.mImages.push_back(Redimensionner(source, t));
   }
@@ -413,7 +401,7 @@ int main(int argc, char** argv)
   }
 
   if (Footage(1000000, listeTailles.front()).mImages.empty()) {
-    std::fprintf(stderr, "bench_dotsearch: no footage at %s%s (package visp-images-data)\n", kDossier.c_str(), kMotif);
+    std::fprintf(stderr, "bench_dotsearch: no footage at %s (package visp-images-data)\n", kFootage);
     return 1;
   }
 

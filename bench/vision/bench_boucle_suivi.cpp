@@ -1,7 +1,6 @@
 // How fast the tracking loop runs on the dot-target footage when frames come as fast as they can
 // be read, and how long one whole-image search of similar dots takes.
 //   bench_boucle_suivi [SECONDS]   (default 5; needs Xvfb and xdotool, starts its own X server)
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,9 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <visp3/blob/vpDot2.h>
 #include <visp3/core/vpImage.h>
 #include <visp3/io/vpImageIo.h>
@@ -21,13 +17,17 @@
 #include "CCameraRelecture.h"
 #include "CVision.h"
 #include "RechercheDots.h"
-#include "support/Cliqueur.h"
-#include "support/ServeurX.h"
+#include "support/CCaptureSorties.h"
+#include "support/CCliqueur.h"
+#include "support/Constantes.h"
+#include "support/Footage.h"
+#include "support/ReferenceCliquee.h"
+#include "support/Statistiques.h"
+#include "support/CServeurX.h"
 
 namespace
 {
 using Horloge = std::chrono::steady_clock;
-const char* const kFootage = "/usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm";
 
 // Counts the grabs of the camera it wraps.
 class CCameraComptee final : public CCamera
@@ -48,42 +48,14 @@ private:
   std::atomic<int> mAcquisitions{0};
 };
 
-// Standard output to /dev/null while the object lives: the loop prints every frame.
-class CSortieMuette
-{
-public:
-  CSortieMuette() : mOrigine(dup(1))
-  {
-    std::fflush(stdout);
-    const int nul = open("/dev/null", O_WRONLY);
-    dup2(nul, 1);
-    close(nul);
-  }
-  ~CSortieMuette()
-  {
-    std::fflush(stdout);
-    dup2(mOrigine, 1);
-    close(mOrigine);
-  }
-
-private:
-  int mOrigine;
-};
-
 void MesurerRecherche()
 {
   std::vector<vpImage<unsigned char>> images;
-  char nom[256];
-  for (int k = 1; k <= 501; ++k) {
-    std::snprintf(nom, sizeof nom, kFootage, k);
+  for (int k = 1; k <= kImagesFootage; ++k) {
     images.emplace_back();
-    vpImageIo::read(images.back(), nom);
+    vpImageIo::read(images.back(), ConstruireCheminImage(k));
   }
-  vpDot2 reference;
-  reference.setGrayLevelPrecision(0.85);
-  reference.initTracking(images.front(), vpImagePoint(178, 85), 0);
-  reference.setSizePrecision(0.65);
-  reference.setEllipsoidShapePrecision(0.8);
+  const vpDot2 reference = CreerReferenceCliquee(images.front(), kClicU, kClicV, false);
 
   std::vector<double> durees;
   size_t dots = 0;
@@ -92,15 +64,15 @@ void MesurerRecherche()
     dots += RechercherDotsSimilaires(reference, false, image)->size();
     durees.push_back(std::chrono::duration<double, std::milli>(Horloge::now() - debut).count());
   }
-  std::sort(durees.begin(), durees.end());
   double somme = 0;
   for (double d : durees) {
     somme += d;
   }
   std::fprintf(stderr,
-               "whole-image search (384x288, no overlays), all 501 frames: median %.2f ms, mean %.2f ms, "
+               "whole-image search (384x288, no overlays), all %zu frames: median %.2f ms, mean %.2f ms, "
                "min %.2f ms, max %.2f ms, %.2f dots per frame\n",
-               durees[durees.size() / 2], somme / durees.size(), durees.front(), durees.back(),
+               images.size(), CalculerQuantile(durees, 0.5), somme / durees.size(), CalculerQuantile(durees, 0),
+               CalculerQuantile(durees, 1),
                static_cast<double>(dots) / images.size());
 }
 
@@ -112,16 +84,20 @@ void MesurerBoucle(double secondes)
   CVision vision(std::move(camera));
   double imagesParSeconde = 0;
   {
-    CSortieMuette muette;
-    if (vision.InitCamera() != 0) {
-      std::fprintf(stderr, "the camera did not start\n");
+    // The loop prints every frame: its output is kept aside, its errors shown once it ends.
+    CCaptureSorties capture;
+    const auto echouer = [&capture](const char* raison) {
+      capture.Arreter();
+      std::fprintf(stderr, "%s%s\n", capture.LireErreurs().c_str(), raison);
       std::exit(1);
+    };
+    if (vision.InitCamera() != 0) {
+      echouer("the camera did not start");
     }
     {
-      CCliqueur cliqueur(85, 178);
+      CCliqueur cliqueur(kClicU, kClicV);
       if (vision.LancerSuivi() != 0) {
-        std::fprintf(stderr, "tracking did not start\n");
-        std::exit(1);
+        echouer("tracking did not start");
       }
     }
     const int avant = compteur->Acquisitions();
@@ -131,6 +107,8 @@ void MesurerBoucle(double secondes)
     const double duree = std::chrono::duration<double>(Horloge::now() - debut).count();
     vision.ArreterSuivi();
     imagesParSeconde = (apres - avant) / duree;
+    capture.Arreter();
+    std::fprintf(stderr, "%s", capture.LireErreurs().c_str());
   }
   std::fprintf(stderr, "tracking loop on the footage, unpaced, over %.1f s: %.1f frames per second\n", secondes,
                imagesParSeconde);

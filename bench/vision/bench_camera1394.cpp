@@ -3,7 +3,6 @@
 // published list (from its frame's arrival in the DMA ring to the loop's line for it, which it
 // writes right after publishing), median and 99th percentile.
 //   bench_camera1394 TALVEX LIBDC1394SIM   (needs Xvfb and xdotool, starts its own X server)
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,71 +12,48 @@
 
 #include <unistd.h>
 
-#include "support/Cliqueur.h"
-#include "support/Processus.h"
-#include "support/RapportCamera.h"
-#include "support/ServeurX.h"
+#include "support/CCliqueur.h"
+#include "support/Constantes.h"
+#include "support/Footage.h"
+#include "support/CDossierTemporaire.h"
+#include "support/CProcessus.h"
+#include "support/CRapportCamera.h"
+#include "support/CServeurX.h"
+#include "support/Statistiques.h"
 
 namespace
 {
 using namespace std::chrono_literals;
 // The first frames after the click waited in the ring while the operator clicked: left out.
 constexpr size_t kTramesEnAttente = 5;
-const char* const kFootage = "/usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm";
 
 double Maintenant()
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double Quantile(std::vector<double> v, double q)
-{
-  if (v.empty()) {
-    return NAN;
-  }
-  std::sort(v.begin(), v.end());
-  return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
-}
-
-// The footage's first image, looped: a still scene, so that the dot clicked is where the click
-// goes however many frames passed before (at 30 frames per second and more, the start of the
-// capture already lets one go by) and however long the click takes.
-std::string FootageFixe(const std::string& dossier)
-{
-  char source[4096];
-  std::snprintf(source, sizeof source, kFootage, 1);
-  const std::string cible = dossier + "/image.0001.pgm";
-  if (symlink(source, cible.c_str()) != 0) {
-    std::perror(cible.c_str());
-  }
-  return dossier + "/image.%04d.pgm";
-}
-
 void Mesurer(const std::string& talvex, const std::string& prechargement, double cadence)
 {
   CDossierTemporaire dossier;
-  const std::string rapport = dossier.Chemin() + "/report";
+  const std::string rapport = dossier.LireChemin() + "/report";
+  // The footage's first image, looped: a still scene, so that the dot clicked is where the click
+  // goes however many frames passed before (at 30 frames per second and more, the start of the
+  // capture already lets one go by) and however long the click takes.
   CProcessus programme({talvex}, {"LD_PRELOAD=" + prechargement, "DC1394SIM_REPORT=" + rapport,
                                   "DC1394SIM_PACE=" + std::to_string(cadence), "DC1394SIM_FOOTAGE_END=loop",
-                                  "DC1394SIM_FOOTAGE=" + FootageFixe(dossier.Chemin())});
-  if (!programme.AttendreSortie("Please click", 60s)) {
+                                  "DC1394SIM_FOOTAGE=" + LierDebutFootage(dossier.LireChemin(), 1)});
+  if (!programme.AttendreSortie(kInvite, 60s)) {
     std::fprintf(stderr, "bench_camera1394: talvex did not start\n");
     return;
   }
-  {
-    CCliqueur cliqueur(85, 178);
-    const double limite = Maintenant() + 60;
-    while (programme.Erreurs().find("ok ? ... ") == std::string::npos && Maintenant() < limite) {
-      std::this_thread::sleep_for(1ms);
-    }
-  }
+  CliquerJusquAuSuivi(programme, kClicU, kClicV, 60s, 1ms);
   // Each loop line is timed as it appears in the output, read every tenth of a millisecond.
   std::vector<double> publications;
   size_t position = 0;
   std::string reste;
   for (bool fin = false; !fin;) {
     fin = programme.Termine();
-    reste += programme.SortieDepuis(position);
+    reste += programme.LireSortieDepuis(position);
     const double t = Maintenant();
     for (size_t p; (p = reste.find('\n')) != std::string::npos; reste.erase(0, p + 1)) {
       if (reste.substr(0, p).find(" dots are detected") != std::string::npos) {
@@ -99,8 +75,8 @@ void Mesurer(const std::string& talvex, const std::string& prechargement, double
   }
   const double traitees = publications.size() > kTramesEnAttente ? publications.size() - kTramesEnAttente : 0;
   std::printf("| %5.1f | %6.0f | %6.0f | %6.1f %% | %7.1f | %7.1f | %s\n", cadence, envoyees, traitees,
-              envoyees > 0 ? 100 * (envoyees - traitees) / envoyees : 0.0, Quantile(ages, 0.5),
-              Quantile(ages, 0.99), camera.abus.empty() ? "" : "misuse reported");
+              envoyees > 0 ? 100 * (envoyees - traitees) / envoyees : 0.0, CalculerQuantile(ages, 0.5),
+              CalculerQuantile(ages, 0.99), camera.abus.empty() ? "" : "misuse reported");
   std::fflush(stdout);
 }
 } // namespace

@@ -91,15 +91,3 @@ private:
 
   vpImage<unsigned char> mImage;
 };
-
-// The reference dot as the tracker sets it up when the operator clicks at (u, v).
-inline vpDot2 ReferenceCliquee(const vpImage<unsigned char>& I, double u, double v)
-{
-  vpDot2 reference;
-  reference.setGraphics(true);
-  reference.setGrayLevelPrecision(0.85);
-  reference.initTracking(I, vpImagePoint(v, u), 0);
-  reference.setSizePrecision(0.65);
-  reference.setEllipsoidShapePrecision(0.8);
-  return reference;
-}

@@ -8,7 +8,8 @@
 
 #include "CScene.h"
 #include "RechercheDots.h"
-#include "support/ServeurX.h"
+#include "support/ReferenceCliquee.h"
+#include "support/CServeurX.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ TEST(RechercherDotsSimilaires, DessineSesTracesQuandLesGraphiquesSontActifs)
 {
   const CServeurX serveur;
   vpImage<unsigned char> I = CScene(240, 180, kFond).Disque(60, 60, 8, kClair).Disque(170, 110, 8, kClair).Image();
-  const vpDot2 reference = ReferenceCliquee(I, 60, 60);
+  const vpDot2 reference = CreerReferenceCliquee(I, 60, 60, true);
 
   std::unique_ptr<std::list<vpDot2>> dots;
   const vpImage<vpRGBa> avec = Fenetre(I, reference, true, dots);

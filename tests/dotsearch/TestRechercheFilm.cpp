@@ -14,13 +14,13 @@
 #include "ComparaisonDots.h"
 #include "CScene.h"
 #include "RechercheDots.h"
+#include "support/ReferenceCliquee.h"
+#include "support/Constantes.h"
+#include "support/Footage.h"
+#include "support/ImagesViSP.h"
 
 namespace
 {
-const char* const kMotif = "/usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm";
-// A small dot of the target in the first frame, at the footage's own size (384x288).
-const double kClicU = 85, kClicV = 178;
-
 unsigned gLargeur = 384, gHauteur = 288;
 
 // Under AddressSanitizer, ViSP's own search (the reference) runs about five times slower: that
@@ -33,14 +33,9 @@ const int kPas = 1;
 
 bool LireImage(int numero, vpImage<unsigned char>& I)
 {
-  char nom[256];
-  std::snprintf(nom, sizeof nom, kMotif, numero);
-  if (FILE* f = std::fopen(nom, "rb"))
-    std::fclose(f);
-  else
-    return false;
   vpImage<unsigned char> source;
-  vpImageIo::read(source, nom);
+  if (!LireImageSiPresente(ConstruireCheminImage(numero), source))
+    return false;
   if (source.getWidth() == gLargeur && source.getHeight() == gHauteur)
     I = source;
   else
@@ -51,9 +46,9 @@ bool LireImage(int numero, vpImage<unsigned char>& I)
 TEST(RechercheSurFilm, ChaqueImageDonneLaListeDeViSP)
 {
   vpImage<unsigned char> I;
-  ASSERT_TRUE(LireImage(1, I)) << "no footage at " << kMotif << " (package visp-images-data)";
+  ASSERT_TRUE(LireImage(1, I)) << "no footage at " << kFootage << " (package visp-images-data)";
   const double echelle = gLargeur / 384.0;
-  const vpDot2 reference = ReferenceCliquee(I, kClicU * echelle, kClicV * echelle);
+  const vpDot2 reference = CreerReferenceCliquee(I, kClicU * echelle, kClicV * echelle, true);
 
   int images = 0;
   size_t dots = 0;

@@ -9,13 +9,14 @@
 #include "ComparaisonDots.h"
 #include "CScene.h"
 #include "RechercheDots.h"
+#include "support/ReferenceCliquee.h"
 
 namespace
 {
 TEST(RechercherDotsSimilaires, DesFilsQuiCherchentEnMemeTemps)
 {
   const unsigned char fond = 30, clair = 230;
-  const vpDot2 reference = ReferenceCliquee(CScene(80, 80, fond).Disque(40, 40, 7, clair).Image(), 40, 40);
+  const vpDot2 reference = CreerReferenceCliquee(CScene(80, 80, fond).Disque(40, 40, 7, clair).Image(), 40, 40, true);
   std::vector<CScene> scenes;
   for (int k = 0; k < 4; ++k) {
     CScene s(200 + 40 * k, 150 + 30 * k, fond);

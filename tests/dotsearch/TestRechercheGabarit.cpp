@@ -8,6 +8,8 @@
 #include "ComparaisonDots.h"
 #include "CScene.h"
 #include "RechercheDots.h"
+#include "support/ImagesIndexables.h"
+#include "support/ReferenceCliquee.h"
 
 namespace
 {
@@ -16,7 +18,7 @@ const unsigned char kFond = 30, kClair = 230;
 TEST(GabaritRecherche, PorteCeQueLaRechercheCompare)
 {
   const CScene s = CScene(120, 120, kFond).Ellipse(60, 60, 11, 7, 0.3, kClair);
-  vpDot2 reference = ReferenceCliquee(s.Image(), 60, 60);
+  vpDot2 reference = CreerReferenceCliquee(s.Image(), 60, 60, true);
   reference.setEllipsoidBadPointsPercentage(0.25);
   reference.setMaxSizeSearchDistancePrecision(0.5);
   reference.setGrayLevelPrecision(0.7);
@@ -46,7 +48,7 @@ TEST(RechercherDotsSimilaires, GardeLeDotCliqueDansSaPropreImage)
                      .Rectangle(40, 40, 160, 160, kClair)
                      .Rectangle(44, 44, 156, 156, kFond)
                      .Disque(100, 100, 8, kClair);
-  const vpDot2 reference = ReferenceCliquee(s.Image(), 100, 100);
+  const vpDot2 reference = CreerReferenceCliquee(s.Image(), 100, 100, true);
 
   vpDot2 surLaReference = reference;
   std::list<vpDot2> perdus;
@@ -65,7 +67,7 @@ TEST(RechercherDotsSimilaires, GardeLeDotCliqueDansSaPropreImage)
 // an empty frame, which ViSP's search does not handle, gives no dot.
 TEST(RechercherDotsSimilaires, ImagesMinuscules)
 {
-  vpDot2 reference = ReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 8, kClair).Image(), 30, 30);
+  vpDot2 reference = CreerReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 8, kClair).Image(), 30, 30, true);
   reference.setSizePrecision(0);
   reference.setEllipsoidShapePrecision(0);
   for (unsigned largeur = 1; largeur <= 4; ++largeur)
@@ -82,7 +84,7 @@ TEST(RechercherDotsSimilaires, ImagesMinuscules)
 // pixel count in another shape, too thin for the grid): each gives ViSP's list.
 TEST(RechercherDotsSimilaires, ImagesDeTaillesChangeantes)
 {
-  const vpDot2 reference = ReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30);
+  const vpDot2 reference = CreerReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30, true);
   const unsigned tailles[][2] = {{320, 240}, {640, 480}, {160, 120}, {240, 320}, {480, 160}, {2, 2},
                                  {1, 300},   {300, 1},   {97, 203},  {320, 240}, {641, 479}, {33, 33}};
   for (const auto& t : tailles) {
@@ -101,12 +103,9 @@ TEST(RechercherDotsSimilaires, ImagesDeTaillesChangeantes)
 // claims pixels that are not there: the search reads none of them and finds no dot.
 TEST(RechercherDotsSimilaires, ImageDontLaTailleDepasseSesPixels)
 {
-#if defined(TALVEX_TEST_UBSAN)
-  if (sizeof(void*) < sizeof(uint64_t))
-    GTEST_SKIP() << "vpImage's own row pointers overflow a 32-bit address space for such an image, "
-                    "which the undefined-behaviour sanitizer stops";
-#endif
-  const vpDot2 reference = ReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30);
+  if (!EstIndexableParViSP(65536, 65537))
+    GTEST_SKIP() << kImageNonIndexable;
+  const vpDot2 reference = CreerReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30, true);
   const vpImage<unsigned char> I(65536, 65537, kClair);
   ASSERT_NE(static_cast<uint64_t>(I.getWidth()) * I.getHeight(), I.getSize());
   EXPECT_TRUE(RechercherDotsSimilaires(reference, true, I)->empty());

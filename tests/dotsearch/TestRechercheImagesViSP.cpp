@@ -15,10 +15,13 @@
 #include "ComparaisonDots.h"
 #include "CScene.h"
 #include "RechercheDots.h"
+#include "support/Constantes.h"
+#include "support/ImagesViSP.h"
+#include "support/ReferenceCliquee.h"
 
 namespace
 {
-const std::string kDossier = "/usr/share/visp-images-data/ViSP-images/";
+const std::string kDossier = std::string(kDossierImagesViSP) + "/";
 
 struct CClic
 {
@@ -44,12 +47,7 @@ const std::vector<const char*> kImages = {
 
 bool Lire(const std::string& nom, vpImage<unsigned char>& I)
 {
-  if (FILE* f = std::fopen((kDossier + nom).c_str(), "rb"))
-    std::fclose(f);
-  else
-    return false;
-  vpImageIo::read(I, kDossier + nom);
-  return true;
+  return LireImageSiPresente(kDossier + nom, I);
 }
 
 std::string Nom(const char* image, size_t index)
@@ -66,7 +64,7 @@ bool Comparer(const vpImage<unsigned char>& I, double u, double v)
 {
   vpDot2 reference;
   try {
-    reference = ReferenceCliquee(I, u, v);
+    reference = CreerReferenceCliquee(I, u, v, true);
   } catch (const vpException&) {
     return false;
   }

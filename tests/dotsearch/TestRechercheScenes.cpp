@@ -10,6 +10,7 @@
 #include "ComparaisonDots.h"
 #include "CScene.h"
 #include "RechercheDots.h"
+#include "support/ReferenceCliquee.h"
 
 namespace
 {
@@ -136,7 +137,7 @@ struct CCasReference
 vpDot2 ReferenceDisque(double rayon)
 {
   const CScene s = CScene(120, 120, kFond).Disque(60, 60, rayon, kClair);
-  return ReferenceCliquee(s.Image(), 60, 60);
+  return CreerReferenceCliquee(s.Image(), 60, 60, true);
 }
 
 const std::vector<CCasReference>& References()

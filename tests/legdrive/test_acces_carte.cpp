@@ -2,8 +2,13 @@
 #include <legdrive/CGoughArt.h>
 #include <legdrive/apci3120_driver.h>
 
+#include "support/Constantes.h"
 #include "support/CCaptureSorties.h"
+#include "support/CartesVirtuelles.h"
+#include "support/Fichiers.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/CTestUneCarteOuverte.h"
+#include "support/Textes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,16 +23,7 @@ namespace {
 
 using apci3120sim::CReponse;
 
-class AccesCarte : public CTestCarteVirtuelle {
-protected:
-  void SetUp() override {
-    CTestCarteVirtuelle::SetUp();
-    PreparerUneCarte();
-    CCaptureSorties silence;
-    mArt.Ouvrir();
-  }
-  CGoughArt mArt;
-};
+using AccesCarte = CTestUneCarteOuverte;
 
 // The block words a read request is sent with.
 std::vector<std::uint32_t> LireBlocEnvoye() {
@@ -110,10 +106,9 @@ TEST_F(AccesCarte, LectureSignaleChaqueVoieEtTransmetLaVoieCapteurDeChaqueJambe)
   EXPECT_EQ(resultat, 0);
   std::string attendu;
   for (int j = 0; j < 16; ++j) attendu += "Channel " + std::to_string(j) + " = " + std::to_string(1000 + j) + "\n";
-  const int voies[6] = {1, 4, 5, 12, 14, 9};
   for (int k = 0; k < 6; ++k) {
-    attendu += "Lecture " + std::to_string(k) + " = " + std::to_string(1000 + voies[k]) + "\n";
-    EXPECT_EQ(codes[k], 1000 + voies[k]) << "leg " << k;
+    attendu += "Lecture " + std::to_string(k) + " = " + std::to_string(1000 + kVoiesLecture[k]) + "\n";
+    EXPECT_EQ(codes[k], 1000 + kVoiesLecture[k]) << "leg " << k;
   }
   EXPECT_EQ(capture.LireSortie(), attendu);
   EXPECT_EQ(capture.LireErreurs(), "");
@@ -301,7 +296,7 @@ TEST_F(VieDesCartes, SeulCeQuiEstEncoreLaCarteEstFerme) {
     EXPECT_NE(fcntl(carte, F_GETFD), -1) << "the program's file is still open";
     ASSERT_GE(std::fputs("still mine", fichier), 0);
     EXPECT_EQ(std::fflush(fichier), 0);
-    EXPECT_EQ(LireTout(carte), "still mine");
+    EXPECT_EQ(LireDescripteur(carte), "still mine");
     std::fclose(fichier);
   }
 }

@@ -7,7 +7,9 @@
 #include "support/CCaptureSorties.h"
 #include "support/ArithmetiqueExacte.h"
 #include "support/CodeSortieJambe.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/CTestUneCarteOuverte.h"
 
 #include <cmath>
 #include <cstdio>
@@ -90,16 +92,7 @@ TEST(CodeSortie, BalayageDeLaCourseEgaleLaReferenceExacte) {
   EXPECT_EQ(desaccords, 0);
 }
 
-class Arithmetique : public CTestCarteVirtuelle {
-protected:
-  void SetUp() override {
-    CTestCarteVirtuelle::SetUp();
-    PreparerUneCarte();
-    CCaptureSorties silence;
-    mArt.Ouvrir();
-  }
-  CGoughArt mArt;
-};
+using Arithmetique = CTestUneCarteOuverte;
 
 // Sensor codes on both sides of the default offset: (code - 3340) / 427786, one rounding.
 TEST_F(Arithmetique, PositionsSontLeQuotientDoubleDeChaqueCodeCapteur) {

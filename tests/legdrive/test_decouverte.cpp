@@ -2,9 +2,12 @@
 #include <legdrive/CGoughArt.h>
 #include <legdrive/apci3120_cards.h>
 
+#include "support/Constantes.h"
 #include "support/CCaptureSorties.h"
 #include "support/ProcessusEnfant.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -54,11 +57,9 @@ TEST_P(DispositionDecouverte, OuvreLeNoeudSousSaFormeDeChemin) {
   EXPECT_EQ(apci3120sim::LireOuvertures()[0].mDrapeaux, O_RDWR);
   EXPECT_EQ(art.mCartes.Taille(), 1);
   EXPECT_EQ(art.mCartes.Descripteur(0), TrouverDescripteurOuvert(GetParam().mChemin));
-  const int lecture[6] = {1, 4, 5, 12, 14, 9};
-  const int ecriture[6] = {0, 5, 4, 3, 2, 1};
   for (int jambe = 0; jambe < 6; ++jambe) {
-    EXPECT_EQ(art.mVoiesLecture[jambe], lecture[jambe]);
-    EXPECT_EQ(art.mVoiesEcriture[jambe], ecriture[jambe]);
+    EXPECT_EQ(art.mVoiesLecture[jambe], kVoiesLecture[jambe]);
+    EXPECT_EQ(art.mVoiesEcriture[jambe], kVoiesEcriture[jambe]);
   }
 }
 
@@ -75,14 +76,12 @@ TEST_F(Decouverte, OuvreLesEntreesDansLOrdreAlphasortDansLaPlaceDeLeurMineur) {
   for (int i = 0; i < 5; ++i) apci3120sim::AjouterNoeud(DecrireCarte(noms[i], mineurs[i]));
 
   int* table = nullptr;
-  CCaptureSorties capture;
-  const int nombre = apci3120_find_cards(&table);
-  capture.Arreter();
+  const auto recherche = AppelerEnCapturant([&] { return apci3120_find_cards(&table); });
   CTableCartes cartes;
-  cartes.Adopter(table, nombre);
+  cartes.Adopter(table, recherche.resultat);
 
-  EXPECT_EQ(nombre, 5);
-  EXPECT_EQ(capture.LireSortie(),
+  EXPECT_EQ(recherche.resultat, 5);
+  EXPECT_EQ(recherche.sortie,
             "/dev/apci3120/.hidden, major:240 minor:1 \n"
             "/dev/apci3120/10, major:240 minor:0 \n"
             "/dev/apci3120/2, major:240 minor:2 \n"
@@ -125,18 +124,16 @@ TEST_F(Decouverte, NoeudDontLeMineurNAPasDePlaceEstEcarteEtUnNoeudUlterieurDuMem
   apci3120sim::AjouterNoeud(DecrireCarte("2", 0));  // minor 0 again
 
   int* table = nullptr;
-  CCaptureSorties capture;
-  const int nombre = apci3120_find_cards(&table);
-  capture.Arreter();
+  const auto recherche = AppelerEnCapturant([&] { return apci3120_find_cards(&table); });
   CTableCartes cartes;
-  cartes.Adopter(table, nombre);
+  cartes.Adopter(table, recherche.resultat);
 
-  EXPECT_EQ(nombre, 3);
-  EXPECT_EQ(capture.LireSortie(),
+  EXPECT_EQ(recherche.resultat, 3);
+  EXPECT_EQ(recherche.sortie,
             "/dev/apci3120/0, major:240 minor:0 \n"
             "/dev/apci3120/1, major:240 minor:7 \n"
             "/dev/apci3120/2, major:240 minor:0 \n");
-  EXPECT_EQ(capture.LireErreurs(),
+  EXPECT_EQ(recherche.erreurs,
             "/dev/apci3120/1: minor 7 does not fit a table of 3 cards, node ignored\n");
   EXPECT_EQ(cartes.Descripteur(0), TrouverDescripteurOuvert("/dev/apci3120/2"));
   EXPECT_EQ(cartes.Descripteur(1), -1);

@@ -3,6 +3,7 @@
 #include <legdrive/CGoughArt.h>
 
 #include "support/CCaptureSorties.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
 
 #include <atomic>

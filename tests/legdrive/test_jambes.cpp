@@ -5,7 +5,9 @@
 #include "support/CCaptureSorties.h"
 #include "support/JambesSimulees.h"
 #include "support/CHorlogeManuelle.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <cerrno>
 #include <cmath>
@@ -153,14 +155,7 @@ TEST_F(BoucleFermee, JambesSArretentAuxButeesQueLeTestDeButeeSignale) {
 }
 
 TEST_F(BoucleFermee, DefautDeLectureEnPleinMouvementArreteLAttenteEtLeMouvementContinue) {
-  struct CCas {
-    int mErreur;
-    const char* mRapport;
-  } cas[] = {
-      {EIO, "ioctl: Input/output error\n"},
-      {EBUSY, "ioctl: Device or resource busy\n"},
-  };
-  for (const CCas& c : cas) {
+  for (const CDefautLecture& c : kDefautsLecture) {
     SCOPED_TRACE(c.mRapport);
     OuvrirAvecJambes(ReglerJambesVirtuelles(kPas));
     const double cibles[6] = {0.12, 0.12, 0.12, 0.02, 0.02, 0.02};

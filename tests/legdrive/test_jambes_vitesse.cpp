@@ -6,7 +6,10 @@
 
 #include "support/CCaptureSorties.h"
 #include "support/JambesSimulees.h"
+#include "support/CartesVirtuelles.h"
+#include "support/CodeSortieJambe.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,12 +37,6 @@ bool ServirDavantage(std::size_t davantage) {
   return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + davantage, kBorne);
 }
 
-// The output code that a target gets with the default parameters.
-float CalculerCodeParDefaut(double cible) {
-  const double code = std::trunc(cible * CGoughParamArt().mGainSortie + 4510);
-  return static_cast<float>(std::min(std::max(code, 4510.0), 12000.0));
-}
-
 // Sends each new position command of the drive to the card, from its own thread, and checks that
 // each copy it takes holds the codes of its own targets.
 class CRelais {
@@ -58,7 +55,7 @@ private:
       const CCommandeArticulaire commande = mArt.CopierCommande();
       if (!std::equal(envoyes, envoyes + 6, commande.mCodesSortie) && !std::isnan(commande.mPositionsCibles[0])) {
         for (int k = 0; k < 6; ++k) {
-          if (commande.mCodesSortie[k] != CalculerCodeParDefaut(commande.mPositionsCibles[k])) ++mDesaccords;
+          if (commande.mCodesSortie[k] != static_cast<float>(CalculerCodeJambeParDefaut(commande.mPositionsCibles[k]))) ++mDesaccords;
         }
         std::copy(commande.mCodesSortie, commande.mCodesSortie + 6, envoyes);
         EnvoyerCommande(mArt);
@@ -139,14 +136,7 @@ TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBouc
 }
 
 TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaquePeriodeEtLeMouvementReprend) {
-  struct CCas {
-    int mErreur;
-    const char* mRapport;
-  } cas[] = {
-      {EIO, "ioctl: Input/output error\n"},
-      {EBUSY, "ioctl: Device or resource busy\n"},
-  };
-  for (const CCas& c : cas) {
+  for (const CDefautLecture& c : kDefautsLecture) {
     SCOPED_TRACE(c.mRapport);
     apci3120sim::Reinitialiser();
     OuvrirAvecJambes(ReglerJambesVirtuelles(kPasDeTemps));

@@ -1,4 +1,5 @@
 // The virtual driver's boundary: what reaches it and what goes on to the C library.
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
 
 #include <legdrive/apci3120_driver.h>

@@ -1,11 +1,14 @@
 // Leg positions, the limit test, position commands and the end-of-motion wait.
 #include <legdrive/CGoughArt.h>
 
+#include "support/Constantes.h"
 #include "support/CCaptureSorties.h"
 #include "support/ArithmetiqueExacte.h"
 #include "support/CHorlogeManuelle.h"
 #include "support/CodeSortieJambe.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <cerrno>
 #include <cmath>
@@ -18,8 +21,6 @@ using apci3120sim::CReponse;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const int kVoieJambe[6] = {1, 4, 5, 12, 14, 9};
-
 // The same code on every input channel.
 std::array<std::uint32_t, 16> RemplirUniformement(std::uint32_t code) {
   std::array<std::uint32_t, 16> codes;
@@ -30,7 +31,7 @@ std::array<std::uint32_t, 16> RemplirUniformement(std::uint32_t code) {
 // Input codes that give leg k the code legCodes[k].
 std::array<std::uint32_t, 16> PlacerCodesJambes(const std::array<std::int32_t, 6>& codesJambes) {
   std::array<std::uint32_t, 16> codes{};
-  for (int k = 0; k < 6; ++k) codes[kVoieJambe[k]] = static_cast<std::uint32_t>(codesJambes[k]);
+  for (int k = 0; k < 6; ++k) codes[kVoiesLecture[k]] = static_cast<std::uint32_t>(codesJambes[k]);
   return codes;
 }
 

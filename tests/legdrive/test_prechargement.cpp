@@ -1,4 +1,5 @@
 // An unmodified program that uses the leg drive, run under the preloaded virtual driver.
+#include "support/Constantes.h"
 #include "support/ProcessusEnfant.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,8 @@ void PrintTo(const CCasPrechargement& c, std::ostream* os) { *os << c.mNom; }
 std::string DecrireVoies(const std::vector<int>& codes) {
   std::string texte;
   for (int j = 0; j < 16; ++j) texte += "Channel " + std::to_string(j) + " = " + std::to_string(codes[j]) + "\n";
-  const int jambes[6] = {1, 4, 5, 12, 14, 9};
-  for (int k = 0; k < 6; ++k) texte += "Lecture " + std::to_string(k) + " = " + std::to_string(codes[jambes[k]]) + "\n";
-  for (int k = 0; k < 6; ++k) texte += "leg " + std::to_string(k) + ": sensor code " + std::to_string(codes[jambes[k]]) + "\n";
+  for (int k = 0; k < 6; ++k) texte += "Lecture " + std::to_string(k) + " = " + std::to_string(codes[kVoiesLecture[k]]) + "\n";
+  for (int k = 0; k < 6; ++k) texte += "leg " + std::to_string(k) + ": sensor code " + std::to_string(codes[kVoiesLecture[k]]) + "\n";
   return texte;
 }
 

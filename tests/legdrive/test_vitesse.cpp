@@ -1,10 +1,13 @@
 // The joint velocity loop, on its own thread, against the virtual driver.
 #include <legdrive/CGoughArt.h>
 
+#include "support/Constantes.h"
 #include "support/CCaptureSorties.h"
 #include "support/CHorlogeManuelle.h"
 #include "support/CodeSortieJambe.h"
+#include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
+#include "support/Textes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,17 +23,15 @@ constexpr std::chrono::seconds kBorne(60);
 // Only where nothing must happen.
 constexpr std::chrono::milliseconds kQuiet(200);
 
-const int kVoieJambe[6] = {1, 4, 5, 12, 14, 9};
-
 // Leg k at about (k + 1) x 5 cm, or further out by `shift` codes.
 std::array<std::uint32_t, 16> Inputs(std::uint32_t decalage) {
   std::array<std::uint32_t, 16> codes{};
-  for (int k = 0; k < 6; ++k) codes[kVoieJambe[k]] = 3340 + 21389 * (k + 1) + decalage;
+  for (int k = 0; k < 6; ++k) codes[kVoiesLecture[k]] = 3340 + 21389 * (k + 1) + decalage;
   return codes;
 }
 
 double Position(const std::array<std::uint32_t, 16>& entrees, int jambe) {
-  return (static_cast<double>(entrees[kVoieJambe[jambe]]) - 3340) / 427786.0;
+  return (static_cast<double>(entrees[kVoiesLecture[jambe]]) - 3340) / 427786.0;
 }
 
 std::size_t Compter(const std::vector<std::string>& lignes, const std::string& ligne) {
@@ -175,7 +176,7 @@ TEST_F(BoucleVitesseTest, RedemarrageApresUnArretLanceUneSeuleNouvelleBoucle) {
   const bool servies = ServirDavantage(2);
   mArt->ArreterVitesseArticulaire();
   const bool arret = mArt->mArretVitesse;
-  // LireQuantile once, while the stopped loop may still be in its last period.
+  // At once, while the stopped loop may still be in its last period.
   mArt->EnvoyerVitesseArticulaire(vitesses);
   const bool redemarre = !mArt->mArretVitesse;
   const bool serviesDeNouveau = ServirDavantage(2);

@@ -14,9 +14,11 @@
 
 #include "CCameraRelecture.h"
 #include "MotifSequence.h"
-#include "support/CaptureSorties.h"
-#include "support/Images.h"
-#include "support/Processus.h"
+#include "support/Constantes.h"
+#include "support/Footage.h"
+#include "support/CCaptureSorties.h"
+#include "support/ImagesSynthetiques.h"
+#include "support/CDossierTemporaire.h"
 
 namespace
 {
@@ -37,9 +39,9 @@ protected:
   {
     for (int i = 0; i < 3; ++i) {
       vpImage<unsigned char> image(4, 6, static_cast<unsigned char>(10 * (i + 1)));
-      vpImageIo::write(image, Fichier(mDossier.Chemin(), 7 + i));
+      vpImageIo::write(image, Fichier(mDossier.LireChemin(), 7 + i));
     }
-    mMotif = mDossier.Chemin() + "/image.%04d.pgm";
+    mMotif = mDossier.LireChemin() + "/image.%04d.pgm";
   }
 
   CDossierTemporaire mDossier;
@@ -79,7 +81,7 @@ TEST_F(Sequence, StartsAgainAtItsEndWhenItLoops)
 TEST(CameraRelecture, DeliversTheFramesOfAVideoFileAndLoopsOverIt)
 {
   CDossierTemporaire dossier;
-  const std::string film = dossier.Chemin() + "/film.avi";
+  const std::string film = dossier.LireChemin() + "/film.avi";
   {
     vpVideoWriter ecrivain;
     ecrivain.setCodec(cv::VideoWriter::fourcc('M', 'J', 'P', 'G'));
@@ -113,13 +115,13 @@ TEST(CameraRelecture, DeliversTheFramesOfAVideoFileAndLoopsOverIt)
 
 TEST(CameraRelecture, ReadsTheDotTargetFootage)
 {
-  CCameraRelecture camera(TALVEX_FOOTAGE, kRapide, false);
+  CCameraRelecture camera(kFootage, kRapide, false);
   vpImage<unsigned char> I;
   camera.Ouvrir(I);
   EXPECT_EQ(I.getWidth(), 384u);
   EXPECT_EQ(I.getHeight(), 288u);
   vpImage<unsigned char> premiere;
-  vpImageIo::read(premiere, "/usr/share/visp-images-data/ViSP-images/mire-2/image.0001.pgm");
+  vpImageIo::read(premiere, ConstruireCheminImage(1));
   camera.Acquerir(I);
   EXPECT_TRUE(I == premiere);
 }
@@ -144,9 +146,9 @@ TEST_P(FootageIllisible, IsRefusedWithAClearReason)
 {
   CDossierTemporaire dossier;
   for (const char* nom : {"texte.pgm", "texte.0001.pgm", "texte.avi"}) {
-    std::ofstream(dossier.Chemin() + "/" + nom) << "not an image\n";
+    std::ofstream(dossier.LireChemin() + "/" + nom) << "not an image\n";
   }
-  const std::string motif = dossier.Chemin() + "/" + GetParam().motif;
+  const std::string motif = dossier.LireChemin() + "/" + GetParam().motif;
   try {
     CCameraRelecture camera(motif, kRapide, false);
     ADD_FAILURE() << "accepted";
@@ -170,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CameraRelecture, RefusesAPaceThatIsNotPositiveOrTooSlowForItsPeriod)
 {
   for (double cadence : {0.0, -1.0, 0.0009, 1e-300}) {
-    EXPECT_THROW(CCameraRelecture(TALVEX_FOOTAGE, cadence, false), CErreurRelecture) << cadence;
+    EXPECT_THROW(CCameraRelecture(kFootage, cadence, false), CErreurRelecture) << cadence;
   }
-  EXPECT_NO_THROW(CCameraRelecture(TALVEX_FOOTAGE, kImagesParSecondeMin, false));
+  EXPECT_NO_THROW(CCameraRelecture(kFootage, kImagesParSecondeMin, false));
 }
 
 // Patterns that ViSP would format into its fixed buffer as they stand.
@@ -195,8 +197,8 @@ class Motif : public testing::TestWithParam<CCasMotif>
 TEST_P(Motif, IsAcceptedOnlyWhenItsNamesAreSafeToFormat)
 {
   CDossierTemporaire dossier;
-  vpImageIo::write(vpImage<unsigned char>(4, 6, 50), dossier.Chemin() + "/image.0001.pgm");
-  const std::string motif = dossier.Chemin() + "/" + GetParam().motif;
+  vpImageIo::write(vpImage<unsigned char>(4, 6, 50), dossier.LireChemin() + "/image.0001.pgm");
+  const std::string motif = dossier.LireChemin() + "/" + GetParam().motif;
   try {
     CCameraRelecture camera(motif, kRapide, false);
     EXPECT_STREQ(GetParam().raison, "") << "accepted";
@@ -268,16 +270,16 @@ TEST_P(TroisiemeImage, FailsTheGrabAndIsNamed)
 {
   CDossierTemporaire dossier;
   for (int i = 7; i <= 8; ++i) {
-    vpImageIo::write(vpImage<unsigned char>(4, 6, 10), Fichier(dossier.Chemin(), i));
+    vpImageIo::write(vpImage<unsigned char>(4, 6, 10), Fichier(dossier.LireChemin(), i));
   }
   if (!std::string(GetParam().nom).empty() && std::string(GetParam().nom) != "Missing") {
-    std::ofstream(Fichier(dossier.Chemin(), 9), std::ios::binary) << GetParam().contenu;
+    std::ofstream(Fichier(dossier.LireChemin(), 9), std::ios::binary) << GetParam().contenu;
   }
   for (bool derniere : {true, false}) {
     if (!derniere || std::string(GetParam().nom) == "Missing") { // a last frame missing is the end
-      vpImageIo::write(vpImage<unsigned char>(4, 6, 10), Fichier(dossier.Chemin(), 10));
+      vpImageIo::write(vpImage<unsigned char>(4, 6, 10), Fichier(dossier.LireChemin(), 10));
     }
-    CCameraRelecture camera(dossier.Chemin() + "/image.%04d.pgm", kRapide, false);
+    CCameraRelecture camera(dossier.LireChemin() + "/image.%04d.pgm", kRapide, false);
     vpImage<unsigned char> I;
     camera.Ouvrir(I);
     camera.Acquerir(I);
@@ -286,9 +288,9 @@ TEST_P(TroisiemeImage, FailsTheGrabAndIsNamed)
     {
       CCaptureSorties capture;
       EXPECT_THROW(camera.Acquerir(I), vpException);
-      erreurs = capture.Erreurs();
+      erreurs = capture.LireErreurs();
     }
-    EXPECT_EQ(erreurs, "talvex-replay: " + Fichier(dossier.Chemin(), 9) + ": " + GetParam().raison + "\n")
+    EXPECT_EQ(erreurs, "talvex-replay: " + Fichier(dossier.LireChemin(), 9) + ": " + GetParam().raison + "\n")
       << (derniere ? "the last frame" : "a frame followed by another");
   }
 }

@@ -3,23 +3,24 @@
 #include <memory>
 #include <string>
 
-#include <cstdint>
 
 #include <gtest/gtest.h>
 
 #include "CCameraScriptee.h"
 #include "CVision.h"
-#include "support/CaptureSorties.h"
-#include "support/Fenetre.h"
-#include "support/Images.h"
-#include "support/ServeurX.h"
+#include "support/CCaptureSorties.h"
+#include "support/CFenetre.h"
+#include "support/Constantes.h"
+#include "support/ImagesIndexables.h"
+#include "support/ImagesSynthetiques.h"
+#include "support/CEnvironnementServeurX.h"
 
 namespace
 {
 CCameraScriptee::CScript ScriptSimple()
 {
   CCameraScriptee::CScript script;
-  script.images = {ImageAvecDisques({{100, 100}}, 320, 240)};
+  script.images = {CreerImageAvecDisques({{100, 100}}, 320, 240)};
   return script;
 }
 
@@ -70,33 +71,23 @@ TEST_P(DemarrageEchoue, GivesItsResultAndItsMessageOnly)
   CCameraScriptee* journal = camera.get();
   CVision vision(std::move(camera));
 
-  int resultat = 0;
-  std::string sortie;
-  std::string erreurs;
-  {
-    CCaptureSorties capture;
+  const auto demarrage = AppelerEnCapturant([&] {
     std::unique_ptr<CSansServeurX> sansX;
     if (cas.sansServeurX) {
       sansX = std::make_unique<CSansServeurX>();
     }
-    resultat = vision.InitCamera();
-    sortie = capture.Sortie();
-    erreurs = capture.Erreurs();
-  }
-  EXPECT_EQ(resultat, cas.resultat);
-  EXPECT_EQ(sortie, cas.sortie);
-  EXPECT_EQ(erreurs, cas.erreurs);
+    return vision.InitCamera();
+  });
+  EXPECT_EQ(demarrage.resultat, cas.resultat);
+  EXPECT_EQ(demarrage.sortie, cas.sortie);
+  EXPECT_EQ(demarrage.erreurs, cas.erreurs);
   EXPECT_EQ(journal->NombreOuvertures(), 1);
   EXPECT_EQ(journal->NombreCadences(), cas.cadencesAttendues);
   EXPECT_EQ(journal->NombreAcquisitions(), cas.acquisitionsAttendues);
 
   // The camera is not started: tracking cannot begin.
-  {
-    CCaptureSorties capture;
-    resultat = vision.LancerSuivi();
-  }
-  EXPECT_EQ(resultat, -1);
-  EXPECT_FALSE(ChercherFenetre("Display...").has_value());
+  EXPECT_EQ(AppelerEnCapturant([&] { return vision.LancerSuivi(); }).resultat, -1);
+  EXPECT_FALSE(ChercherFenetre(kTitreFenetre).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,29 +124,22 @@ class TailleImage : public testing::TestWithParam<CCasTaille>
 TEST_P(TailleImage, TooSmallToTrackIsNoFirstFrame)
 {
   const CCasTaille& cas = GetParam();
-#if defined(TALVEX_TEST_UBSAN)
-  if (sizeof(void*) < sizeof(uint64_t) && static_cast<uint64_t>(cas.largeur) * cas.hauteur > UINT32_MAX)
-    GTEST_SKIP() << "vpImage's own row pointers overflow a 32-bit address space for such an image, "
-                    "which the undefined-behaviour sanitizer stops";
-#endif
+  if (!EstIndexableParViSP(cas.largeur, cas.hauteur)) {
+    GTEST_SKIP() << kImageNonIndexable;
+  }
   CCameraScriptee::CScript script;
   script.images = {vpImage<unsigned char>(cas.hauteur, cas.largeur, 200)};
   CVision vision(std::make_unique<CCameraScriptee>(script));
-  int resultat = 0;
-  std::string sorties;
-  {
-    CCaptureSorties capture;
-    resultat = vision.InitCamera();
-    sorties = capture.Sortie() + capture.Erreurs();
-  }
+  const auto demarrage = AppelerEnCapturant([&] { return vision.InitCamera(); });
+  const std::string sorties = demarrage.sortie + demarrage.erreurs;
   if (cas.refusee) {
-    EXPECT_EQ(resultat, -3);
+    EXPECT_EQ(demarrage.resultat, -3);
     EXPECT_EQ(sorties, "Frame of " + std::to_string(cas.largeur) + "x" + std::to_string(cas.hauteur) +
                          " pixels: cannot be tracked (2x2 at least)\n"
                          "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n");
-    EXPECT_FALSE(ChercherFenetre("Display...").has_value());
+    EXPECT_FALSE(ChercherFenetre(kTitreFenetre).has_value());
   } else {
-    EXPECT_EQ(resultat, 0);
+    EXPECT_EQ(demarrage.resultat, 0);
     EXPECT_EQ(sorties, "");
   }
 }
@@ -172,28 +156,22 @@ TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
   auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
   CCameraScriptee* journal = camera.get();
   CVision vision(std::move(camera));
-  int resultat = 0;
-  std::string sorties;
-  {
-    CCaptureSorties capture;
-    resultat = vision.InitCamera();
-    sorties = capture.Sortie() + capture.Erreurs();
-  }
+  const auto demarrage = AppelerEnCapturant([&] { return vision.InitCamera(); });
 
-  ASSERT_EQ(resultat, 0);
-  EXPECT_EQ(sorties, "");
+  ASSERT_EQ(demarrage.resultat, 0);
+  EXPECT_EQ(demarrage.sortie + demarrage.erreurs, "");
   EXPECT_EQ(journal->NombreCadences(), 1);
   EXPECT_EQ(journal->NombreAcquisitions(), 1);
-  const auto fenetre = ChercherFenetre("Display...");
+  const auto fenetre = ChercherFenetre(kTitreFenetre);
   ASSERT_TRUE(fenetre.has_value());
   EXPECT_EQ(fenetre->x, 100);
   EXPECT_EQ(fenetre->y, 100);
-  EXPECT_EQ(fenetre->xInterieur, 101); // inside its border
-  EXPECT_EQ(fenetre->yInterieur, 101);
+  EXPECT_EQ(fenetre->xInterieur, kOrigineFenetre); // inside its border
+  EXPECT_EQ(fenetre->yInterieur, kOrigineFenetre);
   EXPECT_EQ(fenetre->largeur, 320u);
   EXPECT_EQ(fenetre->hauteur, 240u);
   // The first frame is shown: the disc at (100, 100) is white on black.
-  const vpImage<vpRGBa> pixels = LireFenetre("Display...");
+  const vpImage<vpRGBa> pixels = LireFenetre(kTitreFenetre);
   ASSERT_EQ(pixels.getWidth(), 320u);
   EXPECT_EQ(pixels[100][100].R, 255);
   EXPECT_EQ(pixels[10][160].R, 20);
@@ -205,19 +183,11 @@ TEST(DemarrageCamera, TrackingBeforeTheCameraGivesTheTwoTracesOnly)
   auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
   CCameraScriptee* journal = camera.get();
   CVision vision(std::move(camera));
-  int resultat = 0;
-  std::string sortie;
-  std::string erreurs;
-  {
-    CCaptureSorties capture;
-    resultat = vision.LancerSuivi();
-    sortie = capture.Sortie();
-    erreurs = capture.Erreurs();
-  }
+  const auto suivi = AppelerEnCapturant([&] { return vision.LancerSuivi(); });
 
-  EXPECT_EQ(resultat, -1);
-  EXPECT_EQ(sortie, "");
-  EXPECT_EQ(erreurs, "!!\tCVision: LancerSuivi(#167) : Camera non initialisee.\n"
+  EXPECT_EQ(suivi.resultat, -1);
+  EXPECT_EQ(suivi.sortie, "");
+  EXPECT_EQ(suivi.erreurs, "!!\tCVision: LancerSuivi(#167) : Camera non initialisee.\n"
                                "!!\tCVision: LancerSuivi(#168) : Appel de CVision::InitCamera() necessaire\n");
   EXPECT_EQ(journal->NombreOuvertures(), 0);
   EXPECT_EQ(vision.ArreterSuivi(), 0); // no thread: returns at once

@@ -10,10 +10,10 @@
 #include "CCameraScriptee.h"
 #include "CVision.h"
 #include "PiloteSuivi.h"
-#include "support/CaptureSorties.h"
-#include "support/Cliqueur.h"
-#include "support/Images.h"
-#include "support/ServeurX.h"
+#include "support/CCaptureSorties.h"
+#include "support/CCliqueur.h"
+#include "support/ImagesSynthetiques.h"
+#include "support/CEnvironnementServeurX.h"
 
 namespace
 {
@@ -27,7 +27,7 @@ TEST(PiloteSuivi, ReportsEveryDotOfTheSnapshotTenTimesThenStops)
     }
   }
   CCameraScriptee::CScript script;
-  script.images = {ImageAvecDisques(disques)};
+  script.images = {CreerImageAvecDisques(disques)};
   script.periode = std::chrono::milliseconds(20);
   auto camera = std::make_unique<CCameraScriptee>(script);
   CCameraScriptee* journal = camera.get();
@@ -41,7 +41,7 @@ TEST(PiloteSuivi, ReportsEveryDotOfTheSnapshotTenTimesThenStops)
     // Half a second apart rather than the programs' second: ample for the first frame's search.
     PiloterSuivi(vision, std::chrono::milliseconds(500));
     acquisitionsALaFin = journal->NombreAcquisitions();
-    sortie = capture.Sortie();
+    sortie = capture.LireSortie();
   }
 
   // Only the report lines, in their order.

@@ -1,5 +1,6 @@
 // The programs themselves, run as a user runs them.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,11 +15,14 @@
 #include <visp3/io/vpImageIo.h>
 
 #include "COptionsRelecture.h"
-#include "support/Cliqueur.h"
-#include "support/Fenetre.h"
-#include "support/Images.h"
-#include "support/Processus.h"
-#include "support/ServeurX.h"
+#include "support/Constantes.h"
+#include "support/CCliqueur.h"
+#include "support/CFenetre.h"
+#include "support/ImagesSynthetiques.h"
+#include "support/CDossierTemporaire.h"
+#include "support/CProcessus.h"
+#include "support/CEnvironnementServeurX.h"
+#include "support/Textes.h"
 
 namespace
 {
@@ -26,32 +30,21 @@ using namespace std::chrono_literals;
 const std::string kTalvex = std::string(TALVEX_BIN_DIR) + "/talvex";
 const std::string kTalvexReplay = std::string(TALVEX_BIN_DIR) + "/talvex-replay";
 constexpr auto kDelai = 120s; // generous bound for a run of about ten seconds
-const char* const kInvite = "Please click on a dot to initialize detection\n";
-
-std::vector<std::string> Lignes(const std::string& texte)
-{
-  std::vector<std::string> lignes;
-  std::istringstream flux(texte);
-  for (std::string ligne; std::getline(flux, ligne);) {
-    lignes.push_back(ligne);
-  }
-  return lignes;
-}
 
 TEST(Talvex, WithNoCameraSaysSoAndEndsWithStatus255)
 {
   CProcessus talvex({kTalvex});
   EXPECT_EQ(talvex.Attendre(kDelai), 255);
-  EXPECT_EQ(talvex.Sortie(), "Impossible de detecter la camera\n");
-  EXPECT_EQ(talvex.Erreurs(), "");
+  EXPECT_EQ(talvex.LireSortie(), "Impossible de detecter la camera\n");
+  EXPECT_EQ(talvex.LireErreurs(), "");
 }
 
 TEST(TalvexReplay, HelpSaysHowToUseIt)
 {
   CProcessus aide({kTalvexReplay, "--help"});
   EXPECT_EQ(aide.Attendre(kDelai), 0);
-  EXPECT_EQ(aide.Sortie(), kAideRelecture);
-  EXPECT_EQ(aide.Erreurs(), "");
+  EXPECT_EQ(aide.LireSortie(), kAideRelecture);
+  EXPECT_EQ(aide.LireErreurs(), "");
 }
 
 class EntreeInvalide : public testing::TestWithParam<std::vector<std::string>>
@@ -65,26 +58,26 @@ TEST_P(EntreeInvalide, GivesOneLineOnStandardErrorAndStatus2)
   for (std::string argument : GetParam()) {
     const auto dir = argument.find("DIR");
     if (dir != std::string::npos) {
-      argument.replace(dir, 3, dossier.Chemin());
+      argument.replace(dir, 3, dossier.LireChemin());
     }
     argv.push_back(argument);
   }
   {
-    std::ofstream(dossier.Chemin() + "/texte.0001.pgm") << "not an image\n";
+    std::ofstream(dossier.LireChemin() + "/texte.0001.pgm") << "not an image\n";
   }
-  std::filesystem::create_directory(dossier.Chemin() + "/dossier.png");
+  std::filesystem::create_directory(dossier.LireChemin() + "/dossier.png");
   CProcessus relecture(argv);
   EXPECT_EQ(relecture.Attendre(kDelai), 2);
-  EXPECT_EQ(relecture.Sortie(), "");
-  const std::string erreurs = relecture.Erreurs();
-  EXPECT_EQ(Lignes(erreurs).size(), 1u) << erreurs;
+  EXPECT_EQ(relecture.LireSortie(), "");
+  const std::string erreurs = relecture.LireErreurs();
+  EXPECT_EQ(DecouperLignes(erreurs).size(), 1u) << erreurs;
   EXPECT_EQ(erreurs.rfind("talvex-replay: ", 0), 0u) << erreurs;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, EntreeInvalide,
                          testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"--frobnicate", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--fps", "fast", TALVEX_FOOTAGE},
+                                         std::vector<std::string>{"--frobnicate", kFootage},
+                                         std::vector<std::string>{"--fps", "fast", kFootage},
                                          std::vector<std::string>{"DIR/absent.avi"},
                                          std::vector<std::string>{"DIR/image.%04d.pgm"},
                                          std::vector<std::string>{"DIR/texte.%04d.pgm"},
@@ -92,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(Cas, EntreeInvalide,
                                          std::vector<std::string>{"DIR/image.%999999d.pgm"},
                                          std::vector<std::string>{"DIR/image.%d%d.pgm"},
                                          std::vector<std::string>{"DIR/" + std::string(4100, 'a') + ".%04d.pgm"},
-                                         std::vector<std::string>{"--fps", "1e-300", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR/dossier.png", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR/absent/shot.png", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR/shot.bmp", TALVEX_FOOTAGE},
-                                         std::vector<std::string>{"--screenshot", "DIR/shot", TALVEX_FOOTAGE}));
+                                         std::vector<std::string>{"--fps", "1e-300", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR/dossier.png", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR/absent/shot.png", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR/shot.bmp", kFootage},
+                                         std::vector<std::string>{"--screenshot", "DIR/shot", kFootage}));
 
 // Standard output that cannot be written: the run ends at the first lost line, with one line
 // on standard error and status 1, never as a success.
@@ -124,12 +117,35 @@ TEST_P(SortiePerdue, EndsTheRunWithALineAndStatus1)
   const CCasSortiePerdue& cas = GetParam();
   std::vector<std::string> argv = {cas.relecture ? kTalvexReplay : kTalvex};
   for (const std::string& argument : cas.argv) {
-    argv.push_back(argument == "FOOTAGE" ? TALVEX_FOOTAGE : argument);
+    argv.push_back(argument == "FOOTAGE" ? kFootage : argument);
   }
   CProcessus programme(argv, cas.sortie);
   EXPECT_EQ(programme.Attendre(kDelai), 1);
-  EXPECT_EQ(programme.Erreurs(), std::string(cas.relecture ? "talvex-replay" : "talvex") +
+  EXPECT_EQ(programme.LireErreurs(), std::string(cas.relecture ? "talvex-replay" : "talvex") +
                                    ": cannot write to standard output: " + cas.raison + "\n");
+}
+
+// The frames written into the directory as a footage (image.0001.pgm on); returns its pattern.
+std::string EcrireFootage(const std::string& dossier, const std::vector<vpImage<unsigned char>>& images)
+{
+  const std::string motif = dossier + "/image.%04d.pgm";
+  for (size_t i = 0; i < images.size(); ++i) {
+    char nom[4096];
+    std::snprintf(nom, sizeof nom, motif.c_str(), static_cast<int>(i + 1));
+    vpImageIo::write(images[i], nom);
+  }
+  return motif;
+}
+
+// Clicks pixel (u, v) of the window once the program asks for a dot, until the program ends;
+// returns its exit status (-1 when it never asked, or was killed).
+int CliquerJusquALaFin(CProcessus& programme, int u, int v)
+{
+  if (!programme.AttendreSortie(kInvite, kDelai)) {
+    return -1;
+  }
+  CCliqueur cliqueur(u, v);
+  return programme.Attendre(kDelai);
 }
 
 const char* const kDisquePlein = "No space left on device";
@@ -147,56 +163,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TalvexReplay, StandardOutputLostWhileTrackingEndsTheRunWithStatus1)
 {
-  CProcessus relecture({kTalvexReplay, "--loop", TALVEX_FOOTAGE}, CSortie::Tube);
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  CProcessus relecture({kTalvexReplay, "--loop", kFootage}, CSortie::Tube);
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   {
-    CCliqueur cliqueur(85, 178);
-    ASSERT_TRUE(relecture.AttendreSortie("Point 0 : ", kDelai)) << relecture.Erreurs();
+    CCliqueur cliqueur(kClicU, kClicV);
+    ASSERT_TRUE(relecture.AttendreSortie("Point 0 : ", kDelai)) << relecture.LireErreurs();
   }
   relecture.FermerSortie();
   EXPECT_EQ(relecture.Attendre(kDelai), 1);
-  const std::string erreurs = relecture.Erreurs();
+  const std::string erreurs = relecture.LireErreurs();
   EXPECT_EQ(erreurs, "ok ? ... ok\ntalvex-replay: cannot write to standard output: Broken pipe\n");
-}
-
-// Groups the report lines "Point n : u v" into reports (a report starts again at Point 0).
-std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
-{
-  std::vector<std::vector<std::string>> rapports;
-  for (const std::string& ligne : Lignes(sortie)) {
-    if (ligne.rfind("Point ", 0) != 0) {
-      continue;
-    }
-    if (ligne.rfind("Point 0 : ", 0) == 0) {
-      rapports.emplace_back();
-    }
-    if (!rapports.empty()) {
-      rapports.back().push_back(ligne);
-    }
-  }
-  return rapports;
 }
 
 TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
 {
   CDossierTemporaire dossier;
-  const std::string capture = dossier.Chemin() + "/shot.png";
-  CProcessus relecture({kTalvexReplay, "--screenshot", capture, TALVEX_FOOTAGE});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
-  {
-    CCliqueur cliqueur(85, 178); // a small dot of the first frame, centred near (85.3, 178.7)
-    const auto limite = std::chrono::steady_clock::now() + kDelai;
-    while (relecture.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
-      std::this_thread::sleep_for(20ms);
-    }
-  }
+  const std::string capture = dossier.LireChemin() + "/shot.png";
+  CProcessus relecture({kTalvexReplay, "--screenshot", capture, kFootage});
+  EXPECT_TRUE(CliquerJusquAuSuivi(relecture, kClicU, kClicV, kDelai)) << relecture.LireErreurs();
   EXPECT_EQ(relecture.Attendre(kDelai), 0);
-  const std::string sortie = relecture.Sortie();
-  EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\n");
+  const std::string sortie = relecture.LireSortie();
+  EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\n");
   EXPECT_EQ(sortie.rfind(std::string(kInvite) + "Dot characteristics: \n", 0), 0u) << sortie;
   EXPECT_NE(sortie.find(" dots are detected\nDot 0 : "), std::string::npos);
 
-  const auto rapports = Rapports(sortie);
+  const auto rapports = GrouperRapportsPoints(sortie);
   EXPECT_EQ(rapports.size(), 10u) << sortie;
   for (const auto& rapport : rapports) {
     for (size_t n = 0; n < rapport.size(); ++n) {
@@ -209,7 +200,7 @@ TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
   vpImageIo::read(image, capture, vpImageIo::IO_SYSTEM_LIB_BACKEND);
   ASSERT_EQ(image.getWidth(), 2 * 384u + 8);
   ASSERT_EQ(image.getHeight(), 288u);
-  EXPECT_TRUE(EstVert(image[178][85 - 4]) && EstVert(image[178][85 + 4])) << "no green cross at (85, 178)";
+  EXPECT_TRUE(EstVert(image[kClicV][kClicU - 4]) && EstVert(image[kClicV][kClicU + 4])) << "no green cross at the click";
   int rouges = 0;
   for (unsigned int v = 0; v < 288; ++v) {
     for (unsigned int u = 392; u < image.getWidth(); ++u) {
@@ -228,29 +219,21 @@ class CaptureEchouee : public testing::TestWithParam<const char*>
 TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
 {
   CDossierTemporaire dossier;
-  const std::string sortie = dossier.Chemin() + "/sortie";
+  const std::string sortie = dossier.LireChemin() + "/sortie";
   std::filesystem::create_directory(sortie);
   const std::string capture = sortie + "/shot.png";
-  CProcessus relecture({kTalvexReplay, "--screenshot", capture, TALVEX_FOOTAGE});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  CProcessus relecture({kTalvexReplay, "--screenshot", capture, kFootage});
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   const std::string raison = GetParam();
   if (raison == "No such file or directory") {
     std::filesystem::remove(sortie);
   } else {
     std::filesystem::create_directories(capture + "/occupe");
   }
-  int statut = 0;
-  {
-    CCliqueur cliqueur(85, 178);
-    const auto limite = std::chrono::steady_clock::now() + kDelai;
-    while (relecture.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
-      std::this_thread::sleep_for(20ms);
-    }
-  }
-  statut = relecture.Attendre(kDelai);
-  EXPECT_EQ(statut, 4);
-  EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\ntalvex-replay: cannot write the screenshot " + capture + ": " + raison + "\n");
-  EXPECT_EQ(Rapports(relecture.Sortie()).size(), 10u);
+  EXPECT_TRUE(CliquerJusquAuSuivi(relecture, kClicU, kClicV, kDelai)) << relecture.LireErreurs();
+  EXPECT_EQ(relecture.Attendre(kDelai), 4);
+  EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\ntalvex-replay: cannot write the screenshot " + capture + ": " + raison + "\n");
+  EXPECT_EQ(GrouperRapportsPoints(relecture.LireSortie()).size(), 10u);
   if (std::filesystem::exists(sortie)) {
     std::vector<std::string> fichiers;
     for (const auto& entree : std::filesystem::directory_iterator(sortie)) {
@@ -287,16 +270,16 @@ TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
   const CCasFenetrePerdue& cas = GetParam();
   const std::string affichageCommun = std::getenv("DISPLAY");
   auto serveur = std::make_unique<CServeurX>(); // of this test alone, so that it can be stopped
-  CProcessus relecture({kTalvexReplay, TALVEX_FOOTAGE});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
+  CProcessus relecture({kTalvexReplay, kFootage});
+  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   if (cas.pendantLeSuivi) {
-    CCliqueur cliqueur(85, 178);
-    ASSERT_TRUE(relecture.AttendreSortie(" dots are detected\n", kDelai)) << relecture.Erreurs();
+    CCliqueur cliqueur(kClicU, kClicV);
+    ASSERT_TRUE(relecture.AttendreSortie(" dots are detected\n", kDelai)) << relecture.LireErreurs();
   }
   if (cas.serveurArrete) {
     serveur.reset();
   } else {
-    EXPECT_TRUE(DetruireFenetre("Display..."));
+    EXPECT_TRUE(DetruireFenetre(kTitreFenetre));
   }
   const int statut = relecture.Attendre(kDelai);
   serveur.reset();
@@ -304,16 +287,16 @@ TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
 
   if (cas.pendantLeSuivi) {
     EXPECT_EQ(statut, 0);
-    EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\n"
+    EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\n"
                                    "!!\tCVision: BoucleSuivi(#108) :Error while displaying the image\n"
                                    "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
-    const auto rapports = Rapports(relecture.Sortie());
-    ASSERT_EQ(rapports.size(), 10u) << relecture.Sortie();
+    const auto rapports = GrouperRapportsPoints(relecture.LireSortie());
+    ASSERT_EQ(rapports.size(), 10u) << relecture.LireSortie();
     EXPECT_EQ(rapports.back(), rapports.front()); // the last dots found, again and again
   } else {
     EXPECT_EQ(statut, 3);
-    EXPECT_EQ(relecture.Sortie(), kInvite);
-    EXPECT_EQ(relecture.Erreurs(),
+    EXPECT_EQ(relecture.LireSortie(), kInvite);
+    EXPECT_EQ(relecture.LireErreurs(),
               "The window \"Display...\" was closed, or its X server lost, before a dot was clicked\n");
   }
 }
@@ -329,45 +312,32 @@ TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
 {
   CDossierTemporaire dossier;
   const std::vector<CDisque> disques = {{120.9, 64.2}, {260, 200}};
-  vpImageIo::write(ImageAvecDisques(disques), dossier.Chemin() + "/image.0001.pgm");
-  vpImageIo::write(ImageAvecDisques(disques), dossier.Chemin() + "/image.0002.pgm");
-  vpImageIo::write(ImageAvecDisques(disques, 200, 100), dossier.Chemin() + "/image.0003.pgm");
-  CProcessus relecture({kTalvexReplay, "--fps", "30", dossier.Chemin() + "/image.%04d.pgm"});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
-  int statut = 0;
-  {
-    CCliqueur cliqueur(260, 200);
-    statut = relecture.Attendre(kDelai);
-  }
-  EXPECT_EQ(statut, 0);
-  EXPECT_EQ(relecture.Erreurs(), "ok ? ... ok\ntalvex-replay: " + dossier.Chemin() +
+  CProcessus relecture({kTalvexReplay, "--fps", "30",
+                        EcrireFootage(dossier.LireChemin(), {CreerImageAvecDisques(disques), CreerImageAvecDisques(disques),
+                                                         CreerImageAvecDisques(disques, 200, 100)})});
+  EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 0) << relecture.LireErreurs();
+  EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\ntalvex-replay: " + dossier.LireChemin() +
                                    "/image.0003.pgm: 200x100 pixels, unlike the first frame's 384x288\n"
                                    "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
                                    "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
-  const auto rapports = Rapports(relecture.Sortie());
-  ASSERT_EQ(rapports.size(), 10u) << relecture.Sortie();
+  const auto rapports = GrouperRapportsPoints(relecture.LireSortie());
+  ASSERT_EQ(rapports.size(), 10u) << relecture.LireSortie();
   EXPECT_EQ(rapports.back().size(), 2u);
 }
 
 TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
 {
   CDossierTemporaire dossier;
-  vpImageIo::write(ImageAvecDisques({{120.9, 64.2}, {260, 200}}), dossier.Chemin() + "/image.0001.pgm");
-  vpImageIo::write(ImageAvecDisques({}), dossier.Chemin() + "/image.0002.pgm");
-  CProcessus relecture({kTalvexReplay, "--fps", "30", dossier.Chemin() + "/image.%04d.pgm"});
-  ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.Erreurs();
-  int statut = 0;
-  {
-    CCliqueur cliqueur(260, 200);
-    statut = relecture.Attendre(kDelai);
-  }
-  EXPECT_EQ(statut, 255);
-  const std::string sortie = relecture.Sortie();
+  CProcessus relecture({kTalvexReplay, "--fps", "30",
+                        EcrireFootage(dossier.LireChemin(), {CreerImageAvecDisques({{120.9, 64.2}, {260, 200}}),
+                                                         CreerImageAvecDisques({})})});
+  EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 255) << relecture.LireErreurs();
+  const std::string sortie = relecture.LireSortie();
   const std::string fin = "Dot auto detection did not work.\n";
   ASSERT_GE(sortie.size(), fin.size());
   EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << sortie;
   EXPECT_EQ(sortie.find("Point "), std::string::npos);
-  EXPECT_EQ(relecture.Erreurs().find("!!"), std::string::npos) << relecture.Erreurs();
+  EXPECT_EQ(relecture.LireErreurs().find("!!"), std::string::npos) << relecture.LireErreurs();
 }
 } // namespace
 

@@ -13,17 +13,19 @@
 
 #include <pthread.h>
 
-#include <cstdint>
 
 #include <gtest/gtest.h>
 
 #include "CCameraScriptee.h"
 #include "CVision.h"
-#include "support/CaptureSorties.h"
-#include "support/Cliqueur.h"
-#include "support/Fenetre.h"
-#include "support/Images.h"
-#include "support/ServeurX.h"
+#include "support/CCaptureSorties.h"
+#include "support/CCliqueur.h"
+#include "support/CFenetre.h"
+#include "support/Constantes.h"
+#include "support/ImagesIndexables.h"
+#include "support/ImagesSynthetiques.h"
+#include "support/CEnvironnementServeurX.h"
+#include "support/Textes.h"
 
 namespace
 {
@@ -56,7 +58,7 @@ protected:
   {
     CCameraScriptee::CScript script;
     for (const auto& disques : images) {
-      script.images.push_back(ImageAvecDisques(disques));
+      script.images.push_back(CreerImageAvecDisques(disques));
     }
     script.periode = 5ms;
     return script;
@@ -73,7 +75,6 @@ protected:
   std::unique_ptr<CVision> mVision;
 };
 
-const char* const kInvite = "Please click on a dot to initialize detection\n";
 const char* const kCaracteristiques = "Dot characteristics: \n"
                                       "  width : 18.000000\n"
                                       "  height: 18.000000\n"
@@ -91,15 +92,6 @@ const char* const kBlocA = "\n4 dots are detected\n"
 const char* const kTrace98 = "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n";
 const char* const kTrace83 = "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n";
 
-int Occurrences(const std::string& texte, const std::string& motif)
-{
-  int n = 0;
-  for (auto i = texte.find(motif); i != std::string::npos; i = texte.find(motif, i + motif.size())) {
-    ++n;
-  }
-  return n;
-}
-
 std::string Sans(std::string texte, const std::string& motif)
 {
   for (auto i = texte.find(motif); i != std::string::npos; i = texte.find(motif)) {
@@ -112,7 +104,7 @@ std::string Sans(std::string texte, const std::string& motif)
 bool AttendreErreurs(const CCaptureSorties& capture, const std::string& texte, int n = 1)
 {
   const auto limite = std::chrono::steady_clock::now() + kDelai;
-  while (Occurrences(capture.Erreurs(), texte) < n) {
+  while (CompterOccurrences(capture.LireErreurs(), texte) < n) {
     if (std::chrono::steady_clock::now() > limite) {
       return false;
     }
@@ -147,7 +139,7 @@ TEST_F(Suivi, AClickOnADotPrintsItsCharacteristicsAndMarksItsTruncatedCentreInGr
     resultat = LancerEnCliquant(121, 64);
     AttendreErreurs(capture, kTrace83);
     EXPECT_EQ(mVision->ArreterSuivi(), 0);
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
 
   EXPECT_EQ(resultat, 0);
@@ -157,7 +149,7 @@ TEST_F(Suivi, AClickOnADotPrintsItsCharacteristicsAndMarksItsTruncatedCentreInGr
   EXPECT_EQ(Sans(Sans(s.erreurs, kTrace98), kTrace83), "ok ? ... ok\n");
   EXPECT_TRUE(mVision->Points()->empty()); // nothing was published
   // The dot's centre is (120.855, 64.1953): the cross is on column 120, row 64.
-  EXPECT_TRUE(CroixEn(LireFenetre("Display..."), 120, 64, EstVert));
+  EXPECT_TRUE(CroixEn(LireFenetre(kTitreFenetre), 120, 64, EstVert));
 }
 
 TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracking)
@@ -168,7 +160,7 @@ TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracki
   {
     CCaptureSorties capture;
     resultat = LancerEnCliquant(192, 250);
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
   EXPECT_EQ(resultat, -1);
   EXPECT_EQ(s.sortie, kInvite);
@@ -179,7 +171,7 @@ TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracki
   {
     CCaptureSorties capture;
     resultat = LancerEnCliquant(260, 200);
-    s.sortie = capture.Sortie();
+    s.sortie = capture.LireSortie();
   }
   EXPECT_EQ(resultat, 0);
   EXPECT_EQ(s.sortie.rfind(kInvite, 0), 0u);
@@ -202,7 +194,7 @@ TEST_F(Suivi, ClicksMadeBeforeThePromptAreNotTakenForTheAnswer)
     mVision->ArreterSuivi();
     resultat = LancerEnCliquant(260, 200);
     mVision->ArreterSuivi();
-    erreurs = capture.Erreurs();
+    erreurs = capture.LireErreurs();
   }
   EXPECT_EQ(resultat, 0);
   EXPECT_EQ(erreurs.find("Cannot initialize the tracking..."), std::string::npos);
@@ -217,13 +209,13 @@ TEST_F(Suivi, EveryFrameIsPrintedInFullAndItsDotsMarkedInRed)
     LancerEnCliquant(121, 64);
     mCamera->AttendreAcquisitions(4, kDelai); // three frames done
     mVision->ArreterSuivi();
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
 
   const std::string debut = std::string(kInvite) + kCaracteristiques;
   ASSERT_EQ(s.sortie.rfind(debut, 0), 0u) << s.sortie;
   const std::string blocs = s.sortie.substr(debut.size());
-  const int nombreBlocs = Occurrences(blocs, kBlocA);
+  const int nombreBlocs = CompterOccurrences(blocs, kBlocA);
   EXPECT_GE(nombreBlocs, 3);
   EXPECT_EQ(blocs, [&] {
     std::string attendu;
@@ -234,7 +226,7 @@ TEST_F(Suivi, EveryFrameIsPrintedInFullAndItsDotsMarkedInRed)
   }());
   EXPECT_EQ(s.erreurs, "ok ? ... ok\n");
 
-  const vpImage<vpRGBa> fenetre = LireFenetre("Display...");
+  const vpImage<vpRGBa> fenetre = LireFenetre(kTitreFenetre);
   ASSERT_EQ(fenetre.getWidth(), kLargeurImage);
   EXPECT_TRUE(CroixEn(fenetre, 260, 200, EstRouge));
   EXPECT_TRUE(CroixEn(fenetre, 120, 64, EstRouge)); // 120.855 64.1953, truncated
@@ -310,23 +302,23 @@ TEST_F(Suivi, AGrabFailureEndsTheLoopKeepsTheLastDotsAndBlocksANewStartUntilTheS
     AttendreErreurs(capture, kTrace83, 2);
     mCamera->AttendreAcquisitions(acquisitionsApresRefus + 1, kDelai);
     mVision->ArreterSuivi();
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
 
   EXPECT_EQ(pointsApresErreur, 4u);
   EXPECT_EQ(relance, 0);
   EXPECT_EQ(acquisitionsApresRefus, 5); // start-up, three frames, the failed grab
   EXPECT_EQ(redemarrage, 0);
-  EXPECT_EQ(Occurrences(s.sortie, kInvite), 2);
-  EXPECT_EQ(Occurrences(s.sortie, kBlocA), 3);
+  EXPECT_EQ(CompterOccurrences(s.sortie, kInvite), 2);
+  EXPECT_EQ(CompterOccurrences(s.sortie, kBlocA), 3);
   EXPECT_EQ(mCamera->NombreAcquisitions(), 6); // the new thread's grab, which fails too
   const std::string refus = "!!\tCVision: LancerSuivi(#172) : Suivi deja lance.\n"
                             "!!\tCVision: LancerSuivi(#173) : Appel de CVision::ArreterSuivi() necessaire\n";
   const std::string premierePartie = s.erreurs.substr(0, s.erreurs.find(refus));
-  EXPECT_EQ(Occurrences(s.erreurs, refus), 1);
+  EXPECT_EQ(CompterOccurrences(s.erreurs, refus), 1);
   EXPECT_EQ(Sans(Sans(premierePartie, kTrace98), kTrace83), "ok ? ... ok\n");
-  EXPECT_EQ(Occurrences(s.erreurs, std::string(kTrace98) + kTrace83), 2) << s.erreurs;
-  EXPECT_EQ(Occurrences(s.erreurs, "ok ? ... "), 2);
+  EXPECT_EQ(CompterOccurrences(s.erreurs, std::string(kTrace98) + kTrace83), 2) << s.erreurs;
+  EXPECT_EQ(CompterOccurrences(s.erreurs, "ok ? ... "), 2);
 }
 
 // A frame whose size is not the first frame's, after one tracked frame: a failed grab that
@@ -350,11 +342,9 @@ class AutreTaille : public Suivi, public testing::WithParamInterface<CCasAutreTa
 TEST_P(AutreTaille, IsAFailedGrabThatKeepsTheLastDots)
 {
   const CCasAutreTaille& cas = GetParam();
-#if defined(TALVEX_TEST_UBSAN)
-  if (sizeof(void*) < sizeof(uint64_t) && static_cast<uint64_t>(cas.largeur) * cas.hauteur > UINT32_MAX)
-    GTEST_SKIP() << "vpImage's own row pointers overflow a 32-bit address space for such an image, "
-                    "which the undefined-behaviour sanitizer stops";
-#endif
+  if (!EstIndexableParViSP(cas.largeur, cas.hauteur)) {
+    GTEST_SKIP() << kImageNonIndexable;
+  }
   CCameraScriptee::CScript script = Script({kDisquesA, kDisquesA});
   script.images.push_back(vpImage<unsigned char>(cas.hauteur, cas.largeur, 255));
   Demarrer(script); // grab 0: A; the thread's: A, the other size, then A again after a new start
@@ -370,11 +360,11 @@ TEST_P(AutreTaille, IsAFailedGrabThatKeepsTheLastDots)
     redemarrage = LancerEnCliquant(260, 200);
     mCamera->AttendreAcquisitions(5, kDelai);
     mVision->ArreterSuivi();
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
   EXPECT_EQ(pointsApresErreur, 4u);
   EXPECT_EQ(redemarrage, 0);
-  EXPECT_GE(Occurrences(s.sortie, kBlocA), 2) << s.sortie;
+  EXPECT_GE(CompterOccurrences(s.sortie, kBlocA), 2) << s.sortie;
   const std::string refus = "Frame of " + std::to_string(cas.largeur) + "x" + std::to_string(cas.hauteur) +
                             " pixels, not the 384x288 of the first frame\n";
   EXPECT_EQ(s.erreurs.substr(0, s.erreurs.find(kTrace83) + std::string(kTrace83).size()),
@@ -404,7 +394,7 @@ TEST_F(Suivi, AThreadThatCannotBeCreatedIsReportedAndLeavesTheTrackerStopped)
     pthread_setattr_default_np(&enorme);
     resultat = mVision->LancerSuivi();
     pthread_setattr_default_np(&ancien);
-    s = {capture.Sortie(), capture.Erreurs()};
+    s = {capture.LireSortie(), capture.LireErreurs()};
   }
   pthread_attr_destroy(&enorme);
   pthread_attr_destroy(&ancien);
@@ -425,13 +415,22 @@ TEST_F(Suivi, AThreadThatCannotBeCreatedIsReportedAndLeavesTheTrackerStopped)
 TEST_F(Suivi, DestroyingTheTrackerStopsItsThreadFirst)
 {
   Demarrer(Script({kDisquesA}));
-  {
-    CCaptureSorties capture;
-    LancerEnCliquant(260, 200);
-    ASSERT_TRUE(mCamera->AttendreAcquisitions(3, kDelai));
-    mVision.reset(); // without ArreterSuivi
-  }
-  SUCCEED();
+  CCaptureSorties capture;
+  ASSERT_EQ(LancerEnCliquant(260, 200), 0);
+  ASSERT_TRUE(mCamera->AttendreAcquisitions(3, kDelai));
+  mVision.reset(); // without ArreterSuivi
+  const int blocsA = CompterOccurrences(capture.LireSortie(), "\n4 dots are detected\n");
+
+  // Its loop has ended: another tracker starts one, and the first prints nothing more.
+  Demarrer(Script({kDisquesB}));
+  EXPECT_EQ(LancerEnCliquant(150, 150), 0);
+  EXPECT_TRUE(mCamera->AttendreAcquisitions(3, kDelai));
+  EXPECT_EQ(mVision->ArreterSuivi(), 0);
+  capture.Arreter();
+  EXPECT_GT(blocsA, 0);
+  EXPECT_EQ(CompterOccurrences(capture.LireSortie(), "\n4 dots are detected\n"), blocsA);
+  EXPECT_GT(CompterOccurrences(capture.LireSortie(), "\n2 dots are detected\n"), 0);
+  EXPECT_EQ(capture.LireErreurs(), "ok ? ... ok\nok ? ... ok\n");
 }
 } // namespace
 

@@ -16,46 +16,37 @@
 
 #include "TrameDc1394.h"
 #include "dc1394sim/Encodage.h"
-#include "support/Cliqueur.h"
-#include "support/Fenetre.h"
-#include "support/Processus.h"
-#include "support/RapportCamera.h"
-#include "support/ServeurX.h"
+#include "support/ReferenceCliquee.h"
+#include "support/Constantes.h"
+#include "support/Footage.h"
+#include "support/CCliqueur.h"
+#include "support/CFenetre.h"
+#include "support/CDossierTemporaire.h"
+#include "support/CProcessus.h"
+#include "support/CRapportCamera.h"
+#include "support/CEnvironnementServeurX.h"
+#include "support/Textes.h"
 
 namespace
 {
 using namespace std::chrono_literals;
 const std::string kTalvex = std::string(TALVEX_BIN_DIR) + "/talvex";
 constexpr auto kDelai = 180s; // generous bound for a run of about ten seconds
-const char* const kInvite = "Please click on a dot to initialize detection\n";
 const char* const kPasDeCamera = "Impossible de detecter la camera\n";
 const char* const kTraceCadence = "!!\tCVision: InitCamera(#33) :Mauvaise frequence\n";
 const char* const kTracePremiereTrame = "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n";
 const char* const kTracesBoucle = "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n";
-// A small dot of the footage's first image, centred near (85.3, 178.7).
-constexpr int kPetitPointU = 85;
-constexpr int kPetitPointV = 178;
-
-std::vector<std::string> Lignes(const std::string& texte)
-{
-  std::vector<std::string> lignes;
-  std::istringstream flux(texte);
-  for (std::string ligne; std::getline(flux, ligne);) {
-    lignes.push_back(ligne);
-  }
-  return lignes;
-}
 
 // talvex on the virtual camera, its report in a directory of its own.
 struct CRun {
   explicit CRun(std::vector<std::string> reglages)
-    : rapport(dossier.Chemin() + "/report"), talvex({kTalvex}, Environnement(std::move(reglages)))
+    : rapport(dossier.LireChemin() + "/report"), talvex({kTalvex}, Environnement(std::move(reglages)))
   {
   }
   std::vector<std::string> Environnement(std::vector<std::string> reglages) const
   {
-    reglages.push_back("LD_PRELOAD=" + PrechargementCamera());
+    reglages.push_back("LD_PRELOAD=" + ComposerPrechargementCamera());
     reglages.push_back("DC1394SIM_REPORT=" + rapport);
     return reglages;
   }
@@ -64,12 +55,8 @@ struct CRun {
   // Clicks on (u, v) until tracking has started.
   void Cliquer(int u, int v)
   {
-    ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.Sortie() << talvex.Erreurs();
-    CCliqueur cliqueur(u, v);
-    const auto limite = std::chrono::steady_clock::now() + kDelai;
-    while (talvex.Erreurs().find("ok ? ... ") == std::string::npos && std::chrono::steady_clock::now() < limite) {
-      std::this_thread::sleep_for(20ms);
-    }
+    ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.LireSortie() << talvex.LireErreurs();
+    CliquerJusquAuSuivi(talvex, u, v, kDelai);
   }
 
   CDossierTemporaire dossier;
@@ -90,7 +77,7 @@ void AttendreSansAbus(const CRapportCamera& rapport)
 std::vector<std::vector<std::string>> BlocsDeTrame(const std::string& sortie)
 {
   std::vector<std::vector<std::string>> blocs;
-  for (const std::string& ligne : Lignes(sortie)) {
+  for (const std::string& ligne : DecouperLignes(sortie)) {
     if (ligne.find(" dots are detected") != std::string::npos) {
       blocs.emplace_back();
     } else if (ligne.rfind("Dot ", 0) == 0 && !blocs.empty()) {
@@ -103,16 +90,10 @@ std::vector<std::vector<std::string>> BlocsDeTrame(const std::string& sortie)
 // The ten reports, each written as the loop writes a frame's dots ("Point n" as "Dot n").
 std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 {
-  std::vector<std::vector<std::string>> rapports;
-  for (const std::string& ligne : Lignes(sortie)) {
-    if (ligne.rfind("Point ", 0) != 0) {
-      continue;
-    }
-    if (ligne.rfind("Point 0 : ", 0) == 0) {
-      rapports.emplace_back();
-    }
-    if (!rapports.empty()) {
-      rapports.back().push_back("Dot " + ligne.substr(6));
+  auto rapports = GrouperRapportsPoints(sortie);
+  for (auto& rapport : rapports) {
+    for (std::string& ligne : rapport) {
+      ligne = "Dot " + ligne.substr(6);
     }
   }
   return rapports;
@@ -121,7 +102,7 @@ std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 // A footage image as talvex gets it: the frame the camera sends in that mode, converted to grey.
 vpImage<unsigned char> TrameLivree(const dc1394sim::CMode& mode, long image)
 {
-  auto footage = dc1394sim::CSequenceImages(TALVEX_FOOTAGE).LireImage(image);
+  auto footage = dc1394sim::CSequenceImages(kFootage).LireImage(image);
   EXPECT_TRUE(footage.has_value());
   std::vector<unsigned char> donnees = dc1394sim::EncoderTrame(mode, *footage);
   dc1394video_frame_t trame{};
@@ -173,12 +154,12 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
   const int du = mode->largeur == 0 ? 0 : (static_cast<int>(mode->largeur) - 384) / 2;
   const int dv = mode->hauteur == 0 ? 0 : (static_cast<int>(mode->hauteur) - 288) / 2;
   CRun run({std::string("DC1394SIM_MODE=") + GetParam()});
-  ASSERT_TRUE(run.talvex.AttendreSortie(kInvite, kDelai)) << run.talvex.Erreurs();
-  const vpImage<vpRGBa> fenetre = LireFenetre("Display...");
-  run.Cliquer(kPetitPointU + du, kPetitPointV + dv);
-  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.Erreurs();
-  const std::string sortie = run.talvex.Sortie();
-  EXPECT_EQ(run.talvex.Erreurs(), "ok ? ... ok\n");
+  ASSERT_TRUE(run.talvex.AttendreSortie(kInvite, kDelai)) << run.talvex.LireErreurs();
+  const vpImage<vpRGBa> fenetre = LireFenetre(kTitreFenetre);
+  run.Cliquer(kClicU + du, kClicV + dv);
+  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
+  const std::string sortie = run.talvex.LireSortie();
+  EXPECT_EQ(run.talvex.LireErreurs(), "ok ? ... ok\n");
   const CRapportCamera rapport = run.Rapport();
   AttendreSansAbus(rapport);
   ASSERT_GE(rapport.trames.size(), 2u);
@@ -194,12 +175,7 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
   EXPECT_EQ(differents, 0u) << "the window does not show the first frame delivered";
 
   // The reference dot as ViSP finds it at the click on that frame.
-  vpDot2 reference;
-  reference.setGraphics(false);
-  reference.setGrayLevelPrecision(0.85);
-  reference.initTracking(premiere, vpImagePoint(kPetitPointV + dv, kPetitPointU + du), 0);
-  reference.setSizePrecision(0.65);
-  reference.setEllipsoidShapePrecision(0.8);
+  vpDot2 reference = CreerReferenceCliquee(premiere, kClicU + du, kClicV + dv, false);
   EXPECT_EQ(sortie.rfind(std::string(kInvite) + Caracteristiques(reference), 0), 0u) << sortie;
 
   // Each frame's block: ViSP's search with the reference on the frame as delivered.
@@ -257,8 +233,8 @@ TEST_P(Panne, GivesItsTraceAndStatus255)
   reglages.push_back("DC1394SIM_CLOCK=virtual");
   CRun run(reglages);
   EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
-  EXPECT_EQ(run.talvex.Sortie(), GetParam().sortie);
-  EXPECT_EQ(run.talvex.Erreurs(), GetParam().erreurs);
+  EXPECT_EQ(run.talvex.LireSortie(), GetParam().sortie);
+  EXPECT_EQ(run.talvex.LireErreurs(), GetParam().erreurs);
   AttendreSansAbus(run.Rapport());
 }
 
@@ -288,31 +264,18 @@ class FinDesTrames : public testing::TestWithParam<CArret>
 {
 };
 
-// Footage of its first few images, linked into a directory.
-std::string FootageCourt(const std::string& dossier, int images)
-{
-  char source[4096];
-  char cible[4096];
-  for (int i = 1; i <= images; ++i) {
-    std::snprintf(source, sizeof source, TALVEX_FOOTAGE, i);
-    std::snprintf(cible, sizeof cible, "%s/image.%04d.pgm", dossier.c_str(), i);
-    EXPECT_EQ(symlink(source, cible), 0);
-  }
-  return dossier + "/image.%04d.pgm";
-}
-
 TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
 {
   CDossierTemporaire footage;
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
-  reglages.push_back("DC1394SIM_FOOTAGE=" + FootageCourt(footage.Chemin(), 12));
+  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFootage(footage.LireChemin(), 12));
   CRun run(reglages);
-  run.Cliquer(kPetitPointU, kPetitPointV);
-  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.Erreurs();
-  EXPECT_EQ(run.talvex.Erreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
+  run.Cliquer(kClicU, kClicV);
+  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
+  EXPECT_EQ(run.talvex.LireErreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
   AttendreSansAbus(run.Rapport());
-  const std::string sortie = run.talvex.Sortie();
+  const std::string sortie = run.talvex.LireSortie();
   const auto blocs = BlocsDeTrame(sortie);
   const auto rapports = Rapports(sortie);
   ASSERT_EQ(rapports.size(), 10u) << sortie;
@@ -339,15 +302,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FinDuProcessus, AFrameWithNoDotEndsTheRunWith255AndTheCaptureStopped)
 {
   CDossierTemporaire footage;
-  const std::string motif = FootageCourt(footage.Chemin(), 3);
+  const std::string motif = LierDebutFootage(footage.LireChemin(), 3);
   {
-    std::ofstream noire(footage.Chemin() + "/image.0004.pgm", std::ios::binary);
+    std::ofstream noire(footage.LireChemin() + "/image.0004.pgm", std::ios::binary);
     noire << "P5\n384 288\n255\n" << std::string(384 * 288, '\0');
   }
   CRun run({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE=" + motif});
-  run.Cliquer(kPetitPointU, kPetitPointV);
+  run.Cliquer(kClicU, kClicV);
   EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
-  const std::string sortie = run.talvex.Sortie();
+  const std::string sortie = run.talvex.LireSortie();
   const std::string fin = "\nDot auto detection did not work.\n";
   ASSERT_GE(sortie.size(), fin.size());
   EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << sortie;
@@ -362,11 +325,11 @@ class Signal : public testing::TestWithParam<int>
 TEST_P(Signal, StopsTheCaptureAndEndsTheRunAsTheSignalDoes)
 {
   CRun run({});
-  run.Cliquer(kPetitPointU, kPetitPointV);
+  run.Cliquer(kClicU, kClicV);
   ASSERT_TRUE(run.talvex.AttendreSortie(" dots are detected\n", kDelai));
   run.talvex.EnvoyerSignal(GetParam());
   EXPECT_EQ(run.talvex.Attendre(kDelai), -1);
-  EXPECT_EQ(run.talvex.SignalDeFin(), GetParam());
+  EXPECT_EQ(run.talvex.LireSignalDeFin(), GetParam());
   AttendreSansAbus(run.Rapport());
 }
 

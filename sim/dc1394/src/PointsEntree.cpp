@@ -16,6 +16,15 @@ CCameraVirtuelle* TrouverCamera(dc1394camera_t* camera, const char* fonction)
 {
   return CBus::Acceder().TrouverCamera(camera, fonction);
 }
+
+// What the camera says of one feature; DC1394_INVALID_FEATURE when it has not that one.
+dc1394error_t LireFonctionDisponible(CCameraVirtuelle& c, dc1394feature_t feature, dc1394feature_info_t& info)
+{
+  info = dc1394feature_info_t{};
+  info.id = feature;
+  c.LireFonction(&info);
+  return info.available ? DC1394_SUCCESS : DC1394_INVALID_FEATURE;
+}
 } // namespace
 
 #define CAMERA_OU_ECHEC(fonction)                                                                            \
@@ -290,21 +299,19 @@ dc1394error_t dc1394_feature_print_all(dc1394featureset_t* features, FILE* fd)
 dc1394error_t dc1394_feature_get_mode(dc1394camera_t* camera, dc1394feature_t feature, dc1394feature_mode_t* mode)
 {
   CAMERA_OU_ECHEC("dc1394_feature_get_mode");
-  dc1394feature_info_t info{};
-  info.id = feature;
-  c->LireFonction(&info);
+  dc1394feature_info_t info;
+  const dc1394error_t statut = LireFonctionDisponible(*c, feature, info);
   *mode = info.current_mode;
-  return info.available ? DC1394_SUCCESS : DC1394_INVALID_FEATURE;
+  return statut;
 }
 
 dc1394error_t dc1394_feature_get_modes(dc1394camera_t* camera, dc1394feature_t feature, dc1394feature_modes_t* modes)
 {
   CAMERA_OU_ECHEC("dc1394_feature_get_modes");
-  dc1394feature_info_t info{};
-  info.id = feature;
-  c->LireFonction(&info);
+  dc1394feature_info_t info;
+  const dc1394error_t statut = LireFonctionDisponible(*c, feature, info);
   *modes = info.modes;
-  return info.available ? DC1394_SUCCESS : DC1394_INVALID_FEATURE;
+  return statut;
 }
 
 dc1394error_t dc1394_feature_set_mode(dc1394camera_t* camera, dc1394feature_t feature, dc1394feature_mode_t mode)
@@ -316,20 +323,17 @@ dc1394error_t dc1394_feature_set_mode(dc1394camera_t* camera, dc1394feature_t fe
 dc1394error_t dc1394_feature_set_power(dc1394camera_t* camera, dc1394feature_t feature, dc1394switch_t)
 {
   CAMERA_OU_ECHEC("dc1394_feature_set_power");
-  dc1394feature_info_t info{};
-  info.id = feature;
-  c->LireFonction(&info);
-  return info.available ? DC1394_SUCCESS : DC1394_INVALID_FEATURE;
+  dc1394feature_info_t info;
+  return LireFonctionDisponible(*c, feature, info);
 }
 
 dc1394error_t dc1394_feature_get_value(dc1394camera_t* camera, dc1394feature_t feature, uint32_t* value)
 {
   CAMERA_OU_ECHEC("dc1394_feature_get_value");
-  dc1394feature_info_t info{};
-  info.id = feature;
-  c->LireFonction(&info);
+  dc1394feature_info_t info;
+  const dc1394error_t statut = LireFonctionDisponible(*c, feature, info);
   *value = info.value;
-  return info.available ? DC1394_SUCCESS : DC1394_INVALID_FEATURE;
+  return statut;
 }
 
 dc1394error_t dc1394_feature_set_value(dc1394camera_t* camera, dc1394feature_t, uint32_t)
