@@ -42,6 +42,13 @@ void ConstruireCarteVoisins(const unsigned char* pixels, unsigned largeur, unsig
   unsigned char* dehors = lignes.data() + 3 * longueur;
   unsigned char* rangees[3] = {lignes.data(), lignes.data() + longueur, lignes.data() + 2 * longueur};
   carte.resize(static_cast<size_t>(largeur) * hauteur + kBloc);
+  // The grey levels are bytes: a band beyond 255 ends there, and one that ends before it starts is
+  // empty (what the block test below cannot express).
+  niveauMax = std::min(niveauMax, 255u);
+  if (niveauMin > niveauMax) {
+    std::fill(carte.begin(), carte.end(), 0);
+    return;
+  }
   if (hauteur > 0)
     MarquerLigne(pixels, largeur, niveauMin, niveauMax, rangees[1]);
   for (unsigned v = 0; v < hauteur; ++v) {
