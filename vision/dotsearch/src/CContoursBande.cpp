@@ -3,6 +3,7 @@
 #include <array>
 
 #include "CSommeMoments.h"
+#include "CarteVoisins.h"
 
 namespace
 {
@@ -36,12 +37,16 @@ const CTableSuivante kSuivante = ConstruireTableSuivante();
 
 // vpDot2 starts on a first border pixel as if it had arrived going "up".
 const unsigned kArriveeInitiale = 6;
+
+// The neighbour map costs about what it saves on one step of a walk per 30 pixels of the image:
+// it is built once the walks have made that many steps, when as many are likely still to come.
+const size_t kPixelsParPasAvantCarte = 32;
 } // namespace
 
 CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauMin, unsigned niveauMax,
                                unsigned pasLignes, CMemoireContours& memoire)
   : mPixels(I.bitmap), mLargeur(I.getWidth()), mHauteur(I.getHeight()), mPasLignes(pasLignes ? pasLignes : 1),
-    mMemoire(memoire)
+    mNiveauMin(niveauMin), mNiveauMax(niveauMax), mMemoire(memoire)
 {
   if (mPixels == nullptr || static_cast<uint64_t>(mLargeur) * mHauteur != I.getSize())
     mLargeur = mHauteur = 0;
@@ -125,18 +130,26 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
     return contours.back();
   }
 
+  // From there on the steps read their neighbours from the map, not from eight pixels each.
+  if (!mAvecCarte && mPasMarches > static_cast<size_t>(mLargeur) * mHauteur / kPixelsParPasAvantCarte) {
+    ConstruireCarteVoisins(mPixels, mLargeur, mHauteur, mNiveauMin, mNiveauMax, mMemoire.mCarte,
+                           mMemoire.mLignesCarte);
+    mAvecCarte = true;
+  }
   // On a run of candidates, the moments are summed along the walk, where they cost little more
   // than the walk; otherwise only for the paths that pass the size test.
-  if (mMesures * 2 > mSuivis + 8)
-    Suivre<true>(u, v, i, static_cast<unsigned>(premiere), c);
+  const bool avecMoments = mMesures * 2 > mSuivis + 8;
+  const unsigned d0 = static_cast<unsigned>(premiere);
+  if (mAvecCarte)
+    avecMoments ? Suivre<true, true>(u, v, i, d0, c) : Suivre<false, true>(u, v, i, d0, c);
   else
-    Suivre<false>(u, v, i, static_cast<unsigned>(premiere), c);
+    avecMoments ? Suivre<true, false>(u, v, i, d0, c) : Suivre<false, false>(u, v, i, d0, c);
   ++mSuivis;
   contours.push_back(c);
   return contours.back();
 }
 
-template <bool tAvecMoments>
+template <bool tAvecMoments, bool tAvecCarte>
 void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
 {
   const uint32_t numero = c.mNumero;
@@ -149,6 +162,7 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   // What the loop reads lives in locals: its stores of directions (bytes) could otherwise alias
   // every member, which the compiler would then read again at each step.
   const unsigned char* const pixels = mPixels;
+  const unsigned char* const carte = mMemoire.mCarte.data(); // laid out as the pixels
   const unsigned char* const bande = mDansBande;
   const unsigned largeur = mLargeur, hauteur = mHauteur;
   const long l = mLargeur;
@@ -187,7 +201,9 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
     vMin = pv < vMin ? pv : vMin;
     vMax = pv > vMax ? pv : vMax;
     unsigned voisins;
-    if (__builtin_expect(pu - 1 < largeur - 2 && pv - 1 < hauteur - 2, 1)) {
+    if (tAvecCarte) {
+      voisins = carte[i];
+    } else if (__builtin_expect(pu - 1 < largeur - 2 && pv - 1 < hauteur - 2, 1)) {
       const unsigned char* p = pixels + i;
       voisins = bande[p[1]] | bande[p[1 + l]] << 1 | bande[p[l]] << 2 | bande[p[l - 1]] << 3 | bande[p[-1]] << 4 |
                 bande[p[-1 - l]] << 5 | bande[p[-l]] << 6 | bande[p[1 - l]] << 7;
@@ -208,6 +224,7 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
     *candidat = static_cast<uint64_t>(pv) << 32 | pu;
     candidat += ((voisins & 1) == 0) & balayees[pv] & (suivante == kSuivante[kArriveeInitiale][voisins]);
   } while (pu != u || pv != v || d != d0);
+  mPasMarches += pas;
   for (const uint64_t* k = candidats.data(); k != candidat; ++k)
     Marquer(static_cast<unsigned>(*k), static_cast<unsigned>(*k >> 32), numero);
 

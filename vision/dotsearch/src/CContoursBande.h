@@ -12,7 +12,8 @@
 // Follows the borders of the band [niveauMin, niveauMax] of an image. An image whose width and
 // height do not match its pixels (a header that overflowed, no bitmap) is taken as empty. Every path is followed once:
 // a first border pixel of a scanned row (the rows 0, pasLignes, 2 pasLignes ...) that lies on a path
-// already followed, with the same starting direction, is answered from memory.
+// already followed, with the same starting direction, is answered from memory. Once the walks have
+// made many steps, the rest read each step's neighbours from a map of the image (CarteVoisins.h).
 class CContoursBande
 {
 public:
@@ -64,13 +65,14 @@ private:
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
   const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
-  template <bool tAvecMoments>
+  template <bool tAvecMoments, bool tAvecCarte>
   void Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
   size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(mMemoire.mRangees[v]) * mLargeur + u; }
 
   const unsigned char* mPixels;
   unsigned mLargeur, mHauteur, mPasLignes;
+  unsigned mNiveauMin, mNiveauMax;
   unsigned char mDansBande[256];
   long mDecalage[8];
   CMemoireContours& mMemoire;
@@ -80,4 +82,6 @@ private:
   bool mMomentsPrets = false;  // mMoments holds its moments, summed along the walk
   CMomentsContour mMoments;
   size_t mSuivis = 0, mMesures = 0; // paths followed, and those whose moments were asked for then
+  size_t mPasMarches = 0;            // the steps of the paths followed
+  bool mAvecCarte = false;           // mMemoire.mCarte holds this image's neighbour map
 };

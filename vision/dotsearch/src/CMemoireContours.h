@@ -16,6 +16,8 @@ struct CMemoireContours
   std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans
   std::vector<uint32_t> mRangees;             // per row: the scanned rows above it (its row of marks)
   std::vector<uint64_t> mCandidats;           // the states of the last path that get a mark
+  std::vector<unsigned char> mCarte;          // per pixel: its neighbours in the band (CarteVoisins.h)
+  std::vector<unsigned char> mLignesCarte;    // the working memory of the map
   // Per arrival direction and set of neighbours: the pixel offset of the step that vpDot2 takes
   // next, for images mLargeurDecalages wide (read along with the direction, not after it).
   std::vector<long> mDecalagesSuivants;
