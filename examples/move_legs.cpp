@@ -17,42 +17,49 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace
+{
 
 using Horloge = std::chrono::steady_clock;
 
 // Sends the codes of the drive's last position command to the card, leg k's to its output
 // mVoiesEcriture[k]; the outputs that carry no leg get the lowest code the card write sends.
-int EnvoyerCommande(CGoughArt& art, const CCommandeArticulaire& commande) {
+int EnvoyerCommande(CGoughArt& art, const CCommandeArticulaire& commande)
+{
   double codes[8] = {5000, 5000, 5000, 5000, 5000, 5000, 5000, 5000};
   for (int k = 0; k < 6; ++k) codes[art.mVoiesEcriture[k]] = commande.mCodesSortie[k];
   return art.EnvoyerTensionsCodeurs(codes);
 }
 
 // Writes one CSV row every 10 ms, from its own thread, until destroyed.
-class CJournal {
+class CJournal
+{
 public:
-  CJournal(CGoughArt& art, std::FILE* fichier) : mArt(art), mFichier(fichier), mDebut(Horloge::now()) {
+  CJournal(CGoughArt& art, std::FILE* fichier) : mArt(art), mFichier(fichier), mDebut(Horloge::now())
+  {
     std::fprintf(mFichier, "time_s,phase");
     for (int k = 0; k < 6; ++k) std::fprintf(mFichier, ",target_%d_m", k);
     for (int k = 0; k < 6; ++k) std::fprintf(mFichier, ",measured_%d_m", k);
     std::fprintf(mFichier, "\n");
     mFil = std::thread([this] { Journaliser(); });
   }
-  ~CJournal() {
+  ~CJournal()
+  {
     mArret = true;
     mFil.join();
   }
   CJournal(const CJournal&) = delete;
   CJournal& operator=(const CJournal&) = delete;
 
-  void ChangerPhase(const char* phase) {
+  void ChangerPhase(const char* phase)
+  {
     std::lock_guard<std::mutex> verrou(mVerrouPhase);
     mPhase = phase;
   }
 
 private:
-  void Journaliser() {
+  void Journaliser()
+  {
     for (auto prochaine = Horloge::now(); !mArret; prochaine += std::chrono::milliseconds(10)) {
       double positions[6];
       const int resultat = mArt.LireCodeurs(positions);
@@ -78,16 +85,18 @@ private:
   std::thread mFil;
 };
 
-void AfficherPositions(CGoughArt& art, const char* titre) {
+void AfficherPositions(CGoughArt& art, const char* titre)
+{
   double positions[6];
   const int resultat = art.LireCodeurs(positions);
   std::fprintf(stderr, "%s%s\n", titre, resultat == 0 ? "" : " (the card read failed)");
   for (int k = 0; k < 6; ++k) std::fprintf(stderr, "  leg %d: %.6f m\n", k, positions[k]);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   const char* chemin = argc > 1 ? argv[1] : "move_legs.csv";
   const double position = argc > 2 ? std::atof(argv[2]) : 0.09;
   const double vitesse = argc > 3 ? std::atof(argv[3]) : 0.005;

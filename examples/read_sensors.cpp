@@ -3,7 +3,8 @@
 
 #include <cstdio>
 
-int main() {
+int main()
+{
   CGoughArt art;
   art.Ouvrir();
   double codes[6];

@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <limits>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   const int executions = argc > 1 ? std::atoi(argv[1]) : 3;
   // The times of all the requests are measured: keep every one.
   apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
@@ -28,9 +29,9 @@ int main(int argc, char** argv) {
     const std::vector<apci3120sim::CRequete> requetes = apci3120sim::LireRequetes();
     const std::size_t lecturesFaites = requetes.size() - premier;
     const double secondes =
-        std::chrono::duration<double>(requetes.back().mInstant - requetes[premier].mInstant).count();
-    std::fprintf(puits.LireSortieOrigine(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n", execution + 1,
-                 lecturesFaites, secondes, static_cast<double>(lecturesFaites - 1) / secondes);
+      std::chrono::duration<double>(requetes.back().mInstant - requetes[premier].mInstant).count();
+    std::fprintf(puits.LireSortieOrigine(), "AttendreFinMvt run %d: %zu readings in %.3f s, %.0f readings per second\n",
+                 execution + 1, lecturesFaites, secondes, static_cast<double>(lecturesFaites - 1) / secondes);
     std::fflush(puits.LireSortieOrigine());
   }
   puits.Arreter();

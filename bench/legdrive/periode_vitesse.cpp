@@ -13,7 +13,8 @@
 #include <memory>
 #include <vector>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   const std::size_t periodes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500;
   // The times of all the requests are measured: keep every one.
   apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
   const std::vector<apci3120sim::CRequete> requetes = apci3120sim::LireRequetes();
   std::vector<double> milliseconds;
   for (std::size_t i = premier + 1; i < premier + periodes + 1; ++i) {
-    milliseconds.push_back(std::chrono::duration<double, std::milli>(requetes[i].mInstant - requetes[i - 1].mInstant).count());
+    milliseconds.push_back(
+      std::chrono::duration<double, std::milli>(requetes[i].mInstant - requetes[i - 1].mInstant).count());
   }
   std::fprintf(puits.LireSortieOrigine(),
                "velocity loop period over %zu periods (nominal 20 ms): median %.3f ms, p99 %.3f ms, "

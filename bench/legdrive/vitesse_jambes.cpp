@@ -27,18 +27,21 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using Horloge = std::chrono::steady_clock;
 
-constexpr double kStep = 0.02;  // the loop's increment per period is velocity x this
+constexpr double kStep = 0.02; // the loop's increment per period is velocity x this
 constexpr double kTroncon = 2.5;
 constexpr double kStabilisation = 0.2;
 
 // Busy processes, one per core, killed and reaped when this ends.
-class CChargeMachine {
+class CChargeMachine
+{
 public:
-  explicit CChargeMachine(bool active) {
+  explicit CChargeMachine(bool active)
+  {
     if (!active) return;
     const long coeurs = sysconf(_SC_NPROCESSORS_ONLN);
     for (long i = 0; i < coeurs; ++i) {
@@ -50,7 +53,8 @@ public:
       if (pid > 0) mEnfants.push_back(pid);
     }
   }
-  ~CChargeMachine() {
+  ~CChargeMachine()
+  {
     for (pid_t pid : mEnfants) kill(pid, SIGKILL);
     for (pid_t pid : mEnfants) waitpid(pid, nullptr, 0);
   }
@@ -60,12 +64,13 @@ private:
   std::vector<pid_t> mEnfants;
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   double secondes = 10;
   bool charge = false;
-  apci3120sim::CReglagesJambes jambes;  // the defaults, on the real clock
+  apci3120sim::CReglagesJambes jambes; // the defaults, on the real clock
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--load") == 0) {
       charge = true;
@@ -81,7 +86,7 @@ int main(int argc, char** argv) {
 
   PreparerUneCarteAuxEntrees(3340);
   apci3120sim::PlacerJambes(jambes);
-  apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());  // every read's time is measured
+  apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max()); // every read's time is measured
 
   const double vitesses[6] = {0.005, 0.01, 0.015, 0.02, 0.0, 0.003};
   double commandees[6];
@@ -126,7 +131,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_until(debutTroncon + std::chrono::duration<double>(fin - commencement));
     const apci3120sim::CEtatJambes arrivee = apci3120sim::LireEtatJambes();
     // A still leg's drift is kept as it goes, the others' travel along their velocity.
-    for (int k = 0; k < 6; ++k) parcouru[k] += (vitesses[k] == 0 ? 1 : signe) * (arrivee.mPositions[k] - depart.mPositions[k]);
+    for (int k = 0; k < 6; ++k)
+      parcouru[k] += (vitesses[k] == 0 ? 1 : signe) * (arrivee.mPositions[k] - depart.mPositions[k]);
     tempsMesure += arrivee.mInstant - depart.mInstant;
     commencement = fin;
     signe = -signe;
@@ -151,8 +157,8 @@ int main(int argc, char** argv) {
     std::fprintf(puits.LireSortieOrigine(), "the loop ran no period\n");
     return 1;
   }
-  const double moyenne = std::chrono::duration<double>(lectures.back() - lectures.front()).count() /
-                      static_cast<double>(periodes.size());
+  const double moyenne =
+    std::chrono::duration<double>(lectures.back() - lectures.front()).count() / static_cast<double>(periodes.size());
   std::sort(periodes.begin(), periodes.end());
 
   std::FILE* sortie = puits.LireSortieOrigine();
@@ -160,7 +166,8 @@ int main(int argc, char** argv) {
                jambes.mRetard, jambes.mVitesseMax, total, charge ? "" : ", idle machine");
   if (charge) std::fprintf(sortie, "  with %zu busy processes, one per core\n", occupe.CompterEnfants());
   std::fprintf(sortie, "  loop period over %zu periods: median %.3f ms, p99 %.3f ms, worst %.3f ms, mean %.3f ms\n",
-               periodes.size(), CalculerQuantile(periodes, 0.5), CalculerQuantile(periodes, 0.99), periodes.back(), moyenne * 1000);
+               periodes.size(), CalculerQuantile(periodes, 0.5), CalculerQuantile(periodes, 0.99), periodes.back(),
+               moyenne * 1000);
   std::fprintf(sortie, "  leg  commanded m/s  one increment per mean period m/s  achieved m/s  achieved/commanded\n");
   for (int k = 0; k < 6; ++k) {
     const double atteint = parcouru[k] / tempsMesure;

@@ -56,8 +56,7 @@ struct CTaille
 bool LireTaille(const std::string& texte, CTaille& t)
 {
   const size_t x = texte.find('x');
-  if (x == std::string::npos)
-    return false;
+  if (x == std::string::npos) return false;
   const auto cote = [](const std::string& s, unsigned& n) {
     if (s.empty() || s.size() > 4 || s[0] == '0' || s.find_first_not_of("0123456789") != std::string::npos)
       return false;
@@ -80,8 +79,7 @@ std::vector<CTaille> LireTailles(const std::string& texte)
       std::exit(2);
     }
     tailles.push_back(t);
-    if (virgule == std::string::npos)
-      return tailles;
+    if (virgule == std::string::npos) return tailles;
     debut = virgule + 1;
   }
 }
@@ -93,8 +91,7 @@ bool Lire(const std::string& nom, vpImage<unsigned char>& I)
 
 vpImage<unsigned char> Redimensionner(const vpImage<unsigned char>& source, const CTaille& t)
 {
-  if (source.getWidth() == t.mLargeur && source.getHeight() == t.mHauteur)
-    return source;
+  if (source.getWidth() == t.mLargeur && source.getHeight() == t.mHauteur) return source;
   vpImage<unsigned char> I;
   vpImageTools::resize(source, I, t.mLargeur, t.mHauteur, vpImageTools::INTERPOLATION_LINEAR);
   return I;
@@ -112,8 +109,7 @@ vpDot2 ReferenceDisque(double rayon)
   vpImage<unsigned char> I(120, 120, 30);
   for (unsigned v = 0; v < 120; ++v)
     for (unsigned u = 0; u < 120; ++u)
-      if ((u - 60.0) * (u - 60.0) + (v - 60.0) * (v - 60.0) <= rayon * rayon)
-        I[v][u] = 230;
+      if ((u - 60.0) * (u - 60.0) + (v - 60.0) * (v - 60.0) <= rayon * rayon) I[v][u] = 230;
   return Cliquer(I, 60, 60);
 }
 
@@ -130,8 +126,7 @@ CScene Footage(unsigned pas, const CTaille& t)
   CScene s{"footage", t, {}, {}};
   vpImage<unsigned char> source;
   for (int i = 1;; i += static_cast<int>(pas)) {
-    if (!LireImageSiPresente(ConstruireCheminImage(i), source))
-      break;
+    if (!LireImageSiPresente(ConstruireCheminImage(i), source)) break;
     s.mImages.push_back(Redimensionner(source, t));
   }
   if (!s.mImages.empty())
@@ -147,8 +142,7 @@ CScene Synthetique(const std::string& nom, const CTaille& t, unsigned images, co
   for (unsigned k = 0; k < images; ++k) {
     vpImage<unsigned char> I(t.mHauteur, t.mLargeur);
     for (unsigned v = 0; v < t.mHauteur; ++v)
-      for (unsigned u = 0; u < t.mLargeur; ++u)
-        I[v][u] = dessiner(k, u, v);
+      for (unsigned u = 0; u < t.mLargeur; ++u) I[v][u] = dessiner(k, u, v);
     s.mImages.push_back(I);
   }
   return s;
@@ -170,8 +164,7 @@ CScene ImagesViSP(const std::string& nom, const std::vector<std::string>& fichie
   vpImage<unsigned char> I;
   for (unsigned r = 0; r < repetitions; ++r)
     for (const std::string& f : fichiers)
-      if (Lire(f, I))
-        s.mImages.push_back(I);
+      if (Lire(f, I)) s.mImages.push_back(I);
   if (!s.mImages.empty()) {
     s.mTaille = {s.mImages.front().getWidth(), s.mImages.front().getHeight()};
     s.mReference = Cliquer(s.mImages.front(), u, v);
@@ -197,8 +190,7 @@ size_t CompterDansBande(const vpImage<unsigned char>& I, unsigned min, unsigned 
     n += static_cast<size_t>(_mm_cvtsi128_si32(sommes) + _mm_extract_epi16(sommes, 4));
   }
 #endif
-  for (; i < taille; ++i)
-    n += p[i] >= min && p[i] <= max;
+  for (; i < taille; ++i) n += p[i] >= min && p[i] <= max;
   return n;
 }
 
@@ -212,8 +204,7 @@ bool MemesListes(const std::list<vpDot2>& a, const std::list<vpDot2>& b)
 
 double Quantile(std::vector<double> v, double q)
 {
-  if (v.empty())
-    return 0;
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[static_cast<size_t>(q * (v.size() - 1) + 0.5)];
 }
@@ -277,8 +268,7 @@ CLigne Mesurer(const CScene& s)
 std::vector<CScene> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
 {
   std::vector<CScene> scenes;
-  for (const CTaille& t : tailles)
-    scenes.push_back(Footage(pas, t));
+  for (const CTaille& t : tailles) scenes.push_back(Footage(pas, t));
   const CTaille grand{1280, 960};
   // Cells of the dot's width: every dark cell is a hole of the right size for the size test.
   scenes.push_back(Synthetique("checkerboard, 16-pixel cells", grand, 20, ReferenceDisque(8),
@@ -286,10 +276,9 @@ std::vector<CScene> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
                                  return ((u + k) / 16 + (v + 2 * k) / 16) % 2 ? 30 : 230;
                                }));
   // ViSP spends seconds on each of these frames: a smaller size and few frames.
-  scenes.push_back(Synthetique("fine random checkerboard, 2-pixel cells", {640, 480}, 3, ReferenceDisque(3),
-                               [](unsigned k, unsigned u, unsigned v) -> unsigned char {
-                                 return Hacher(k, u / 2, v / 2) >> 7 & 1 ? 230 : 30;
-                               }));
+  scenes.push_back(Synthetique(
+    "fine random checkerboard, 2-pixel cells", {640, 480}, 3, ReferenceDisque(3),
+    [](unsigned k, unsigned u, unsigned v) -> unsigned char { return Hacher(k, u / 2, v / 2) >> 7 & 1 ? 230 : 30; }));
   std::vector<std::string> ellipses;
   char nom[64];
   for (int i = 1; i <= 55; ++i) {
@@ -309,12 +298,11 @@ void Ecrire(FILE* f, const CStatistiques& s)
 bool LireLigne(const char* texte, CLigne& l)
 {
   const char* tab = std::strchr(texte, '\t');
-  if (tab == nullptr)
-    return false;
+  if (tab == nullptr) return false;
   l.mScene.assign(texte, tab);
   return std::sscanf(tab + 1, "%u %u %u %u %lf %lf %lf %lf %lf %lf %lf %lf %lf", &l.mLargeur, &l.mHauteur, &l.mImages,
-                     &l.mIdentiques, &l.mViSP.mMediane, &l.mViSP.mP90, &l.mViSP.mP99, &l.mViSP.mPire,
-                     &l.mNous.mMediane, &l.mNous.mP90, &l.mNous.mP99, &l.mNous.mPire, &l.mPlancher) == 13;
+                     &l.mIdentiques, &l.mViSP.mMediane, &l.mViSP.mP90, &l.mViSP.mP99, &l.mViSP.mPire, &l.mNous.mMediane,
+                     &l.mNous.mP90, &l.mNous.mP99, &l.mNous.mPire, &l.mPlancher) == 13;
 }
 
 // The lines of the program linked with the project's allocator, run with the given arguments
@@ -323,13 +311,11 @@ std::map<std::string, CLigne> MesurerAvecAllocateur(const std::vector<std::strin
 {
   std::map<std::string, CLigne> lignes;
   int tube[2];
-  if (pipe(tube) != 0)
-    return lignes;
+  if (pipe(tube) != 0) return lignes;
   std::vector<std::string> textes = {TALVEX_BENCH_AUTRE, "--brut"};
   textes.insert(textes.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& t : textes)
-    argv.push_back(&t[0]);
+  for (std::string& t : textes) argv.push_back(&t[0]);
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -347,11 +333,9 @@ std::map<std::string, CLigne> MesurerAvecAllocateur(const std::vector<std::strin
   char texte[512];
   while (flux != nullptr && std::fgets(texte, sizeof texte, flux)) {
     CLigne l;
-    if (LireLigne(texte, l))
-      lignes[l.mScene + " " + std::to_string(l.mLargeur) + "x" + std::to_string(l.mHauteur)] = l;
+    if (LireLigne(texte, l)) lignes[l.mScene + " " + std::to_string(l.mLargeur) + "x" + std::to_string(l.mHauteur)] = l;
   }
-  if (flux != nullptr)
-    std::fclose(flux);
+  if (flux != nullptr) std::fclose(flux);
   int statut = 0;
   waitpid(pid, &statut, 0);
   return lignes;
@@ -369,8 +353,7 @@ int main(int argc, char** argv)
   bool brut = false;
   std::string seul, tailles = "384x288,640x480,1024x768,1280x960,1600x1200";
   const auto usage = [&argv]() {
-    std::fprintf(stderr, "usage: %s [--pas N] [--tailles WxH,...] [--brut] [--seul visp|nous --taille WxH]\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s [--pas N] [--tailles WxH,...] [--brut] [--seul visp|nous --taille WxH]\n", argv[0]);
     return 2;
   };
   for (int i = 1; i < argc; ++i) {
@@ -382,7 +365,8 @@ int main(int argc, char** argv)
       pas = static_cast<unsigned>(std::stoul(n));
     } else if ((a == "--tailles" || a == "--taille") && i + 1 < argc)
       tailles = argv[++i];
-    else if (a == "--seul" && i + 1 < argc && (std::strcmp(argv[i + 1], "visp") == 0 || std::strcmp(argv[i + 1], "nous") == 0))
+    else if (a == "--seul" && i + 1 < argc &&
+             (std::strcmp(argv[i + 1], "visp") == 0 || std::strcmp(argv[i + 1], "nous") == 0))
       seul = argv[++i];
     else if (a == "--brut")
       brut = true;
@@ -395,7 +379,8 @@ int main(int argc, char** argv)
     for (const CTaille& t : listeTailles) {
       const CScene s = Footage(pas, t);
       for (const vpImage<unsigned char>& I : s.mImages)
-        seul == "visp" ? RechercherDotsSimilairesViSP(s.mReference, true, I) : RechercherDotsSimilaires(s.mReference, true, I);
+        seul == "visp" ? RechercherDotsSimilairesViSP(s.mReference, true, I)
+                       : RechercherDotsSimilaires(s.mReference, true, I);
     }
     return 0;
   }

@@ -72,8 +72,7 @@ void MesurerRecherche()
                "whole-image search (384x288, no overlays), all %zu frames: median %.2f ms, mean %.2f ms, "
                "min %.2f ms, max %.2f ms, %.2f dots per frame\n",
                images.size(), CalculerQuantile(durees, 0.5), somme / durees.size(), CalculerQuantile(durees, 0),
-               CalculerQuantile(durees, 1),
-               static_cast<double>(dots) / images.size());
+               CalculerQuantile(durees, 1), static_cast<double>(dots) / images.size());
 }
 
 void MesurerBoucle(double secondes)

@@ -6,14 +6,16 @@
 #include <cstdio>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr int kVoiesLecture[6] = {1, 4, 5, 12, 14, 9};
 constexpr int kVoiesEcriture[6] = {0, 5, 4, 3, 2, 1};
 
-}  // namespace
+} // namespace
 
-CGoughArt::CGoughArt() {
+CGoughArt::CGoughArt()
+{
   // The maps are constants: set from the start, so that no operation ever reads an unset channel.
   std::copy(kVoiesLecture, kVoiesLecture + 6, mVoiesLecture);
   std::copy(kVoiesEcriture, kVoiesEcriture + 6, mVoiesEcriture);
@@ -23,17 +25,25 @@ CGoughArt::CGoughArt() {
   std::fill(mVitesses, mVitesses + 6, 0.0);
 }
 
-CGoughArt::CGoughArt(const CGoughParamArt* params) : CGoughArt() { std::copy(params, params + 6, mParam); }
+CGoughArt::CGoughArt(const CGoughParamArt* params) : CGoughArt()
+{
+  std::copy(params, params + 6, mParam);
+}
 
-CGoughArt::CGoughArt(const CGoughParamArt& param) : CGoughArt() { std::fill(mParam, mParam + 6, param); }
+CGoughArt::CGoughArt(const CGoughParamArt& param) : CGoughArt()
+{
+  std::fill(mParam, mParam + 6, param);
+}
 
-CGoughArt::~CGoughArt() {
+CGoughArt::~CGoughArt()
+{
   // The loop thread uses the object until it sees the flag: it must be gone before the object.
   ArreterVitesseArticulaire();
   AttendreFinBoucle();
 }
 
-int CGoughArt::Ouvrir() {
+int CGoughArt::Ouvrir()
+{
   // The loop reads the cards every period: it must be gone before they are replaced.
   ArreterVitesseArticulaire();
   AttendreFinBoucle();

@@ -10,34 +10,36 @@
 #include <cstring>
 #include <sys/ioctl.h>
 
-namespace {
+namespace
+{
 
 constexpr double kCodeEcritMin = 5000;
 constexpr double kCodeEcritMax = 12000;
 
 // Driver codes and their messages; null: the code is reported by nothing.
 const char* const kMessagesEcriture[] = {
-    nullptr,
-    "The handle parameter of the board is wrong.",
-    "Number of the analog output is wrong.",
-    "The selected output voltage range is wrong.",
-    "Wrong output value for the output channel.",
-    "Time out.",
+  nullptr,
+  "The handle parameter of the board is wrong.",
+  "Number of the analog output is wrong.",
+  "The selected output voltage range is wrong.",
+  "Wrong output value for the output channel.",
+  "Time out.",
 };
 const char* const kMessagesLecture[] = {
-    nullptr,
-    "The handle parameter of the board is wrong.",
-    "The size of the sequence table is wrong.",
-    "Wrong parameter found in table the channel array",
-    "Wrong parameter found in table the gain array",
-    "Wrong parameter found in table the polarity array",
-    "he selected conversion time is wrong.",
-    nullptr,
-    "Time out.",
+  nullptr,
+  "The handle parameter of the board is wrong.",
+  "The size of the sequence table is wrong.",
+  "Wrong parameter found in table the channel array",
+  "Wrong parameter found in table the gain array",
+  "Wrong parameter found in table the polarity array",
+  "he selected conversion time is wrong.",
+  nullptr,
+  "Time out.",
 };
 
 template <std::size_t N>
-void RapporterEchec(int resultat, const char* const (&messages)[N]) {
+void RapporterEchec(int resultat, const char* const (&messages)[N])
+{
   if (resultat > 0 && static_cast<std::size_t>(resultat) < N) {
     if (messages[resultat] != nullptr) std::puts(messages[resultat]);
   } else if (resultat < 0 && errno != 0) {
@@ -52,7 +54,8 @@ void RapporterEchec(int resultat, const char* const (&messages)[N]) {
 
 // One request to the card in slot 0. Without a card there it fails as the system would for a
 // missing device.
-int Demander(const CTableCartes& cartes, unsigned long requete, void* bloc) {
+int Demander(const CTableCartes& cartes, unsigned long requete, void* bloc)
+{
   const int fd = cartes.Descripteur(0);
   if (fd < 0) {
     errno = ENODEV;
@@ -63,16 +66,18 @@ int Demander(const CTableCartes& cartes, unsigned long requete, void* bloc) {
   return ioctl(fd, requete, bloc);
 }
 
-std::uint32_t CodeEcrit(double code) {
+std::uint32_t CodeEcrit(double code)
+{
   if (code < kCodeEcritMin) return static_cast<std::uint32_t>(kCodeEcritMin);
   if (code > kCodeEcritMax) return static_cast<std::uint32_t>(kCodeEcritMax);
   if (std::isnan(code)) return static_cast<std::uint32_t>(kCodeEcritMin);
   return static_cast<std::uint32_t>(code);
 }
 
-}  // namespace
+} // namespace
 
-int CGoughArt::EnvoyerTensionsCodeurs(const double* codes) {
+int CGoughArt::EnvoyerTensionsCodeurs(const double* codes)
+{
   apci3120_write_block bloc{};
   bloc.first_channel = 0;
   bloc.channel_count = kApci3120Sorties;
@@ -91,7 +96,8 @@ int CGoughArt::EnvoyerTensionsCodeurs(const double* codes) {
   return resultat;
 }
 
-int CGoughArt::LireTensionsCodeurs(double* codes) {
+int CGoughArt::LireTensionsCodeurs(double* codes)
+{
   apci3120_read_block bloc{};
   bloc.channel_count = kApci3120Entrees;
   for (int j = 0; j < kApci3120Entrees; ++j) bloc.channels[j] = static_cast<std::uint32_t>(j);

@@ -5,19 +5,21 @@
 #include <cmath>
 #include <iostream>
 
-namespace {
+namespace
+{
 
-constexpr double kToleranceArrivee = 0.0005;  // metres
-constexpr unsigned int kPauseFinMvt = 1000000;  // microseconds
+constexpr double kToleranceArrivee = 0.0005;   // metres
+constexpr unsigned int kPauseFinMvt = 1000000; // microseconds
 
 // target x gain + code of position 0, truncated toward zero, clamped to the leg's code range.
-int CodeDeSortie(double cible, const CGoughParamArt& param) {
+int CodeDeSortie(double cible, const CGoughParamArt& param)
+{
   const double brut = cible * param.mGainSortie + param.mCodeMin;
   int code;
   if (std::isnan(brut)) {
     code = param.mCodeMin;
   } else if (brut >= 2147483648.0) {
-    code = 2147483647;  // beyond int: above every upper clamp
+    code = 2147483647; // beyond int: above every upper clamp
   } else if (brut <= -2147483649.0) {
     code = -2147483647 - 1;
   } else {
@@ -28,23 +30,26 @@ int CodeDeSortie(double cible, const CGoughParamArt& param) {
   return code;
 }
 
-}  // namespace
+} // namespace
 
-int CGoughArt::LireCodeurs(double* positions) {
+int CGoughArt::LireCodeurs(double* positions)
+{
   double codes[6];
   const int resultat = LireTensionsCodeurs(codes);
   for (int k = 0; k < 6; ++k) positions[k] = (codes[k] - mParam[k].mOffsetCodeur) / mParam[k].mGainCodeur;
   return resultat;
 }
 
-int CGoughArt::EstEnButee(double position, int jambe) const {
+int CGoughArt::EstEnButee(double position, int jambe) const
+{
   if (jambe < 0 || jambe >= 6) return -1;
   if (position > mParam[jambe].mPositionMax) return 0;
   if (position < mParam[jambe].mPositionMin) return 1;
   return 2;
 }
 
-int CGoughArt::AllerEnPositionArticulaireAbsolue(const double* cibles) {
+int CGoughArt::AllerEnPositionArticulaireAbsolue(const double* cibles)
+{
   float codes[6];
   for (int k = 0; k < 6; ++k) codes[k] = static_cast<float>(CodeDeSortie(cibles[k], mParam[k]));
   std::lock_guard<std::mutex> verrou(mVerrou);
@@ -53,7 +58,8 @@ int CGoughArt::AllerEnPositionArticulaireAbsolue(const double* cibles) {
   return 0;
 }
 
-int CGoughArt::IncrementerPositionArticulaire(const double* increments) {
+int CGoughArt::IncrementerPositionArticulaire(const double* increments)
+{
   double positions[6];
   const int resultat = LireCodeurs(positions);
   // A driver code leaves the request block in place: its words are channel numbers, not positions,
@@ -66,7 +72,8 @@ int CGoughArt::IncrementerPositionArticulaire(const double* increments) {
   return AllerEnPositionArticulaireAbsolue(positions);
 }
 
-int CGoughArt::AttendreFinMvt() {
+int CGoughArt::AttendreFinMvt()
+{
   int lectures = 0;
   for (;;) {
     double positions[6];

@@ -6,26 +6,29 @@
 #include <cstdio>
 #include <iostream>
 
-namespace {
+namespace
+{
 
-constexpr double kDecalageVitesse = 0.015;  // metres per second
-constexpr double kPasDeTemps = 0.02;        // seconds
-constexpr unsigned int kSommeilBoucle = 20000;  // microseconds
+constexpr double kDecalageVitesse = 0.015;     // metres per second
+constexpr double kPasDeTemps = 0.02;           // seconds
+constexpr unsigned int kSommeilBoucle = 20000; // microseconds
 
-double Decaler(double vitesse) {
+double Decaler(double vitesse)
+{
   if (vitesse > 0) return vitesse + kDecalageVitesse;
   if (vitesse < 0) return vitesse - kDecalageVitesse;
   return vitesse;
 }
 
-}  // namespace
+} // namespace
 
-int CGoughArt::EnvoyerVitesseArticulaire(const double* vitesses) {
+int CGoughArt::EnvoyerVitesseArticulaire(const double* vitesses)
+{
   {
     std::lock_guard<std::mutex> verrou(mVerrou);
     for (int k = 0; k < 6; ++k) mVitesses[k] = Decaler(vitesses[k]);
   }
-  if (!mArretVitesse) return 0;  // the running loop takes the new velocities from its next period
+  if (!mArretVitesse) return 0; // the running loop takes the new velocities from its next period
 
   // A loop asked to stop may still be in its last period: wait for it, so that one loop at most runs.
   AttendreFinBoucle();
@@ -41,9 +44,13 @@ int CGoughArt::EnvoyerVitesseArticulaire(const double* vitesses) {
   return 0;
 }
 
-void CGoughArt::ArreterVitesseArticulaire() { mArretVitesse = true; }
+void CGoughArt::ArreterVitesseArticulaire()
+{
+  mArretVitesse = true;
+}
 
-CCommandeArticulaire CGoughArt::CopierCommande() const {
+CCommandeArticulaire CGoughArt::CopierCommande() const
+{
   CCommandeArticulaire commande;
   std::lock_guard<std::mutex> verrou(mVerrou);
   std::copy(mCodesSortie, mCodesSortie + 6, commande.mCodesSortie);
@@ -51,15 +58,20 @@ CCommandeArticulaire CGoughArt::CopierCommande() const {
   return commande;
 }
 
-void CGoughArt::ChangerHorloge(CHorloge& horloge) { mHorloge = &horloge; }
+void CGoughArt::ChangerHorloge(CHorloge& horloge)
+{
+  mHorloge = &horloge;
+}
 
-void CGoughArt::AttendreFinBoucle() {
+void CGoughArt::AttendreFinBoucle()
+{
   if (!mBoucleAJoindre) return;
   pthread_join(mThreadVitesse, nullptr);
   mBoucleAJoindre = false;
 }
 
-void CGoughArt::BoucleVitesse() {
+void CGoughArt::BoucleVitesse()
+{
   std::cerr << "Lancement" << std::endl;
   std::cerr << "temps : " << kPasDeTemps << std::endl;
   while (!mArretVitesse) {
@@ -73,7 +85,8 @@ void CGoughArt::BoucleVitesse() {
   }
 }
 
-void* LancerBoucleVitesse(void* art) {
+void* LancerBoucleVitesse(void* art)
+{
   std::cout << "Ici" << std::endl;
   static_cast<CGoughArt*>(art)->BoucleVitesse();
   pthread_exit(nullptr);

@@ -2,16 +2,19 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-class CHorlogeSysteme : public CHorloge {
+class CHorlogeSysteme : public CHorloge
+{
 public:
   void Dormir(unsigned int microsecondes) override { usleep(microsecondes); }
 };
 
-}  // namespace
+} // namespace
 
-CHorloge& HorlogeSysteme() {
+CHorloge& HorlogeSysteme()
+{
   static CHorlogeSysteme horloge;
   return horloge;
 }

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CTableCartes::~CTableCartes() { Liberer(); }
+CTableCartes::~CTableCartes()
+{
+  Liberer();
+}
 
-CTableCartes::CIdentite CTableCartes::IdentiteDe(int fd) {
+CTableCartes::CIdentite CTableCartes::IdentiteDe(int fd)
+{
   CIdentite identite;
   struct stat etat;
   if (fd < 0 || fstat(fd, &etat) != 0) return identite;
@@ -18,11 +22,13 @@ CTableCartes::CIdentite CTableCartes::IdentiteDe(int fd) {
   return identite;
 }
 
-bool CTableCartes::MemeFichier(const CIdentite& a, const CIdentite& b) {
+bool CTableCartes::MemeFichier(const CIdentite& a, const CIdentite& b)
+{
   return a.mConnue && b.mConnue && a.mDev == b.mDev && a.mIno == b.mIno && a.mRdev == b.mRdev && a.mType == b.mType;
 }
 
-void CTableCartes::Adopter(int* table, int taille) {
+void CTableCartes::Adopter(int* table, int taille)
+{
   Liberer();
   mTable = table;
   mTaille = table ? taille : 0;
@@ -30,7 +36,8 @@ void CTableCartes::Adopter(int* table, int taille) {
   for (int i = 0; i < mTaille; ++i) mIdentites[static_cast<std::size_t>(i)] = IdentiteDe(mTable[i]);
 }
 
-void CTableCartes::Liberer() {
+void CTableCartes::Liberer()
+{
   for (int i = 0; i < mTaille; ++i) {
     // A number closed underneath the drive may now be another file of the program's: not ours to close.
     if (mTable[i] >= 0 && MemeFichier(mIdentites[static_cast<std::size_t>(i)], IdentiteDe(mTable[i]))) {
@@ -43,7 +50,8 @@ void CTableCartes::Liberer() {
   mIdentites.clear();
 }
 
-int CTableCartes::Descripteur(int emplacement) const {
+int CTableCartes::Descripteur(int emplacement) const
+{
   if (emplacement < 0 || emplacement >= mTaille) return -1;
   return mTable[emplacement];
 }

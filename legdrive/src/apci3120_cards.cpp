@@ -11,22 +11,26 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr std::size_t kTailleChemin = 100;
 
-void LibererListe(dirent** liste, int taille) {
+void LibererListe(dirent** liste, int taille)
+{
   for (int i = 0; i < taille; ++i) std::free(liste[i]);
   std::free(liste);
 }
 
-}  // namespace
+} // namespace
 
-int get_real_dir_entry(const dirent* entree) {
+int get_real_dir_entry(const dirent* entree)
+{
   return std::strcmp(entree->d_name, ".") != 0 && std::strcmp(entree->d_name, "..") != 0;
 }
 
-int apci3120_find_cards(int** cartes) {
+int apci3120_find_cards(int** cartes)
+{
   struct stat etat;
   bool formeProc;
   if (stat("/proc/sys/apci3120", &etat) == 0) {

@@ -17,19 +17,23 @@ public:
   // The pixels whose centre lies at a distance in (rayonInterieur, rayonExterieur] from (cu, cv).
   CScene& Anneau(double cu, double cv, double rayonInterieur, double rayonExterieur, unsigned char gris)
   {
-    return Peindre([=](double u, double v) {
-      const double d = std::hypot(u - cu, v - cv);
-      return d > rayonInterieur && d <= rayonExterieur;
-    }, gris);
+    return Peindre(
+      [=](double u, double v) {
+        const double d = std::hypot(u - cu, v - cv);
+        return d > rayonInterieur && d <= rayonExterieur;
+      },
+      gris);
   }
 
   CScene& Ellipse(double cu, double cv, double a, double b, double angle, unsigned char gris)
   {
     const double c = std::cos(angle), s = std::sin(angle);
-    return Peindre([=](double u, double v) {
-      const double x = (u - cu) * c + (v - cv) * s, y = -(u - cu) * s + (v - cv) * c;
-      return (x * x) / (a * a) + (y * y) / (b * b) <= 1;
-    }, gris);
+    return Peindre(
+      [=](double u, double v) {
+        const double x = (u - cu) * c + (v - cv) * s, y = -(u - cu) * s + (v - cv) * c;
+        return (x * x) / (a * a) + (y * y) / (b * b) <= 1;
+      },
+      gris);
   }
 
   // Columns u0..u1 and rows v0..v1, inclusive, clipped to the image.
@@ -80,12 +84,12 @@ public:
   const vpImage<unsigned char>& Image() const { return mImage; }
 
 private:
-  template <class Dedans> CScene& Peindre(Dedans dedans, unsigned char gris)
+  template <class Dedans>
+  CScene& Peindre(Dedans dedans, unsigned char gris)
   {
     for (unsigned v = 0; v < mImage.getHeight(); ++v)
       for (unsigned u = 0; u < mImage.getWidth(); ++u)
-        if (dedans(u, v))
-          mImage[v][u] = gris;
+        if (dedans(u, v)) mImage[v][u] = gris;
     return *this;
   }
 

@@ -15,9 +15,8 @@ inline std::string DecrireDot(const vpDot2& d)
 {
   std::ostringstream s;
   s.precision(17);
-  s << "(u " << d.getCog().get_u() << ", v " << d.getCog().get_v() << ", w " << d.getWidth() << ", h "
-    << d.getHeight() << ", area " << d.getArea() << ", grey [" << d.getGrayLevelMin() << ", " << d.getGrayLevelMax()
-    << "])";
+  s << "(u " << d.getCog().get_u() << ", v " << d.getCog().get_v() << ", w " << d.getWidth() << ", h " << d.getHeight()
+    << ", area " << d.getArea() << ", grey [" << d.getGrayLevelMin() << ", " << d.getGrayLevelMax() << "])";
   return s.str();
 }
 
@@ -42,31 +41,23 @@ inline std::string PremiereDifference(const vpDot2& a, const vpDot2& b)
   b.getFreemanChain(chaineB);
   const vpColVector momentsA = a.get_nij(), momentsB = b.get_nij();
   const vpRect boiteA = a.getBBox(), boiteB = b.getBBox();
-  if (!MemePoint(a.getCog(), b.getCog()))
-    return "centre";
-  if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-    return "size";
-  if (a.getArea() != b.getArea())
-    return "area";
+  if (!MemePoint(a.getCog(), b.getCog())) return "centre";
+  if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) return "size";
+  if (a.getArea() != b.getArea()) return "area";
   if (a.getGrayLevelMin() != b.getGrayLevelMin() || a.getGrayLevelMax() != b.getGrayLevelMax())
     return "grey-level bounds";
-  if (a.getMeanGrayLevel() != b.getMeanGrayLevel())
-    return "mean grey level";
+  if (a.getMeanGrayLevel() != b.getMeanGrayLevel()) return "mean grey level";
   for (unsigned i = 0; i < 3; ++i)
-    if (momentsA[i] != momentsB[i])
-      return "moments";
+    if (momentsA[i] != momentsB[i]) return "moments";
   if (boiteA.getLeft() != boiteB.getLeft() || boiteA.getTop() != boiteB.getTop() ||
       boiteA.getWidth() != boiteB.getWidth() || boiteA.getHeight() != boiteB.getHeight())
     return "bounding box";
-  if (!MemesPoints(contourA, contourB))
-    return "outline";
-  if (chaineA != chaineB)
-    return "Freeman chain";
+  if (!MemesPoints(contourA, contourB)) return "outline";
+  if (chaineA != chaineB) return "Freeman chain";
   if (a.getGrayLevelPrecision() != b.getGrayLevelPrecision() || a.getSizePrecision() != b.getSizePrecision() ||
       a.getEllipsoidShapePrecision() != b.getEllipsoidShapePrecision() ||
       a.getEllipsoidBadPointsPercentage() != b.getEllipsoidBadPointsPercentage() ||
-      a.getMaxSizeSearchDistancePrecision() != b.getMaxSizeSearchDistancePrecision() ||
-      a.getGamma() != b.getGamma())
+      a.getMaxSizeSearchDistancePrecision() != b.getMaxSizeSearchDistancePrecision() || a.getGamma() != b.getGamma())
     return "precisions";
   return "";
 }
@@ -76,10 +67,8 @@ inline ::testing::AssertionResult MemesDots(const std::list<vpDot2>& attendus, c
   if (attendus.size() != trouves.size()) {
     std::ostringstream s;
     s << "expected " << attendus.size() << " dots, found " << trouves.size() << ":";
-    for (const vpDot2& d : attendus)
-      s << "\n  expected " << DecrireDot(d);
-    for (const vpDot2& d : trouves)
-      s << "\n  found    " << DecrireDot(d);
+    for (const vpDot2& d : attendus) s << "\n  expected " << DecrireDot(d);
+    for (const vpDot2& d : trouves) s << "\n  found    " << DecrireDot(d);
     return ::testing::AssertionFailure() << s.str();
   }
   size_t i = 0;

@@ -44,8 +44,8 @@ struct CBande
 };
 
 // Bands at the edges of what the walk meets: empty, one level, the whole byte, beyond 255.
-const CBande kBandes[] = {{0, 255}, {100, 160}, {128, 128}, {0, 0}, {255, 255}, {200, 100},
-                          {1, 0},   {50, 300},  {256, 400}, {0, 1000}};
+const CBande kBandes[] = {{0, 255},   {100, 160}, {128, 128}, {0, 0},     {255, 255},
+                          {200, 100}, {1, 0},     {50, 300},  {256, 400}, {0, 1000}};
 
 // Widths on both sides of the 16-pixel blocks, and the one-pixel image.
 const int kLargeurs[] = {1, 2, 15, 16, 17, 31, 32, 33, 47, 70};
@@ -67,8 +67,8 @@ TEST(CarteVoisins, EgaleLeCompteDePixelEnPixelPourToutesTaillesEtBandes)
       for (const CBande& bande : kBandes) {
         std::vector<unsigned char> carte;
         std::vector<unsigned char> lignes;
-        ConstruireCarteVoisins(pixels.data(), static_cast<unsigned>(largeur), static_cast<unsigned>(hauteur),
-                               bande.min, bande.max, carte, lignes);
+        ConstruireCarteVoisins(pixels.data(), static_cast<unsigned>(largeur), static_cast<unsigned>(hauteur), bande.min,
+                               bande.max, carte, lignes);
         ASSERT_GE(carte.size(), pixels.size());
         carte.resize(pixels.size());
         EXPECT_EQ(carte, CarteAttendue(pixels, largeur, hauteur, bande.min, bande.max))

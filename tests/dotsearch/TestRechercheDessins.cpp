@@ -15,7 +15,10 @@ namespace
 {
 const unsigned char kFond = 30, kClair = 230;
 
-bool Est(const vpRGBa& p, const vpColor& c) { return p.R == c.R && p.G == c.G && p.B == c.B; }
+bool Est(const vpRGBa& p, const vpColor& c)
+{
+  return p.R == c.R && p.G == c.G && p.B == c.B;
+}
 
 // What the window shows after one search on the frame, drawn over the frame and flushed.
 vpImage<vpRGBa> Fenetre(vpImage<unsigned char>& I, const vpDot2& reference, bool dessins,

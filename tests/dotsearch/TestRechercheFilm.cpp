@@ -34,8 +34,7 @@ const int kPas = 1;
 bool LireImage(int numero, vpImage<unsigned char>& I)
 {
   vpImage<unsigned char> source;
-  if (!LireImageSiPresente(ConstruireCheminImage(numero), source))
-    return false;
+  if (!LireImageSiPresente(ConstruireCheminImage(numero), source)) return false;
   if (source.getWidth() == gLargeur && source.getHeight() == gHauteur)
     I = source;
   else

@@ -25,8 +25,7 @@ TEST(RechercherDotsSimilaires, DesFilsQuiCherchentEnMemeTemps)
     scenes.push_back(s.Bruit(static_cast<uint32_t>(k + 1), 0.02));
   }
   std::vector<std::unique_ptr<std::list<vpDot2>>> attendus;
-  for (const CScene& s : scenes)
-    attendus.push_back(RechercherDotsSimilairesViSP(reference, false, s.Image()));
+  for (const CScene& s : scenes) attendus.push_back(RechercherDotsSimilairesViSP(reference, false, s.Image()));
 
   std::vector<std::unique_ptr<std::list<vpDot2>>> trouves(scenes.size() * 20);
   std::vector<std::thread> fils;
@@ -37,8 +36,7 @@ TEST(RechercherDotsSimilaires, DesFilsQuiCherchentEnMemeTemps)
         trouves[r * scenes.size() + f] = RechercherDotsSimilaires(reference, false, scenes[k].Image());
       }
     });
-  for (std::thread& t : fils)
-    t.join();
+  for (std::thread& t : fils) t.join();
   for (size_t f = 0; f < scenes.size(); ++f)
     for (size_t r = 0; r < 20; ++r)
       EXPECT_TRUE(MemesDots(*attendus[(f + r) % scenes.size()], *trouves[r * scenes.size() + f]))

@@ -73,7 +73,8 @@ TEST(RechercherDotsSimilaires, ImagesMinuscules)
   for (unsigned largeur = 1; largeur <= 4; ++largeur)
     for (unsigned hauteur = 1; hauteur <= 4; ++hauteur) {
       const vpImage<unsigned char> I(hauteur, largeur, kClair);
-      EXPECT_TRUE(MemesDots(*RechercherDotsSimilairesViSP(reference, true, I), *RechercherDotsSimilaires(reference, true, I)))
+      EXPECT_TRUE(
+        MemesDots(*RechercherDotsSimilairesViSP(reference, true, I), *RechercherDotsSimilaires(reference, true, I)))
         << largeur << "x" << hauteur;
     }
   EXPECT_TRUE(RechercherDotsSimilaires(reference, true, vpImage<unsigned char>())->empty());
@@ -90,8 +91,7 @@ TEST(RechercherDotsSimilaires, ImagesDeTaillesChangeantes)
   for (const auto& t : tailles) {
     CScene s(t[0], t[1], kFond);
     for (unsigned v = 10; v + 10 < t[1]; v += 25)
-      for (unsigned u = 10; u + 10 < t[0]; u += 25)
-        s.Disque(u + (v % 3), v, 5 + (u + v) % 3, kClair);
+      for (unsigned u = 10; u + 10 < t[0]; u += 25) s.Disque(u + (v % 3), v, 5 + (u + v) % 3, kClair);
     s.Disque(0, 0, 6, kClair).Disque(t[0] - 1.0, t[1] - 1.0, 6, kClair).Bruit(t[0] + t[1], 0.005);
     EXPECT_TRUE(MemesDots(*RechercherDotsSimilairesViSP(reference, true, s.Image()),
                           *RechercherDotsSimilaires(reference, true, s.Image())))
@@ -103,8 +103,7 @@ TEST(RechercherDotsSimilaires, ImagesDeTaillesChangeantes)
 // claims pixels that are not there: the search reads none of them and finds no dot.
 TEST(RechercherDotsSimilaires, ImageDontLaTailleDepasseSesPixels)
 {
-  if (!EstIndexableParViSP(65536, 65537))
-    GTEST_SKIP() << kImageNonIndexable;
+  if (!EstIndexableParViSP(65536, 65537)) GTEST_SKIP() << kImageNonIndexable;
   const vpDot2 reference = CreerReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30, true);
   const vpImage<unsigned char> I(65536, 65537, kClair);
   ASSERT_NE(static_cast<uint64_t>(I.getWidth()) * I.getHeight(), I.getSize());

@@ -32,17 +32,23 @@ struct CClic
 // A dot of each image: grid dots, target dots, a large circle and ellipse, the large blob cut by
 // the border of ellipse-1, and Klimt clicked where the germ of the search leaves the column grid.
 const std::vector<CClic> kClics = {
-  {"calibration/grid36-01.pgm", 189, 56}, {"calibration/grid36-02.pgm", 189, 33},
+  {"calibration/grid36-01.pgm", 189, 56},  {"calibration/grid36-02.pgm", 189, 33},
   {"calibration/grid36-03.pgm", 189, 102}, {"mire/mire.pgm", 173, 208},
-  {"circle/circle.pgm", 173, 65},         {"ellipse/ellipse.pgm", 173, 98},
-  {"ellipse-1/image.0030.pgm", 173, 10},  {"ellipse-1/image.0040.pgm", 10, 43},
+  {"circle/circle.pgm", 173, 65},          {"ellipse/ellipse.pgm", 173, 98},
+  {"ellipse-1/image.0030.pgm", 173, 10},   {"ellipse-1/image.0040.pgm", 10, 43},
   {"Klimt/Klimt.pgm", 261, 232},
 };
 
 const std::vector<const char*> kImages = {
-  "calibration/grid36-01.pgm", "calibration/grid36-02.pgm", "calibration/grid36-03.pgm",
-  "calibration/grid36-04.pgm", "mire/mire.pgm",             "circle/circle.pgm",
-  "ellipse/ellipse.pgm",       "ellipse-1/image.0001.pgm",  "ellipse-1/image.0040.pgm",
+  "calibration/grid36-01.pgm",
+  "calibration/grid36-02.pgm",
+  "calibration/grid36-03.pgm",
+  "calibration/grid36-04.pgm",
+  "mire/mire.pgm",
+  "circle/circle.pgm",
+  "ellipse/ellipse.pgm",
+  "ellipse-1/image.0001.pgm",
+  "ellipse-1/image.0040.pgm",
 };
 
 bool Lire(const std::string& nom, vpImage<unsigned char>& I)
@@ -54,8 +60,7 @@ std::string Nom(const char* image, size_t index)
 {
   std::string nom = std::string(image) + "_" + std::to_string(index);
   for (char& c : nom)
-    if (!std::isalnum(static_cast<unsigned char>(c)))
-      c = '_';
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return nom;
 }
 
@@ -69,7 +74,8 @@ bool Comparer(const vpImage<unsigned char>& I, double u, double v)
     return false;
   }
   SCOPED_TRACE("reference clicked at (" + std::to_string(u) + ", " + std::to_string(v) + ")");
-  EXPECT_TRUE(MemesDots(*RechercherDotsSimilairesViSP(reference, true, I), *RechercherDotsSimilaires(reference, true, I)));
+  EXPECT_TRUE(
+    MemesDots(*RechercherDotsSimilairesViSP(reference, true, I), *RechercherDotsSimilaires(reference, true, I)));
   return true;
 }
 
@@ -100,8 +106,7 @@ TEST_P(RechercheSurGrille, DonneLaListeDeViSP)
   ASSERT_TRUE(Lire(GetParam(), I)) << "missing " << kDossier << GetParam() << " (package visp-images-data)";
   int references = 0;
   for (int j = 0; j < 5; ++j)
-    for (int i = 0; i < 6; ++i)
-      references += Comparer(I, (i + 0.5) * I.getWidth() / 6, (j + 0.5) * I.getHeight() / 5);
+    for (int i = 0; i < 6; ++i) references += Comparer(I, (i + 0.5) * I.getWidth() / 6, (j + 0.5) * I.getHeight() / 5);
   RecordProperty("references", references);
 }
 

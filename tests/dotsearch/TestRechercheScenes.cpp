@@ -25,59 +25,71 @@ struct CCasScene
 const std::vector<CCasScene>& Scenes()
 {
   static const std::vector<CCasScene> scenes = {
-    {"dots touchant le bord", [] {
+    {"dots touchant le bord",
+     [] {
        CScene s(320, 240, kFond);
-       const double bords[][2] = {{2, 120}, {317, 60}, {160, 1}, {100, 238}, {0, 0}, {319, 239}, {0, 239}, {319, 0},
-                                  {6, 40}, {313, 200}, {250, 5}, {60, 234}};
-       for (const auto& b : bords)
-         s.Disque(b[0], b[1], 8, kClair);
+       const double bords[][2] = {{2, 120}, {317, 60}, {160, 1}, {100, 238}, {0, 0},   {319, 239},
+                                  {0, 239}, {319, 0},  {6, 40},  {313, 200}, {250, 5}, {60, 234}};
+       for (const auto& b : bords) s.Disque(b[0], b[1], 8, kClair);
        s.Rectangle(0, 90, 12, 104, kClair).Rectangle(200, 228, 214, 239, kClair);
        return s.Disque(160, 120, 8, kClair);
      }},
-    {"deux dots qui se touchent", [] {
+    {"deux dots qui se touchent",
+     [] {
        return CScene(320, 240, kFond)
-         .Disque(60, 60, 8, kClair).Disque(76, 60, 8, kClair)      // one pixel apart: touching
-         .Disque(160, 60, 8, kClair).Disque(170, 64, 8, kClair)    // overlapping
-         .Rectangle(40, 150, 54, 164, kClair).Rectangle(55, 165, 69, 179, kClair) // corner to corner
-         .Disque(200, 170, 7, kClair).Disque(214, 184, 7, kClair)
+         .Disque(60, 60, 8, kClair)
+         .Disque(76, 60, 8, kClair) // one pixel apart: touching
+         .Disque(160, 60, 8, kClair)
+         .Disque(170, 64, 8, kClair) // overlapping
+         .Rectangle(40, 150, 54, 164, kClair)
+         .Rectangle(55, 165, 69, 179, kClair) // corner to corner
+         .Disque(200, 170, 7, kClair)
+         .Disque(214, 184, 7, kClair)
          .Disque(260, 120, 8, kClair);
      }},
-    {"anneaux", [] {
+    {"anneaux",
+     [] {
        return CScene(360, 240, kFond)
-         .Anneau(50, 50, 5, 9, kClair).Anneau(130, 50, 8, 9, kClair).Anneau(210, 50, 2, 10, kClair)
-         .Anneau(300, 60, 14, 24, kClair).Disque(300, 60, 9, kClair)  // a dot inside a ring
-         .Anneau(60, 160, 9, 13, kClair).Disque(60, 160, 7, kClair)   // a dot filling most of the hole
-         .Anneau(170, 170, 6, 40, kClair)                             // a dot-sized hole
-         .Ellipse(290, 180, 16, 9, 0.5, kClair).Ellipse(290, 180, 10, 4, 0.5, kFond);
+         .Anneau(50, 50, 5, 9, kClair)
+         .Anneau(130, 50, 8, 9, kClair)
+         .Anneau(210, 50, 2, 10, kClair)
+         .Anneau(300, 60, 14, 24, kClair)
+         .Disque(300, 60, 9, kClair) // a dot inside a ring
+         .Anneau(60, 160, 9, 13, kClair)
+         .Disque(60, 160, 7, kClair)      // a dot filling most of the hole
+         .Anneau(170, 170, 6, 40, kClair) // a dot-sized hole
+         .Ellipse(290, 180, 16, 9, 0.5, kClair)
+         .Ellipse(290, 180, 10, 4, 0.5, kFond);
      }},
-    {"dots dans une grande region claire", [] {
+    {"dots dans une grande region claire",
+     [] {
        CScene s(400, 300, kFond);
        s.Rectangle(20, 20, 380, 280, kClair);
        const double trous[][2] = {{80, 80}, {160, 80}, {240, 90}, {320, 100}, {100, 200}, {200, 210}, {300, 220}};
-       for (const auto& t : trous)
-         s.Disque(t[0], t[1], 12, kFond).Disque(t[0], t[1], 7, kClair);
+       for (const auto& t : trous) s.Disque(t[0], t[1], 12, kFond).Disque(t[0], t[1], 7, kClair);
        return s.Disque(150, 150, 8, kFond).Disque(250, 150, 6, kGris).Disque(40, 260, 8, kFond);
      }},
     {"aucun dot", [] { return CScene(320, 240, kFond); }},
     {"une grande region claire seule", [] { return CScene(320, 240, kFond).Rectangle(30, 40, 290, 200, kClair); }},
-    {"200 dots", [] {
+    {"200 dots",
+     [] {
        CScene s(640, 320, kFond);
        for (int i = 0; i < 20; ++i)
-         for (int j = 0; j < 10; ++j)
-           s.Disque(16 + 31.5 * i + (j % 3), 16 + 31 * j + (i % 2), 6 + (i + j) % 4, kClair);
+         for (int j = 0; j < 10; ++j) s.Disque(16 + 31.5 * i + (j % 3), 16 + 31 * j + (i % 2), 6 + (i + j) % 4, kClair);
        return s;
      }},
-    {"bruit et lignes fines", [] {
+    {"bruit et lignes fines",
+     [] {
        CScene s(320, 240, kFond);
        s.Bruit(7, 0.25);
-       for (int u = 10; u < 310; u += 3)
-         s.Rectangle(u, 20 + (u % 17), u, 60 + (u % 23), kClair);     // one-pixel columns
+       for (int u = 10; u < 310; u += 3) s.Rectangle(u, 20 + (u % 17), u, 60 + (u % 23), kClair); // one-pixel columns
        s.Rectangle(10, 100, 300, 100, kClair).Rectangle(10, 104, 300, 105, kClair); // lines one and two rows high
        for (int u = 20; u < 300; u += 7)
          s.Rectangle(u, 130, u + 1, 131, kClair).Rectangle(u + 3, 140, u + 3, 140, kClair); // 2x2 blocks, single pixels
        return s.Disque(80, 190, 8, kClair).Disque(200, 190, 9, kClair);
      }},
-    {"petits dots et pixels isoles", [] {
+    {"petits dots et pixels isoles",
+     [] {
        CScene s(240, 180, kFond);
        for (int k = 0; k < 40; ++k) {
          const double u = 6 + (k % 10) * 23.3, v = 6 + (k / 10) * 43.0;
@@ -87,13 +99,20 @@ const std::vector<CCasScene>& Scenes()
        }
        return s;
      }},
-    {"grands dots", [] {
+    {"grands dots",
+     [] {
        return CScene(400, 300, kFond)
-         .Disque(60, 70, 20, kClair).Disque(200, 60, 18, kClair).Ellipse(330, 80, 26, 16, 0.8, kClair)
-         .Disque(8, 200, 20, kClair).Disque(200, 295, 22, kClair).Anneau(300, 210, 12, 30, kClair)
-         .Disque(120, 190, 21, kClair).Disque(120, 190, 4, kFond);
+         .Disque(60, 70, 20, kClair)
+         .Disque(200, 60, 18, kClair)
+         .Ellipse(330, 80, 26, 16, 0.8, kClair)
+         .Disque(8, 200, 20, kClair)
+         .Disque(200, 295, 22, kClair)
+         .Anneau(300, 210, 12, 30, kClair)
+         .Disque(120, 190, 21, kClair)
+         .Disque(120, 190, 4, kFond);
      }},
-    {"fouillis", [] {
+    {"fouillis",
+     [] {
        CScene s(480, 360, kFond);
        for (int k = 0; k < 60; ++k) {
          const double u = (k * 97) % 460 + 10, v = (k * 61) % 340 + 10;
@@ -114,14 +133,20 @@ const std::vector<CCasScene>& Scenes()
     {"damier de cases de 16 pixels", [] { return CScene(320, 240, kFond).Damier(16, kClair, kFond); }},
     {"damier de cases de 17 pixels, decale", [] { return CScene(321, 241, kFond).Damier(17, kClair, kFond, 9, 2); }},
     {"damier de cases de 40 pixels", [] { return CScene(320, 240, kFond).Damier(40, kClair, kFond, 13, 27); }},
-    {"damier aleatoire de cases de 1 pixel", [] { return CScene(320, 240, kFond).DamierAleatoire(3, 1, kClair, kFond); }},
-    {"damier aleatoire de cases de 2 pixels", [] { return CScene(320, 240, kFond).DamierAleatoire(5, 2, kClair, kFond); }},
-    {"damier aleatoire de cases de 3 pixels", [] { return CScene(320, 240, kFond).DamierAleatoire(8, 3, kClair, kFond); }},
+    {"damier aleatoire de cases de 1 pixel",
+     [] { return CScene(320, 240, kFond).DamierAleatoire(3, 1, kClair, kFond); }},
+    {"damier aleatoire de cases de 2 pixels",
+     [] { return CScene(320, 240, kFond).DamierAleatoire(5, 2, kClair, kFond); }},
+    {"damier aleatoire de cases de 3 pixels",
+     [] { return CScene(320, 240, kFond).DamierAleatoire(8, 3, kClair, kFond); }},
     {"bruit sur toute l'image", [] { return CScene(320, 240, kFond).Bruit(21, 1.0); }},
     {"bruit dense dans la bande", [] { return CScene(320, 240, kFond).Bruit(23, 0.6, 200, 255); }},
-    {"grandes taches coupees par le bord", [] {
+    {"grandes taches coupees par le bord",
+     [] {
        return CScene(320, 240, kFond)
-         .Disque(-20, 120, 60, kClair).Ellipse(330, 30, 80, 40, 0.3, kClair).Disque(160, 250, 45, kClair)
+         .Disque(-20, 120, 60, kClair)
+         .Ellipse(330, 30, 80, 40, 0.3, kClair)
+         .Disque(160, 250, 45, kClair)
          .Disque(160, 100, 8, kClair);
      }},
   };
@@ -146,25 +171,29 @@ const std::vector<CCasReference>& References()
     {"dot de rayon 8", [] { return ReferenceDisque(8); }},
     {"dot de rayon 3", [] { return ReferenceDisque(3); }},
     {"dot de rayon 20", [] { return ReferenceDisque(20); }},
-    {"bande de tous les gris", [] {
+    {"bande de tous les gris",
+     [] {
        vpDot2 r = ReferenceDisque(8);
        r.setGrayLevelMin(0);
        r.setGrayLevelMax(255);
        return r;
      }},
-    {"bande de tous les gris, sans test de taille", [] {
+    {"bande de tous les gris, sans test de taille",
+     [] {
        vpDot2 r = ReferenceDisque(8);
        r.setGrayLevelMin(0);
        r.setGrayLevelMax(255);
        r.setSizePrecision(0);
        return r;
      }},
-    {"sans test de taille", [] {
+    {"sans test de taille",
+     [] {
        vpDot2 r = ReferenceDisque(8);
        r.setSizePrecision(0);
        return r;
      }},
-    {"sans test de forme, contour tolerant", [] {
+    {"sans test de forme, contour tolerant",
+     [] {
        vpDot2 r = ReferenceDisque(8);
        r.setEllipsoidShapePrecision(0);
        r.setEllipsoidBadPointsPercentage(0.3);
@@ -199,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, RechercheSurScene,
                            std::string nom = std::string(Scenes()[std::get<0>(infos.param)].mNom) + "_" +
                                              References()[std::get<1>(infos.param)].mNom;
                            for (char& c : nom)
-                             if (!std::isalnum(static_cast<unsigned char>(c)))
-                               c = '_';
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return nom;
                          });
 // Random frames: overlapping discs, rings, ellipses, bars and holes of many sizes and grey levels
@@ -219,9 +247,15 @@ CScene SceneAleatoire(uint32_t graine)
     const double u = tirer(-10, 266), v = tirer(-10, 202), r = tirer(1, 25);
     const unsigned char gris = static_cast<unsigned char>(tirer(0, 1) < 0.7 ? tirer(180, 255) : tirer(0, 180));
     switch (static_cast<int>(tirer(0, 4))) {
-    case 0: s.Disque(u, v, r, gris); break;
-    case 1: s.Anneau(u, v, tirer(0, r), r, gris); break;
-    case 2: s.Ellipse(u, v, r, tirer(1, r), tirer(0, 3.2), gris); break;
+    case 0:
+      s.Disque(u, v, r, gris);
+      break;
+    case 1:
+      s.Anneau(u, v, tirer(0, r), r, gris);
+      break;
+    case 2:
+      s.Ellipse(u, v, r, tirer(1, r), tirer(0, 3.2), gris);
+      break;
     default:
       s.Rectangle(static_cast<int>(u), static_cast<int>(v), static_cast<int>(u + tirer(0, 2 * r)),
                   static_cast<int>(v + tirer(0, r)), gris);

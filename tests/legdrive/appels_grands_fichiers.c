@@ -13,7 +13,8 @@ int ouvrir_64(const char* chemin);
 int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev);
 int compter_entrees_64(const char* dossier);
 
-int examiner_mode_64(const char* chemin, unsigned* mode, unsigned* mineur_rdev) {
+int examiner_mode_64(const char* chemin, unsigned* mode, unsigned* mineur_rdev)
+{
   struct stat etat;
   if (stat(chemin, &etat) != 0) return -1;
   *mode = etat.st_mode;
@@ -21,9 +22,13 @@ int examiner_mode_64(const char* chemin, unsigned* mode, unsigned* mineur_rdev) 
   return 0;
 }
 
-int ouvrir_64(const char* chemin) { return open(chemin, O_RDWR); }
+int ouvrir_64(const char* chemin)
+{
+  return open(chemin, O_RDWR);
+}
 
-int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev) {
+int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev)
+{
   struct stat etat;
   if (fstat(fd, &etat) != 0) return -1;
   *mode = etat.st_mode;
@@ -31,7 +36,8 @@ int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev) {
   return 0;
 }
 
-int compter_entrees_64(const char* dossier) {
+int compter_entrees_64(const char* dossier)
+{
   struct dirent** list;
   const int nombre = scandir(dossier, &list, NULL, alphasort);
   for (int i = 0; i < nombre; ++i) free(list[i]);

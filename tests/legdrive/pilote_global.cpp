@@ -11,7 +11,8 @@
 
 CGoughArt gArt;
 
-int main() {
+int main()
+{
 #ifdef LEGDRIVE_TEST_LINKED_DRIVER
   apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
   apci3120sim::CNoeud noeud;

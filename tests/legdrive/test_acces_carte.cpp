@@ -19,14 +19,16 @@
 #include <memory>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using apci3120sim::CReponse;
 
 using AccesCarte = CTestUneCarteOuverte;
 
 // The block words a read request is sent with.
-std::vector<std::uint32_t> LireBlocEnvoye() {
+std::vector<std::uint32_t> LireBlocEnvoye()
+{
   std::vector<std::uint32_t> mots(50, 0);
   mots[0] = 16;
   for (std::uint32_t j = 0; j < 16; ++j) mots[1 + j] = j;
@@ -37,9 +39,10 @@ std::vector<std::uint32_t> LireBlocEnvoye() {
 // What the six legs get from a block the driver left as it was sent: words 1, 4, 5, 12, 14, 9.
 const double kCodesDuBlocIntact[6] = {0, 3, 4, 11, 13, 8};
 
-TEST_F(AccesCarte, EcritureBorneTronqueEtSignaleChaqueSortie) {
-  const double codes[8] = {4999.99, 5000, 5000.9, 11999.99, 12000, 12000.5, -3,
-                           std::numeric_limits<double>::quiet_NaN()};
+TEST_F(AccesCarte, EcritureBorneTronqueEtSignaleChaqueSortie)
+{
+  const double codes[8] = {4999.99, 5000,    5000.9, 11999.99,
+                           12000,   12000.5, -3,     std::numeric_limits<double>::quiet_NaN()};
   const std::uint32_t envoyes[8] = {5000, 5000, 5000, 11999, 12000, 12000, 5000, 5000};
 
   CCaptureSorties capture;
@@ -48,7 +51,8 @@ TEST_F(AccesCarte, EcritureBorneTronqueEtSignaleChaqueSortie) {
 
   EXPECT_EQ(resultat, 0);
   std::string attendu;
-  for (int j = 0; j < 8; ++j) attendu += "Write " + std::to_string(envoyes[j]) + " on channel " + std::to_string(j) + "\n";
+  for (int j = 0; j < 8; ++j)
+    attendu += "Write " + std::to_string(envoyes[j]) + " on channel " + std::to_string(j) + "\n";
   EXPECT_EQ(capture.LireSortie(), attendu);
   EXPECT_EQ(capture.LireErreurs(), "");
 
@@ -61,18 +65,25 @@ TEST_F(AccesCarte, EcritureBorneTronqueEtSignaleChaqueSortie) {
   EXPECT_EQ(requete.mBloc, bloc);
 }
 
-struct CCasResultat {
+struct CCasResultat
+{
   int mResultat;
   int mErreur;
   const char* mSortie;
   const char* mErreurs;
 };
 
-void PrintTo(const CCasResultat& c, std::ostream* os) { *os << "resultat " << c.mResultat << " errno " << c.mErreur; }
+void PrintTo(const CCasResultat& c, std::ostream* os)
+{
+  *os << "resultat " << c.mResultat << " errno " << c.mErreur;
+}
 
-class ResultatEcriture : public AccesCarte, public ::testing::WithParamInterface<CCasResultat> {};
+class ResultatEcriture : public AccesCarte, public ::testing::WithParamInterface<CCasResultat>
+{
+};
 
-TEST_P(ResultatEcriture, EstSignaleEtRendu) {
+TEST_P(ResultatEcriture, EstSignaleEtRendu)
+{
   apci3120sim::EnfilerReponses({CReponse{GetParam().mResultat, GetParam().mErreur, {}}});
   const double codes[8] = {6000, 6001, 6002, 6003, 6004, 6005, 6006, 6007};
   CCaptureSorties capture;
@@ -84,19 +95,20 @@ TEST_P(ResultatEcriture, EstSignaleEtRendu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CodesPilote, ResultatEcriture,
-    ::testing::Values(CCasResultat{1, 0, "The handle parameter of the board is wrong.\n", ""},
-                      CCasResultat{2, 0, "Number of the analog output is wrong.\n", ""},
-                      CCasResultat{3, 0, "The selected output voltage range is wrong.\n", ""},
-                      CCasResultat{4, 0, "Wrong output value for the output channel.\n", ""},
-                      CCasResultat{5, 0, "Time out.\n", ""},
-                      // A result without a message of its own: what came back, not errno's "Success".
-                      CCasResultat{6, 0, "", "ioctl: unknown driver result 6\n"},
-                      CCasResultat{-2, 0, "", "ioctl: driver result -2, no error number\n"},
-                      CCasResultat{-1, EIO, "", "ioctl: Input/output error\n"},
-                      CCasResultat{-1, EBUSY, "", "ioctl: Device or resource busy\n"}));
+  CodesPilote, ResultatEcriture,
+  ::testing::Values(CCasResultat{1, 0, "The handle parameter of the board is wrong.\n", ""},
+                    CCasResultat{2, 0, "Number of the analog output is wrong.\n", ""},
+                    CCasResultat{3, 0, "The selected output voltage range is wrong.\n", ""},
+                    CCasResultat{4, 0, "Wrong output value for the output channel.\n", ""},
+                    CCasResultat{5, 0, "Time out.\n", ""},
+                    // A result without a message of its own: what came back, not errno's "Success".
+                    CCasResultat{6, 0, "", "ioctl: unknown driver result 6\n"},
+                    CCasResultat{-2, 0, "", "ioctl: driver result -2, no error number\n"},
+                    CCasResultat{-1, EIO, "", "ioctl: Input/output error\n"},
+                    CCasResultat{-1, EBUSY, "", "ioctl: Device or resource busy\n"}));
 
-TEST_F(AccesCarte, LectureSignaleChaqueVoieEtTransmetLaVoieCapteurDeChaqueJambe) {
+TEST_F(AccesCarte, LectureSignaleChaqueVoieEtTransmetLaVoieCapteurDeChaqueJambe)
+{
   apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   double codes[6];
   CCaptureSorties capture;
@@ -119,7 +131,8 @@ TEST_F(AccesCarte, LectureSignaleChaqueVoieEtTransmetLaVoieCapteurDeChaqueJambe)
   EXPECT_EQ(apci3120sim::LireRequetes()[0].mBloc, LireBlocEnvoye());
 }
 
-TEST_F(AccesCarte, CodesLusSontDesMotsSignesDeTrenteDeuxBits) {
+TEST_F(AccesCarte, CodesLusSontDesMotsSignesDeTrenteDeuxBits)
+{
   std::array<std::uint32_t, 16> entrees{};
   entrees[1] = 0xFFFFFFFFu;
   entrees[4] = 0x80000000u;
@@ -134,9 +147,12 @@ TEST_F(AccesCarte, CodesLusSontDesMotsSignesDeTrenteDeuxBits) {
   EXPECT_EQ(codes[1], -2147483648.0);
 }
 
-class ResultatLecture : public AccesCarte, public ::testing::WithParamInterface<CCasResultat> {};
+class ResultatLecture : public AccesCarte, public ::testing::WithParamInterface<CCasResultat>
+{
+};
 
-TEST_P(ResultatLecture, EstSignaleRenduEtRemplitQuandMemeLesJambesDepuisLeBloc) {
+TEST_P(ResultatLecture, EstSignaleRenduEtRemplitQuandMemeLesJambesDepuisLeBloc)
+{
   apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   apci3120sim::EnfilerReponses({CReponse{GetParam().mResultat, GetParam().mErreur, {}}});
   double codes[6];
@@ -151,34 +167,36 @@ TEST_P(ResultatLecture, EstSignaleRenduEtRemplitQuandMemeLesJambesDepuisLeBloc) 
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CodesPilote, ResultatLecture,
-    ::testing::Values(CCasResultat{1, 0, "The handle parameter of the board is wrong.\n", ""},
-                      CCasResultat{2, 0, "The size of the sequence table is wrong.\n", ""},
-                      CCasResultat{3, 0, "Wrong parameter found in table the channel array\n", ""},
-                      CCasResultat{4, 0, "Wrong parameter found in table the gain array\n", ""},
-                      CCasResultat{5, 0, "Wrong parameter found in table the polarity array\n", ""},
-                      CCasResultat{6, 0, "he selected conversion time is wrong.\n", ""},
-                      CCasResultat{7, 0, "", ""},
-                      CCasResultat{8, 0, "Time out.\n", ""},
-                      CCasResultat{9, 0, "", "ioctl: unknown driver result 9\n"},
-                      CCasResultat{-1, EIO, "", "ioctl: Input/output error\n"},
-                      CCasResultat{-2, 0, "", "ioctl: driver result -2, no error number\n"}));
+  CodesPilote, ResultatLecture,
+  ::testing::Values(CCasResultat{1, 0, "The handle parameter of the board is wrong.\n", ""},
+                    CCasResultat{2, 0, "The size of the sequence table is wrong.\n", ""},
+                    CCasResultat{3, 0, "Wrong parameter found in table the channel array\n", ""},
+                    CCasResultat{4, 0, "Wrong parameter found in table the gain array\n", ""},
+                    CCasResultat{5, 0, "Wrong parameter found in table the polarity array\n", ""},
+                    CCasResultat{6, 0, "he selected conversion time is wrong.\n", ""}, CCasResultat{7, 0, "", ""},
+                    CCasResultat{8, 0, "Time out.\n", ""}, CCasResultat{9, 0, "", "ioctl: unknown driver result 9\n"},
+                    CCasResultat{-1, EIO, "", "ioctl: Input/output error\n"},
+                    CCasResultat{-2, 0, "", "ioctl: driver result -2, no error number\n"}));
 
 // Without a card of minor 0 in slot 0 the card operations fail as a missing device would.
-class AucuneCarteEnPlaceZero : public CTestCarteVirtuelle {};
+class AucuneCarteEnPlaceZero : public CTestCarteVirtuelle
+{
+};
 
-TEST_F(AucuneCarteEnPlaceZero, LectureEtEcritureEchouentSansToucherLePilote) {
-  struct CCas {
+TEST_F(AucuneCarteEnPlaceZero, LectureEtEcritureEchouentSansToucherLePilote)
+{
+  struct CCas
+  {
     const char* mNom;
     std::function<void()> script;
   } cas[] = {
-      {"never opened", [] {}},
-      {"no card found", [] { apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev); }},
-      {"no card of minor 0",
-       [] {
-         apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-         apci3120sim::AjouterNoeud(DecrireCarte("0", 1));
-       }},
+    {"never opened", [] {}},
+    {"no card found", [] { apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev); }},
+    {"no card of minor 0",
+     [] {
+       apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+       apci3120sim::AjouterNoeud(DecrireCarte("0", 1));
+     }},
   };
   for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
@@ -204,7 +222,8 @@ TEST_F(AucuneCarteEnPlaceZero, LectureEtEcritureEchouentSansToucherLePilote) {
   }
 }
 
-TEST_F(AccesCarte, FermerLaisseLesCartesUtilisables) {
+TEST_F(AccesCarte, FermerLaisseLesCartesUtilisables)
+{
   const int descripteur = mArt.mCartes.Descripteur(0);
   mArt.Fermer();
   EXPECT_EQ(mArt.mCartes.Descripteur(0), descripteur);
@@ -214,9 +233,12 @@ TEST_F(AccesCarte, FermerLaisseLesCartesUtilisables) {
   EXPECT_EQ(mArt.LireTensionsCodeurs(codes), 0);
 }
 
-class VieDesCartes : public CTestCarteVirtuelle {};
+class VieDesCartes : public CTestCarteVirtuelle
+{
+};
 
-TEST_F(VieDesCartes, OuvrirDeNouveauEtDestructionLiberentLesDescripteurs) {
+TEST_F(VieDesCartes, OuvrirDeNouveauEtDestructionLiberentLesDescripteurs)
+{
   apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
   apci3120sim::AjouterNoeud(DecrireCarte("1", 1));
@@ -237,17 +259,19 @@ TEST_F(VieDesCartes, OuvrirDeNouveauEtDestructionLiberentLesDescripteurs) {
   EXPECT_EQ(apci3120sim::LireOuvertures().size(), 12u);
 }
 
-TEST_F(VieDesCartes, OuvrirQuiNeTrouveRienGardeSesCartes) {
-  struct CCas {
+TEST_F(VieDesCartes, OuvrirQuiNeTrouveRienGardeSesCartes)
+{
+  struct CCas
+  {
     const char* mNom;
     std::function<void()> mViderLeDossier;
   } cas[] = {
-      {"listing fails", [] { apci3120sim::ChoisirErreurListe(EACCES); }},
-      {"no entry any more",
-       [] {
-         apci3120sim::Reinitialiser();
-         apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
-       }},
+    {"listing fails", [] { apci3120sim::ChoisirErreurListe(EACCES); }},
+    {"no entry any more",
+     [] {
+       apci3120sim::Reinitialiser();
+       apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
+     }},
   };
   for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
@@ -271,13 +295,15 @@ TEST_F(VieDesCartes, OuvrirQuiNeTrouveRienGardeSesCartes) {
 
 // A card descriptor closed underneath the drive, its number then reused by a file of the program's:
 // neither a later Ouvrir nor the destruction may close that file.
-TEST_F(VieDesCartes, SeulCeQuiEstEncoreLaCarteEstFerme) {
-  struct CCas {
+TEST_F(VieDesCartes, SeulCeQuiEstEncoreLaCarteEstFerme)
+{
+  struct CCas
+  {
     const char* mNom;
     std::function<void(std::unique_ptr<CGoughArt>&)> mLiberer;
   } cas[] = {
-      {"Ouvrir again", [](std::unique_ptr<CGoughArt>& art) { art->Ouvrir(); }},
-      {"destruction", [](std::unique_ptr<CGoughArt>& art) { art.reset(); }},
+    {"Ouvrir again", [](std::unique_ptr<CGoughArt>& art) { art->Ouvrir(); }},
+    {"destruction", [](std::unique_ptr<CGoughArt>& art) { art.reset(); }},
   };
   for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
@@ -301,4 +327,4 @@ TEST_F(VieDesCartes, SeulCeQuiEstEncoreLaCarteEstFerme) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -16,32 +16,48 @@
 #include <functional>
 #include <ostream>
 
-namespace {
+namespace
+{
 
-using apci3120sim::CNoeud;
 using apci3120sim::CDisposition;
+using apci3120sim::CNoeud;
 using apci3120sim::CTypeNoeud;
 
-class Decouverte : public CTestCarteVirtuelle {};
+class Decouverte : public CTestCarteVirtuelle
+{
+};
 
-struct CCasDisposition {
+struct CCasDisposition
+{
   CDisposition mDisposition;
-  const char* mChemin;  // of entry "0"
+  const char* mChemin; // of entry "0"
 };
 
 // Names the case after its layout: printed as raw bytes, the case's name would hold a pointer.
-void PrintTo(const CCasDisposition& c, std::ostream* os) {
+void PrintTo(const CCasDisposition& c, std::ostream* os)
+{
   switch (c.mDisposition) {
-    case CDisposition::Aucune: *os << "Aucune"; break;
-    case CDisposition::Proc: *os << "Proc"; break;
-    case CDisposition::Dev: *os << "Dev"; break;
-    case CDisposition::LesDeux: *os << "LesDeux"; break;
+  case CDisposition::Aucune:
+    *os << "Aucune";
+    break;
+  case CDisposition::Proc:
+    *os << "Proc";
+    break;
+  case CDisposition::Dev:
+    *os << "Dev";
+    break;
+  case CDisposition::LesDeux:
+    *os << "LesDeux";
+    break;
   }
 }
 
-class DispositionDecouverte : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CCasDisposition> {};
+class DispositionDecouverte : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CCasDisposition>
+{
+};
 
-TEST_P(DispositionDecouverte, OuvreLeNoeudSousSaFormeDeChemin) {
+TEST_P(DispositionDecouverte, OuvreLeNoeudSousSaFormeDeChemin)
+{
   apci3120sim::ChoisirDisposition(GetParam().mDisposition);
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
 
@@ -68,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Dispositions, DispositionDecouverte,
                                            CCasDisposition{CDisposition::Dev, "/dev/apci3120/0"},
                                            CCasDisposition{CDisposition::LesDeux, "/proc/sys/apci3120/0/ctrl"}));
 
-TEST_F(Decouverte, OuvreLesEntreesDansLOrdreAlphasortDansLaPlaceDeLeurMineur) {
+TEST_F(Decouverte, OuvreLesEntreesDansLOrdreAlphasortDansLaPlaceDeLeurMineur)
+{
   apci3120sim::ChoisirDisposition(CDisposition::Dev);
   // Listed in this order; alphasort puts them in the order of their names (a leading dot stays in).
   const char* noms[] = {"b", "a", "10", "2", ".hidden"};
@@ -81,19 +98,20 @@ TEST_F(Decouverte, OuvreLesEntreesDansLOrdreAlphasortDansLaPlaceDeLeurMineur) {
   cartes.Adopter(table, recherche.resultat);
 
   EXPECT_EQ(recherche.resultat, 5);
-  EXPECT_EQ(recherche.sortie,
-            "/dev/apci3120/.hidden, major:240 minor:1 \n"
-            "/dev/apci3120/10, major:240 minor:0 \n"
-            "/dev/apci3120/2, major:240 minor:2 \n"
-            "/dev/apci3120/a, major:240 minor:4 \n"
-            "/dev/apci3120/b, major:240 minor:3 \n");
+  EXPECT_EQ(recherche.sortie, "/dev/apci3120/.hidden, major:240 minor:1 \n"
+                              "/dev/apci3120/10, major:240 minor:0 \n"
+                              "/dev/apci3120/2, major:240 minor:2 \n"
+                              "/dev/apci3120/a, major:240 minor:4 \n"
+                              "/dev/apci3120/b, major:240 minor:3 \n");
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(cartes.Descripteur(static_cast<int>(mineurs[i])), TrouverDescripteurOuvert(std::string("/dev/apci3120/") + noms[i]))
-        << noms[i];
+    EXPECT_EQ(cartes.Descripteur(static_cast<int>(mineurs[i])),
+              TrouverDescripteurOuvert(std::string("/dev/apci3120/") + noms[i]))
+      << noms[i];
   }
 }
 
-TEST_F(Decouverte, DeuxCartesListeesContreLeursMineursArriventDansLeursPlacesEtSeulLeMineurZeroEstAdresse) {
+TEST_F(Decouverte, DeuxCartesListeesContreLeursMineursArriventDansLeursPlacesEtSeulLeMineurZeroEstAdresse)
+{
   apci3120sim::ChoisirDisposition(CDisposition::Proc);
   apci3120sim::AjouterNoeud(DecrireCarte("a", 1));
   apci3120sim::AjouterNoeud(DecrireCarte("b", 0));
@@ -117,11 +135,12 @@ TEST_F(Decouverte, DeuxCartesListeesContreLeursMineursArriventDansLeursPlacesEtS
   for (const apci3120sim::CRequete& requete : apci3120sim::LireRequetes()) EXPECT_EQ(requete.mFd, mineurZero);
 }
 
-TEST_F(Decouverte, NoeudDontLeMineurNAPasDePlaceEstEcarteEtUnNoeudUlterieurDuMemeMineurRemplaceLePrecedent) {
+TEST_F(Decouverte, NoeudDontLeMineurNAPasDePlaceEstEcarteEtUnNoeudUlterieurDuMemeMineurRemplaceLePrecedent)
+{
   apci3120sim::ChoisirDisposition(CDisposition::Dev);
   apci3120sim::AjouterNoeud(DecrireCarte("0", 0));
-  apci3120sim::AjouterNoeud(DecrireCarte("1", 7));  // two nodes: slots 0 and 1 only
-  apci3120sim::AjouterNoeud(DecrireCarte("2", 0));  // minor 0 again
+  apci3120sim::AjouterNoeud(DecrireCarte("1", 7)); // two nodes: slots 0 and 1 only
+  apci3120sim::AjouterNoeud(DecrireCarte("2", 0)); // minor 0 again
 
   int* table = nullptr;
   const auto recherche = AppelerEnCapturant([&] { return apci3120_find_cards(&table); });
@@ -129,28 +148,28 @@ TEST_F(Decouverte, NoeudDontLeMineurNAPasDePlaceEstEcarteEtUnNoeudUlterieurDuMem
   cartes.Adopter(table, recherche.resultat);
 
   EXPECT_EQ(recherche.resultat, 3);
-  EXPECT_EQ(recherche.sortie,
-            "/dev/apci3120/0, major:240 minor:0 \n"
-            "/dev/apci3120/1, major:240 minor:7 \n"
-            "/dev/apci3120/2, major:240 minor:0 \n");
-  EXPECT_EQ(recherche.erreurs,
-            "/dev/apci3120/1: minor 7 does not fit a table of 3 cards, node ignored\n");
+  EXPECT_EQ(recherche.sortie, "/dev/apci3120/0, major:240 minor:0 \n"
+                              "/dev/apci3120/1, major:240 minor:7 \n"
+                              "/dev/apci3120/2, major:240 minor:0 \n");
+  EXPECT_EQ(recherche.erreurs, "/dev/apci3120/1: minor 7 does not fit a table of 3 cards, node ignored\n");
   EXPECT_EQ(cartes.Descripteur(0), TrouverDescripteurOuvert("/dev/apci3120/2"));
   EXPECT_EQ(cartes.Descripteur(1), -1);
   EXPECT_EQ(cartes.Descripteur(2), -1);
   EXPECT_EQ(apci3120sim::LireDescripteursOuverts(), std::vector<int>{TrouverDescripteurOuvert("/dev/apci3120/2")})
-      << "the replaced and the ignored nodes are closed";
+    << "the replaced and the ignored nodes are closed";
 }
 
-TEST_F(Decouverte, EchecDeListeEtDossierVideNeTrouventRienEtLaissentLePointeur) {
+TEST_F(Decouverte, EchecDeListeEtDossierVideNeTrouventRienEtLaissentLePointeur)
+{
   int sentinelle = 0;
-  struct CCas {
+  struct CCas
+  {
     const char* mNom;
     int mErreurListe;
     const char* mErreurs;
   } cas[] = {
-      {"listing fails", EACCES, "scandir: Permission denied\n"},
-      {"no entry", 0, ""},
+    {"listing fails", EACCES, "scandir: Permission denied\n"},
+    {"no entry", 0, ""},
   };
   for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
@@ -168,7 +187,8 @@ TEST_F(Decouverte, EchecDeListeEtDossierVideNeTrouventRienEtLaissentLePointeur) 
   }
 }
 
-TEST_F(Decouverte, SansCarteRendQuandMemeZeroEtFixeLesCorrespondances) {
+TEST_F(Decouverte, SansCarteRendQuandMemeZeroEtFixeLesCorrespondances)
+{
   apci3120sim::ChoisirDisposition(CDisposition::Dev);
   CGoughArt art;
   CCaptureSorties capture;
@@ -180,8 +200,10 @@ TEST_F(Decouverte, SansCarteRendQuandMemeZeroEtFixeLesCorrespondances) {
   EXPECT_EQ(art.mVoiesEcriture[1], 5);
 }
 
-TEST_F(Decouverte, FiltreGardeToutSaufPointEtPointPoint) {
-  struct CCas {
+TEST_F(Decouverte, FiltreGardeToutSaufPointEtPointPoint)
+{
+  struct CCas
+  {
     const char* mNom;
     int mGardees;
   } cas[] = {{".", 0}, {"..", 0}, {"...", 1}, {".hidden", 1}, {"0", 1}, {"ctrl", 1}};
@@ -192,18 +214,25 @@ TEST_F(Decouverte, FiltreGardeToutSaufPointEtPointPoint) {
   }
 }
 
-struct CCasFin {
+struct CCasFin
+{
   const char* mNom;
   std::function<void()> script;
   const char* mSortie;
   const char* mErreurs;
 };
 
-void PrintTo(const CCasFin& c, std::ostream* os) { *os << c.mNom; }
+void PrintTo(const CCasFin& c, std::ostream* os)
+{
+  *os << c.mNom;
+}
 
-class FinDecouverte : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CCasFin> {};
+class FinDecouverte : public CTestCarteVirtuelle, public ::testing::WithParamInterface<CCasFin>
+{
+};
 
-TEST_P(FinDecouverte, TermineLeProcessusAvecLeStatutUn) {
+TEST_P(FinDecouverte, TermineLeProcessusAvecLeStatutUn)
+{
   GetParam().script();
   const CResultatEnfant enfant = ExecuterDansEnfant([] {
     CGoughArt art;
@@ -214,7 +243,8 @@ TEST_P(FinDecouverte, TermineLeProcessusAvecLeStatutUn) {
   EXPECT_EQ(enfant.mErreurs, GetParam().mErreurs);
 }
 
-CNoeud DecrireNoeudDefaillant(const char* nom, unsigned mineur, CTypeNoeud type, int erreurOuverture, int erreurFstat) {
+CNoeud DecrireNoeudDefaillant(const char* nom, unsigned mineur, CTypeNoeud type, int erreurOuverture, int erreurFstat)
+{
   CNoeud noeud = DecrireCarte(nom, mineur);
   noeud.mType = type;
   noeud.mErreurOuverture = erreurOuverture;
@@ -223,35 +253,35 @@ CNoeud DecrireNoeudDefaillant(const char* nom, unsigned mineur, CTypeNoeud type,
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Echecs, FinDecouverte,
-    ::testing::Values(
-        CCasFin{"SansDossierDeCartes", [] {}, "", "fstat: No such file or directory\n"},
-        CCasFin{"NoeudImpossibleAOuvrir",
-                    [] {
-                      apci3120sim::ChoisirDisposition(CDisposition::Dev);
-                      apci3120sim::AjouterNoeud(DecrireNoeudDefaillant("0", 0, CTypeNoeud::PeripheriqueCaractere, EACCES, 0));
-                    },
-                    "", "open: Permission denied\n"},
-        CCasFin{"EtatDuNoeudIllisible",
-                    [] {
-                      apci3120sim::ChoisirDisposition(CDisposition::Proc);
-                      apci3120sim::AjouterNoeud(DecrireNoeudDefaillant("0", 0, CTypeNoeud::PeripheriqueCaractere, 0, EIO));
-                    },
-                    "", "fstat: Input/output error\n"},
-        CCasFin{"FichierOrdinaireCompteDansLOrdreTrie",
-                    [] {
-                      apci3120sim::ChoisirDisposition(CDisposition::Dev);
-                      apci3120sim::AjouterNoeud(DecrireNoeudDefaillant("b", 1, CTypeNoeud::FichierOrdinaire, 0, 0));
-                      apci3120sim::AjouterNoeud(DecrireCarte("a", 0));
-                    },
-                    "/dev/apci3120/a, major:240 minor:0 \nfile 1 is not a character device\n", ""},
-        // The node path is cut to 99 characters: the cut path names no node.
-        CCasFin{"CheminPlusLongQueSonTampon",
-                    [] {
-                      apci3120sim::ChoisirDisposition(CDisposition::Dev);
-                      apci3120sim::AjouterNoeud(DecrireCarte(std::string(90, 'n'), 0));
-                    },
-                    "", "open: No such file or directory\n"}),
-    [](const ::testing::TestParamInfo<CCasFin>& info) { return std::string(info.param.mNom); });
+  Echecs, FinDecouverte,
+  ::testing::Values(
+    CCasFin{"SansDossierDeCartes", [] {}, "", "fstat: No such file or directory\n"},
+    CCasFin{"NoeudImpossibleAOuvrir",
+            [] {
+              apci3120sim::ChoisirDisposition(CDisposition::Dev);
+              apci3120sim::AjouterNoeud(DecrireNoeudDefaillant("0", 0, CTypeNoeud::PeripheriqueCaractere, EACCES, 0));
+            },
+            "", "open: Permission denied\n"},
+    CCasFin{"EtatDuNoeudIllisible",
+            [] {
+              apci3120sim::ChoisirDisposition(CDisposition::Proc);
+              apci3120sim::AjouterNoeud(DecrireNoeudDefaillant("0", 0, CTypeNoeud::PeripheriqueCaractere, 0, EIO));
+            },
+            "", "fstat: Input/output error\n"},
+    CCasFin{"FichierOrdinaireCompteDansLOrdreTrie",
+            [] {
+              apci3120sim::ChoisirDisposition(CDisposition::Dev);
+              apci3120sim::AjouterNoeud(DecrireNoeudDefaillant("b", 1, CTypeNoeud::FichierOrdinaire, 0, 0));
+              apci3120sim::AjouterNoeud(DecrireCarte("a", 0));
+            },
+            "/dev/apci3120/a, major:240 minor:0 \nfile 1 is not a character device\n", ""},
+    // The node path is cut to 99 characters: the cut path names no node.
+    CCasFin{"CheminPlusLongQueSonTampon",
+            [] {
+              apci3120sim::ChoisirDisposition(CDisposition::Dev);
+              apci3120sim::AjouterNoeud(DecrireCarte(std::string(90, 'n'), 0));
+            },
+            "", "open: No such file or directory\n"}),
+  [](const ::testing::TestParamInfo<CCasFin>& info) { return std::string(info.param.mNom); });
 
-}  // namespace
+} // namespace

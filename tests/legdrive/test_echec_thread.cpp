@@ -11,23 +11,29 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
-namespace {
+namespace
+{
 std::atomic<bool> gCreationRefusee{false};
 }
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributs, void* (*routine)(void*),
-                              void* argument) {
+                              void* argument)
+{
   if (gCreationRefusee) return EAGAIN;
   using CCreationThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const CCreationThread creer = reinterpret_cast<CCreationThread>(dlsym(RTLD_NEXT, "pthread_create"));
   return creer(thread, attributs, routine, argument);
 }
 
-namespace {
+namespace
+{
 
-class EchecThread : public CTestCarteVirtuelle {};
+class EchecThread : public CTestCarteVirtuelle
+{
+};
 
-TEST_F(EchecThread, EstSignaleLaisseLeModeVitesseAuReposEtLaCommandeSuivanteReessaie) {
+TEST_F(EchecThread, EstSignaleLaisseLeModeVitesseAuReposEtLaCommandeSuivanteReessaie)
+{
   PreparerUneCarte();
   const double vitesses[6] = {0.1, 0, 0, 0, 0, 0};
   auto art = std::make_unique<CGoughArt>();
@@ -60,4 +66,4 @@ TEST_F(EchecThread, EstSignaleLaisseLeModeVitesseAuReposEtLaCommandeSuivanteRees
   EXPECT_EQ(deNouveau.LireErreurs(), "Lancement\ntemps : 0.02\n");
 }
 
-}  // namespace
+} // namespace

@@ -14,41 +14,50 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 using apci3120sim::CReglagesJambes;
 using apci3120sim::CReponse;
 
-constexpr double kTolerance = 0.0005;       // the wait's
-constexpr double kMetresParCode = 1 / 427786.0;  // metres per sensor code
-constexpr double kPas = 0.001;             // seconds of the legs' time per card read
+constexpr double kTolerance = 0.0005;           // the wait's
+constexpr double kMetresParCode = 1 / 427786.0; // metres per sensor code
+constexpr double kPas = 0.001;                  // seconds of the legs' time per card read
 const double kDepart = CReglagesJambes{}.mDepart;
 
-bool Contient(const std::string& texte, const std::string& partie) { return texte.find(partie) != std::string::npos; }
+bool Contient(const std::string& texte, const std::string& partie)
+{
+  return texte.find(partie) != std::string::npos;
+}
 
-class BoucleFermee : public CTestCarteVirtuelle {
+class BoucleFermee : public CTestCarteVirtuelle
+{
 protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     CTestCarteVirtuelle::SetUp();
     PreparerUneCarte();
   }
   // Legs from these settings behind the card, and a drive object on it.
-  void OuvrirAvecJambes(const CReglagesJambes& jambes, const CGoughParamArt& param = CGoughParamArt()) {
+  void OuvrirAvecJambes(const CReglagesJambes& jambes, const CGoughParamArt& param = CGoughParamArt())
+  {
     apci3120sim::PlacerJambes(jambes);
     mArt = std::make_unique<CGoughArt>(param);
-    mHorloge.AutoriserTout();  // the wait's final second is recorded, not slept
+    mHorloge.AutoriserTout(); // the wait's final second is recorded, not slept
     mArt->ChangerHorloge(mHorloge);
     CCaptureSorties silence;
     mArt->Ouvrir();
   }
   // Positions from one reading, which must succeed.
-  std::array<double, 6> LirePositions() {
+  std::array<double, 6> LirePositions()
+  {
     std::array<double, 6> positions{};
     CCaptureSorties silence;
     EXPECT_EQ(mArt->LireCodeurs(positions.data()), 0);
     return positions;
   }
-  int EnvoyerCommandeCourante() {
+  int EnvoyerCommandeCourante()
+  {
     CCaptureSorties silence;
     return EnvoyerCommande(*mArt);
   }
@@ -56,16 +65,18 @@ protected:
   std::unique_ptr<CGoughArt> mArt;
 };
 
-TEST_F(BoucleFermee, CommandeAbsolueEnvoyeeEtAttendueArriveDansLaTolerance) {
-  struct CCas {
+TEST_F(BoucleFermee, CommandeAbsolueEnvoyeeEtAttendueArriveDansLaTolerance)
+{
+  struct CCas
+  {
     const char* mNom;
     double mVitesseMax;
     double mRetard;
     double mBruit;
   } cas[] = {
-      {"default legs", CReglagesJambes{}.mVitesseMax, CReglagesJambes{}.mRetard, 0},
-      {"noisy sensors", CReglagesJambes{}.mVitesseMax, CReglagesJambes{}.mRetard, 4},
-      {"slow legs with a long lag", 0.02, 0.1, 0},
+    {"default legs", CReglagesJambes{}.mVitesseMax, CReglagesJambes{}.mRetard, 0},
+    {"noisy sensors", CReglagesJambes{}.mVitesseMax, CReglagesJambes{}.mRetard, 4},
+    {"slow legs with a long lag", 0.02, 0.1, 0},
   };
   const double cibles[6] = {0.02, 0.05, 0.07, 0.09, 0.11, 0.13};
   for (const CCas& c : cas) {
@@ -93,7 +104,8 @@ TEST_F(BoucleFermee, CommandeAbsolueEnvoyeeEtAttendueArriveDansLaTolerance) {
   }
 }
 
-TEST_F(BoucleFermee, CibleHorsDePorteeGardeLAttenteJusquANbIterMax) {
+TEST_F(BoucleFermee, CibleHorsDePorteeGardeLAttenteJusquANbIterMax)
+{
   OuvrirAvecJambes(ReglerJambesVirtuelles(kPas));
   const CReglagesJambes jambes;
   const double cibles[6] = {0.2, kDepart, kDepart, kDepart, kDepart, -0.05};
@@ -112,7 +124,8 @@ TEST_F(BoucleFermee, CibleHorsDePorteeGardeLAttenteJusquANbIterMax) {
   EXPECT_NEAR(etat.mPositions[5], (5000 - 4510) / jambes.mGainSortie, 1e-9);
 }
 
-TEST_F(BoucleFermee, CommandeRelativeDeplaceChaqueJambeDeSonIncrement) {
+TEST_F(BoucleFermee, CommandeRelativeDeplaceChaqueJambeDeSonIncrement)
+{
   OuvrirAvecJambes(ReglerJambesVirtuelles(kPas));
   const double increments[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
   const std::array<double, 6> avant = LirePositions();
@@ -129,7 +142,8 @@ TEST_F(BoucleFermee, CommandeRelativeDeplaceChaqueJambeDeSonIncrement) {
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(apres[k] - avant[k], increments[k], kTolerance) << "leg " << k;
 }
 
-TEST_F(BoucleFermee, JambesSArretentAuxButeesQueLeTestDeButeeSignale) {
+TEST_F(BoucleFermee, JambesSArretentAuxButeesQueLeTestDeButeeSignale)
+{
   CReglagesJambes jambes = ReglerJambesVirtuelles(kPas);
   jambes.mButeeBasse = 0.02;
   jambes.mButeeHaute = 0.12;
@@ -141,7 +155,7 @@ TEST_F(BoucleFermee, JambesSArretentAuxButeesQueLeTestDeButeeSignale) {
   const double cibles[6] = {0, 0, 0.01, 0.13, 0.14, 0.2};
   mArt->AllerEnPositionArticulaireAbsolue(cibles);
   ASSERT_EQ(EnvoyerCommandeCourante(), 0);
-  for (int lecture = 0; lecture < 2000; ++lecture) LirePositions();  // two seconds of the legs' time
+  for (int lecture = 0; lecture < 2000; ++lecture) LirePositions(); // two seconds of the legs' time
 
   const std::array<double, 6> mesurees = LirePositions();
   for (int k = 0; k < 6; ++k) {
@@ -154,7 +168,8 @@ TEST_F(BoucleFermee, JambesSArretentAuxButeesQueLeTestDeButeeSignale) {
   }
 }
 
-TEST_F(BoucleFermee, DefautDeLectureEnPleinMouvementArreteLAttenteEtLeMouvementContinue) {
+TEST_F(BoucleFermee, DefautDeLectureEnPleinMouvementArreteLAttenteEtLeMouvementContinue)
+{
   for (const CDefautLecture& c : kDefautsLecture) {
     SCOPED_TRACE(c.mRapport);
     OuvrirAvecJambes(ReglerJambesVirtuelles(kPas));
@@ -184,7 +199,8 @@ TEST_F(BoucleFermee, DefautDeLectureEnPleinMouvementArreteLAttenteEtLeMouvementC
   }
 }
 
-TEST_F(BoucleFermee, EcritureRefuseeLaisseLesJambesOuEllesSont) {
+TEST_F(BoucleFermee, EcritureRefuseeLaisseLesJambesOuEllesSont)
+{
   OuvrirAvecJambes(ReglerJambesVirtuelles(kPas));
   const double cibles[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   mArt->AllerEnPositionArticulaireAbsolue(cibles);
@@ -202,7 +218,8 @@ TEST_F(BoucleFermee, EcritureRefuseeLaisseLesJambesOuEllesSont) {
   for (double position : LirePositions()) EXPECT_NEAR(position, 0.1, kTolerance);
 }
 
-TEST_F(BoucleFermee, AutresEntreesGardentLeursCodesScriptesEtLesCodesDesReponsesScripteesLEmportent) {
+TEST_F(BoucleFermee, AutresEntreesGardentLeursCodesScriptesEtLesCodesDesReponsesScripteesLEmportent)
+{
   apci3120sim::ChoisirCodesEntree(CalculerCodesDepuisMille());
   OuvrirAvecJambes(ReglerJambesVirtuelles(kPas));
   const std::string codeJambe = std::to_string(3340 + std::lround(kDepart * 427786.0));
@@ -225,4 +242,4 @@ TEST_F(BoucleFermee, AutresEntreesGardentLeursCodesScriptesEtLesCodesDesReponses
   for (double code : codes) EXPECT_EQ(code, 777);
 }
 
-}  // namespace
+} // namespace

@@ -18,44 +18,54 @@
 #include <memory>
 #include <thread>
 
-namespace {
+namespace
+{
 
-using apci3120sim::CReglagesJambes;
 using apci3120sim::CEtatJambes;
+using apci3120sim::CReglagesJambes;
 using apci3120sim::CReponse;
 
 constexpr std::chrono::seconds kBorne(60);
-constexpr double kPasDeTemps = 0.02;  // the loop's increment per period is velocity x this
+constexpr double kPasDeTemps = 0.02; // the loop's increment per period is velocity x this
 
-bool Contient(const std::string& texte, const std::string& partie) { return texte.find(partie) != std::string::npos; }
+bool Contient(const std::string& texte, const std::string& partie)
+{
+  return texte.find(partie) != std::string::npos;
+}
 
-std::size_t Compter(const std::vector<std::string>& lignes, const std::string& ligne) {
+std::size_t Compter(const std::vector<std::string>& lignes, const std::string& ligne)
+{
   return static_cast<std::size_t>(std::count(lignes.begin(), lignes.end(), ligne));
 }
 
-bool ServirDavantage(std::size_t davantage) {
+bool ServirDavantage(std::size_t davantage)
+{
   return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + davantage, kBorne);
 }
 
 // Sends each new position command of the drive to the card, from its own thread, and checks that
 // each copy it takes holds the codes of its own targets.
-class CRelais {
+class CRelais
+{
 public:
   explicit CRelais(CGoughArt& art) : mArt(art), mThread([this] { Relayer(); }) {}
-  ~CRelais() {
+  ~CRelais()
+  {
     mArret = true;
     mThread.join();
   }
   int CompterDesaccords() const { return mDesaccords; }
 
 private:
-  void Relayer() {
+  void Relayer()
+  {
     float envoyes[6] = {};
     while (!mArret) {
       const CCommandeArticulaire commande = mArt.CopierCommande();
       if (!std::equal(envoyes, envoyes + 6, commande.mCodesSortie) && !std::isnan(commande.mPositionsCibles[0])) {
         for (int k = 0; k < 6; ++k) {
-          if (commande.mCodesSortie[k] != static_cast<float>(CalculerCodeJambeParDefaut(commande.mPositionsCibles[k]))) ++mDesaccords;
+          if (commande.mCodesSortie[k] != static_cast<float>(CalculerCodeJambeParDefaut(commande.mPositionsCibles[k])))
+            ++mDesaccords;
         }
         std::copy(commande.mCodesSortie, commande.mCodesSortie + 6, envoyes);
         EnvoyerCommande(mArt);
@@ -69,9 +79,11 @@ private:
   std::thread mThread;
 };
 
-class JambesEnModeVitesse : public CTestCarteVirtuelle {
+class JambesEnModeVitesse : public CTestCarteVirtuelle
+{
 protected:
-  void OuvrirAvecJambes(const CReglagesJambes& jambes) {
+  void OuvrirAvecJambes(const CReglagesJambes& jambes)
+  {
     PreparerUneCarte();
     apci3120sim::PlacerJambes(jambes);
     mArt = std::make_unique<CGoughArt>();
@@ -82,18 +94,21 @@ protected:
 };
 
 // Mean time between the loop's readings, the only reads made.
-double MesurerPeriodeMoyenneLecture() {
+double MesurerPeriodeMoyenneLecture()
+{
   std::vector<std::chrono::steady_clock::time_point> lectures;
   for (const apci3120sim::CRequete& requete : apci3120sim::LireRequetes()) {
     if (requete.mNumero == APCI3120_READ_ANALOG_INPUTS) lectures.push_back(requete.mInstant);
   }
   if (lectures.size() < 2) return NAN;
-  return std::chrono::duration<double>(lectures.back() - lectures.front()).count() / static_cast<double>(lectures.size() - 1);
+  return std::chrono::duration<double>(lectures.back() - lectures.front()).count() /
+         static_cast<double>(lectures.size() - 1);
 }
 
-TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBoucle) {
-  CReglagesJambes jambes;  // the real clock
-  jambes.mRetard = 0.002;   // a leg that settles well within a period
+TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBoucle)
+{
+  CReglagesJambes jambes; // the real clock
+  jambes.mRetard = 0.002; // a leg that settles well within a period
   jambes.mVitesseMax = 0.5;
   OuvrirAvecJambes(jambes);
   const double vitesses[6] = {0.01, -0.01, 0.02, -0.02, 0.005, 0};
@@ -107,7 +122,7 @@ TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBouc
   {
     CRelais relais(*mArt);
     mArt->EnvoyerVitesseArticulaire(vitesses);
-    servies = ServirDavantage(20);  // about ten periods, reads and writes
+    servies = ServirDavantage(20); // about ten periods, reads and writes
     premier = apci3120sim::LireEtatJambes();
     servies = servies && ServirDavantage(120);
     dernier = apci3120sim::LireEtatJambes();
@@ -135,7 +150,8 @@ TEST_F(JambesEnModeVitesse, ChaqueJambeAvanceALaVitesseQueDonneLaPeriodeDeLaBouc
   }
 }
 
-TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaquePeriodeEtLeMouvementReprend) {
+TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaquePeriodeEtLeMouvementReprend)
+{
   for (const CDefautLecture& c : kDefautsLecture) {
     SCOPED_TRACE(c.mRapport);
     apci3120sim::Reinitialiser();
@@ -176,4 +192,4 @@ TEST_F(JambesEnModeVitesse, DefautsDeLectureEnPleinMouvementSontSignalesAChaqueP
   }
 }
 
-}  // namespace
+} // namespace

@@ -7,15 +7,18 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace
+{
 
-std::uint64_t LireBits(double valeur) {
+std::uint64_t LireBits(double valeur)
+{
   std::uint64_t bits;
   std::memcpy(&bits, &valeur, sizeof bits);
   return bits;
 }
 
-void VerifierMemeEnregistrement(const CGoughParamArt& attendu, const CGoughParamArt& obtenu) {
+void VerifierMemeEnregistrement(const CGoughParamArt& attendu, const CGoughParamArt& obtenu)
+{
   EXPECT_EQ(LireBits(attendu.mPositionMin), LireBits(obtenu.mPositionMin));
   EXPECT_EQ(LireBits(attendu.mPositionMax), LireBits(obtenu.mPositionMax));
   EXPECT_EQ(attendu.mCodeMin, obtenu.mCodeMin);
@@ -25,7 +28,8 @@ void VerifierMemeEnregistrement(const CGoughParamArt& attendu, const CGoughParam
   EXPECT_EQ(LireBits(attendu.mGainCodeur), LireBits(obtenu.mGainCodeur));
 }
 
-CGoughParamArt CreerEnregistrement(int k) {
+CGoughParamArt CreerEnregistrement(int k)
+{
   CGoughParamArt enregistrement;
   enregistrement.mPositionMin = 0.1 + k;
   enregistrement.mPositionMax = 0.2 + k;
@@ -37,7 +41,8 @@ CGoughParamArt CreerEnregistrement(int k) {
   return enregistrement;
 }
 
-TEST(Parametres, ValeursParDefautSurChaqueJambe) {
+TEST(Parametres, ValeursParDefautSurChaqueJambe)
+{
   const CGoughArt art;
   for (int jambe = 0; jambe < 6; ++jambe) {
     SCOPED_TRACE(jambe);
@@ -54,7 +59,8 @@ TEST(Parametres, ValeursParDefautSurChaqueJambe) {
   EXPECT_TRUE(art.mArretVitesse);
 }
 
-TEST(Parametres, UnEnregistrementSurChaqueJambeGardeSonPropreGain) {
+TEST(Parametres, UnEnregistrementSurChaqueJambeGardeSonPropreGain)
+{
   CGoughParamArt enregistrement;
   enregistrement.mPositionMin = 0.1;
   enregistrement.mPositionMax = 0.2;
@@ -69,7 +75,8 @@ TEST(Parametres, UnEnregistrementSurChaqueJambeGardeSonPropreGain) {
   EXPECT_TRUE(art.mArretVitesse);
 }
 
-TEST(Parametres, SixEnregistrementsSontCopiesJambeParJambe) {
+TEST(Parametres, SixEnregistrementsSontCopiesJambeParJambe)
+{
   auto enregistrements = std::make_unique<CGoughParamArt[]>(6);
   for (int k = 0; k < 6; ++k) enregistrements[k] = CreerEnregistrement(k);
   const CGoughArt art(enregistrements.get());
@@ -84,7 +91,8 @@ TEST(Parametres, SixEnregistrementsSontCopiesJambeParJambe) {
   EXPECT_TRUE(art.mArretVitesse);
 }
 
-TEST(Parametres, EnregistrementPartageEstCopie) {
+TEST(Parametres, EnregistrementPartageEstCopie)
+{
   CGoughParamArt enregistrement = CreerEnregistrement(2);
   const CGoughArt art(enregistrement);
   enregistrement.mCodeMin = -1;
@@ -92,4 +100,4 @@ TEST(Parametres, EnregistrementPartageEstCopie) {
   for (int jambe = 0; jambe < 6; ++jambe) VerifierMemeEnregistrement(CreerEnregistrement(2), art.mParam[jambe]);
 }
 
-}  // namespace
+} // namespace

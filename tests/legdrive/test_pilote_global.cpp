@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
-TEST(PiloteGlobal, SeTermineProprementApresMain) {
-  struct CCas {
+TEST(PiloteGlobal, SeTermineProprementApresMain)
+{
+  struct CCas
+  {
     const char* mNom;
     std::vector<std::string> mEnvironnement;
     const char* mProgramme;
@@ -29,4 +32,4 @@ TEST(PiloteGlobal, SeTermineProprementApresMain) {
   }
 }
 
-}  // namespace
+} // namespace

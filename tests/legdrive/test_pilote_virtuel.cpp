@@ -13,29 +13,34 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-extern "C" {
-// Compiled with _FILE_OFFSET_BITS=64 (stat64, fstat64, open64 and scandir64 on 32-bit x86).
-int examiner_mode_64(const char* chemin, unsigned* mode, unsigned* mineur_rdev);
-int ouvrir_64(const char* chemin);
-int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev);
-int compter_entrees_64(const char* dossier);
-// The entry points of programs built against a C library older than 2.33.
-int __xstat(int version, const char* chemin, struct stat* buf);
-int __fxstat(int version, int fd, struct stat* buf);
+extern "C"
+{
+  // Compiled with _FILE_OFFSET_BITS=64 (stat64, fstat64, open64 and scandir64 on 32-bit x86).
+  int examiner_mode_64(const char* chemin, unsigned* mode, unsigned* mineur_rdev);
+  int ouvrir_64(const char* chemin);
+  int examiner_descripteur_64(int fd, unsigned* mode, unsigned* mineur_rdev);
+  int compter_entrees_64(const char* dossier);
+  // The entry points of programs built against a C library older than 2.33.
+  int __xstat(int version, const char* chemin, struct stat* buf);
+  int __fxstat(int version, int fd, struct stat* buf);
 }
 
-namespace {
+namespace
+{
 
-class PiloteVirtuel : public CTestCarteVirtuelle {
+class PiloteVirtuel : public CTestCarteVirtuelle
+{
 protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     CTestCarteVirtuelle::SetUp();
     apci3120sim::ChoisirDisposition(apci3120sim::CDisposition::Dev);
     apci3120sim::AjouterNoeud(DecrireCarte("0", 3));
   }
 };
 
-TEST_F(PiloteVirtuel, AutresCheminsEtDescripteursVontALaBibliothequeC) {
+TEST_F(PiloteVirtuel, AutresCheminsEtDescripteursVontALaBibliothequeC)
+{
   struct stat etat;
   ASSERT_EQ(stat("/proc/self", &etat), 0);
   EXPECT_TRUE(S_ISDIR(etat.st_mode));
@@ -65,11 +70,12 @@ TEST_F(PiloteVirtuel, AutresCheminsEtDescripteursVontALaBibliothequeC) {
   EXPECT_EQ(apci3120sim::CompterRequetes(), 0u);
 }
 
-TEST_F(PiloteVirtuel, RepondAuxPointsDEntreeGrandsFichiersEtAnciensDeLaMemeFacon) {
+TEST_F(PiloteVirtuel, RepondAuxPointsDEntreeGrandsFichiersEtAnciensDeLaMemeFacon)
+{
   unsigned mode = 0, mineur = 0;
   ASSERT_EQ(examiner_mode_64("/dev/apci3120", &mode, &mineur), 0);
   EXPECT_TRUE(S_ISDIR(mode));
-  EXPECT_EQ(compter_entrees_64("/dev/apci3120/"), 3);  // ".", ".." and "0"
+  EXPECT_EQ(compter_entrees_64("/dev/apci3120/"), 3); // ".", ".." and "0"
 
   const int fd = ouvrir_64("/dev/apci3120/0");
   ASSERT_GE(fd, 0);
@@ -87,7 +93,8 @@ TEST_F(PiloteVirtuel, RepondAuxPointsDEntreeGrandsFichiersEtAnciensDeLaMemeFacon
   EXPECT_TRUE(apci3120sim::LireDescripteursOuverts().empty());
 }
 
-TEST_F(PiloteVirtuel, RefuseCeQueLaCarteNeFaitPas) {
+TEST_F(PiloteVirtuel, RefuseCeQueLaCarteNeFaitPas)
+{
   const int fd = open("/dev/apci3120/0", O_RDWR);
   ASSERT_GE(fd, 0);
   int argument = 0;
@@ -103,7 +110,8 @@ TEST_F(PiloteVirtuel, RefuseCeQueLaCarteNeFaitPas) {
   EXPECT_TRUE(apci3120sim::LireRequetes()[0].mBloc.empty());
 }
 
-TEST_F(PiloteVirtuel, ReponsesScripteesViennentTourATourPuisLaReponseParDefaut) {
+TEST_F(PiloteVirtuel, ReponsesScripteesViennentTourATourPuisLaReponseParDefaut)
+{
   const int fd = open("/dev/apci3120/0", O_RDWR);
   ASSERT_GE(fd, 0);
   std::array<std::uint32_t, 16> propre{};
@@ -128,15 +136,17 @@ TEST_F(PiloteVirtuel, ReponsesScripteesViennentTourATourPuisLaReponseParDefaut) 
 }
 
 // A program that polls the card for hours must not make the driver grow: it keeps the recent records.
-TEST_F(PiloteVirtuel, GardeLesEnregistrementsRecentsSaufOrdreDeTousLesGarder) {
-  struct CCas {
+TEST_F(PiloteVirtuel, GardeLesEnregistrementsRecentsSaufOrdreDeTousLesGarder)
+{
+  struct CCas
+  {
     const char* mNom;
-    std::size_t mGarder;  // 0: the default
+    std::size_t mGarder; // 0: the default
     std::size_t mGardees;
   } cas[] = {
-      {"default", 0, 1024},
-      {"told a length", 10, 10},
-      {"told to keep all", std::numeric_limits<std::size_t>::max(), 3000},
+    {"default", 0, 1024},
+    {"told a length", 10, 10},
+    {"told to keep all", std::numeric_limits<std::size_t>::max(), 3000},
   };
   for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
@@ -148,7 +158,7 @@ TEST_F(PiloteVirtuel, GardeLesEnregistrementsRecentsSaufOrdreDeTousLesGarder) {
       const int fd = open("/dev/apci3120/0", O_RDWR);
       ASSERT_GE(fd, 0);
       apci3120_write_block bloc{};
-      bloc.first_channel = i;  // tells the requests apart
+      bloc.first_channel = i; // tells the requests apart
       ASSERT_EQ(ioctl(fd, APCI3120_WRITE_ANALOG_OUTPUTS, &bloc), 0);
       close(fd);
     }
@@ -163,4 +173,4 @@ TEST_F(PiloteVirtuel, GardeLesEnregistrementsRecentsSaufOrdreDeTousLesGarder) {
   }
 }
 
-}  // namespace
+} // namespace

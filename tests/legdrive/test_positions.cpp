@@ -15,35 +15,42 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace
+{
 
 using apci3120sim::CReponse;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // The same code on every input channel.
-std::array<std::uint32_t, 16> RemplirUniformement(std::uint32_t code) {
+std::array<std::uint32_t, 16> RemplirUniformement(std::uint32_t code)
+{
   std::array<std::uint32_t, 16> codes;
   codes.fill(code);
   return codes;
 }
 
 // Input codes that give leg k the code legCodes[k].
-std::array<std::uint32_t, 16> PlacerCodesJambes(const std::array<std::int32_t, 6>& codesJambes) {
+std::array<std::uint32_t, 16> PlacerCodesJambes(const std::array<std::int32_t, 6>& codesJambes)
+{
   std::array<std::uint32_t, 16> codes{};
   for (int k = 0; k < 6; ++k) codes[kVoiesLecture[k]] = static_cast<std::uint32_t>(codesJambes[k]);
   return codes;
 }
 
-bool MemesBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool MemesBits(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
-TEST(CommandePosition, CodesTronquesEtBornesAvecLesParametresParDefaut) {
-  struct CCas {
+TEST(CommandePosition, CodesTronquesEtBornesAvecLesParametresParDefaut)
+{
+  struct CCas
+  {
     double mCible;
     float code;
-  } cas[] = {{0, 4510},          {0.0625, 7853},    {0.125, 11197},   {0.345, 12000},
-               {-0.01, 4510},      {kNaN, 4510},      {1e300, 12000},   {-1e300, 4510},
-               {kInf, 12000},      {-kInf, 4510},     {4e4, 12000}};
+  } cas[] = {{0, 4510},      {0.0625, 7853}, {0.125, 11197}, {0.345, 12000}, {-0.01, 4510}, {kNaN, 4510},
+             {1e300, 12000}, {-1e300, 4510}, {kInf, 12000},  {-kInf, 4510},  {4e4, 12000}};
   CGoughArt art;
   for (const CCas& c : cas) {
     const double cibles[6] = {c.mCible, c.mCible, c.mCible, c.mCible, c.mCible, c.mCible};
@@ -55,9 +62,10 @@ TEST(CommandePosition, CodesTronquesEtBornesAvecLesParametresParDefaut) {
   }
 }
 
-TEST(CommandePosition, ChaqueJambeUtiliseSesPropresParametres) {
+TEST(CommandePosition, ChaqueJambeUtiliseSesPropresParametres)
+{
   CGoughParamArt enregistrements[6];
-  enregistrements[1].mCodeMin = 9000;  // inverted code limits: always the lower one
+  enregistrements[1].mCodeMin = 9000; // inverted code limits: always the lower one
   enregistrements[1].mCodeMax = 6000;
   enregistrements[2].mGainSortie = 1000;
   enregistrements[3].mCodeMin = -100;
@@ -79,15 +87,18 @@ TEST(CommandePosition, ChaqueJambeUtiliseSesPropresParametres) {
   }
 }
 
-TEST(TestButee, CompareStrictementLaLimiteHauteDAbord) {
-  struct CCas {
+TEST(TestButee, CompareStrictementLaLimiteHauteDAbord)
+{
+  struct CCas
+  {
     double position;
     int mJambe;
     int mAttendu;
-  } cas[] = {{0.485, 0, 2}, {0.4851, 1, 0}, {0.345, 2, 2}, {0.3449, 3, 1}, {kNaN, 4, 2},
-               {1e9, 5, 0},   {0.4, -1, -1},  {0.4, 6, -1}};
+  } cas[] = {{0.485, 0, 2}, {0.4851, 1, 0}, {0.345, 2, 2}, {0.3449, 3, 1},
+             {kNaN, 4, 2},  {1e9, 5, 0},    {0.4, -1, -1}, {0.4, 6, -1}};
   const CGoughArt art;
-  for (const CCas& c : cas) EXPECT_EQ(art.EstEnButee(c.position, c.mJambe), c.mAttendu) << c.position << " leg " << c.mJambe;
+  for (const CCas& c : cas)
+    EXPECT_EQ(art.EstEnButee(c.position, c.mJambe), c.mAttendu) << c.position << " leg " << c.mJambe;
 
   CGoughParamArt inverse;
   inverse.mPositionMin = 0.5;
@@ -98,14 +109,17 @@ TEST(TestButee, CompareStrictementLaLimiteHauteDAbord) {
   EXPECT_EQ(impair.EstEnButee(0.4, 0), 1);
 }
 
-class PositionsJambes : public CTestCarteVirtuelle {
+class PositionsJambes : public CTestCarteVirtuelle
+{
 protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     CTestCarteVirtuelle::SetUp();
     PreparerUneCarte();
   }
   // Opens the cards quietly and runs `corps` with its output captured; pauses are recorded, not slept.
-  void Executer(CGoughArt& art, const std::function<void()>& corps) {
+  void Executer(CGoughArt& art, const std::function<void()>& corps)
+  {
     mHorloge.AutoriserTout();
     art.ChangerHorloge(mHorloge);
     {
@@ -123,8 +137,8 @@ protected:
   CHorlogeManuelle mHorloge;
 };
 
-
-TEST_F(PositionsJambes, LectureConvertitLesCodesCapteursJambeParJambe) {
+TEST_F(PositionsJambes, LectureConvertitLesCodesCapteursJambeParJambe)
+{
   CGoughParamArt enregistrements[6];
   enregistrements[3].mOffsetCodeur = 100;
   enregistrements[3].mGainCodeur = 2;
@@ -142,7 +156,8 @@ TEST_F(PositionsJambes, LectureConvertitLesCodesCapteursJambeParJambe) {
   EXPECT_DOUBLE_EQ(positions[5], -3340 / 427786.0);
 }
 
-TEST_F(PositionsJambes, LectureTransmetLeResultatEtConvertitCeQueContientLeBloc) {
+TEST_F(PositionsJambes, LectureTransmetLeResultatEtConvertitCeQueContientLeBloc)
+{
   // A failed or refused read leaves the block as sent: the legs get words 1, 4, 5, 12, 14 and 9.
   const double intact[6] = {0, 3, 4, 11, 13, 8};
   for (const CReponse& reponse : {CReponse{7, 0, {}}, CReponse{-1, EIO, {}}}) {
@@ -159,8 +174,10 @@ TEST_F(PositionsJambes, LectureTransmetLeResultatEtConvertitCeQueContientLeBloc)
   }
 }
 
-TEST_F(PositionsJambes, CommandeRelativePartDesPositionsMesurees) {
-  const std::array<std::int32_t, 6> codesJambes = {3340, 3340 + 427786, 3340 + 42778, 3340 + 2 * 42778, 3340 + 213893, 3340 + 4 * 42778};
+TEST_F(PositionsJambes, CommandeRelativePartDesPositionsMesurees)
+{
+  const std::array<std::int32_t, 6> codesJambes = {3340,          3340 + 427786,   3340 + 42778, 3340 + 2 * 42778,
+                                                   3340 + 213893, 3340 + 4 * 42778};
   apci3120sim::ChoisirCodesEntree(PlacerCodesJambes(codesJambes));
   double mesurees[6];
   for (int k = 0; k < 6; ++k) mesurees[k] = exact::Diviser(codesJambes[k] - 3340, 427786);
@@ -181,12 +198,14 @@ TEST_F(PositionsJambes, CommandeRelativePartDesPositionsMesurees) {
   EXPECT_EQ(resultatDeplacements, 0);
   for (int k = 0; k < 6; ++k) {
     EXPECT_EQ(apresZero[k], mesurees[k]) << "leg " << k;
-    EXPECT_DOUBLE_EQ(apresDeplacements[k], mesurees[k] + deplacements[k]) << "from the measure, not the previous target";
+    EXPECT_DOUBLE_EQ(apresDeplacements[k], mesurees[k] + deplacements[k])
+      << "from the measure, not the previous target";
     EXPECT_EQ(art.mCodesSortie[k], CalculerCodeJambeParDefaut(apresDeplacements[k])) << "leg " << k;
   }
 }
 
-TEST_F(PositionsJambes, CommandeRelativeApresUneLectureEchoueeNeChangeRien) {
+TEST_F(PositionsJambes, CommandeRelativeApresUneLectureEchoueeNeChangeRien)
+{
   CGoughArt art;
   const double cibles[6] = {0.01, 0.02, 0.03, 0.04, 0.05, 0.06};
   art.AllerEnPositionArticulaireAbsolue(cibles);
@@ -207,7 +226,8 @@ TEST_F(PositionsJambes, CommandeRelativeApresUneLectureEchoueeNeChangeRien) {
 
 // A driver code leaves the request block as sent: its words are channel numbers, and a command built
 // from them would send every leg to its lower stop. Such a reading commands nothing.
-TEST_F(PositionsJambes, CommandeRelativeApresUnCodePiloteNeCommandeRien) {
+TEST_F(PositionsJambes, CommandeRelativeApresUnCodePiloteNeCommandeRien)
+{
   for (int code = 1; code <= 9; ++code) {
     SCOPED_TRACE(code);
     apci3120sim::Reinitialiser();
@@ -231,19 +251,21 @@ TEST_F(PositionsJambes, CommandeRelativeApresUnCodePiloteNeCommandeRien) {
 }
 
 // Legs whose position is code / 10000 metres, so that 5 codes make exactly the tolerance.
-CGoughParamArt DixMilleParMetre() {
+CGoughParamArt DixMilleParMetre()
+{
   CGoughParamArt enregistrement;
   enregistrement.mOffsetCodeur = 0;
   enregistrement.mGainCodeur = 10000;
   return enregistrement;
 }
 
-TEST_F(PositionsJambes, AttenteContinueAUnEcartDExactementLaTolerance) {
+TEST_F(PositionsJambes, AttenteContinueAUnEcartDExactementLaTolerance)
+{
   CGoughArt art(DixMilleParMetre());
   const double zero[6] = {};
   art.AllerEnPositionArticulaireAbsolue(zero);
   apci3120sim::EnfilerReponses({CReponse{0, 0, RemplirUniformement(5)}, CReponse{0, 0, RemplirUniformement(4)}});
-  apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a third reading would fail
+  apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}}); // a third reading would fail
   int resultat = -99;
   Executer(art, [&] { resultat = art.AttendreFinMvt(); });
   EXPECT_EQ(resultat, 0);
@@ -252,7 +274,8 @@ TEST_F(PositionsJambes, AttenteContinueAUnEcartDExactementLaTolerance) {
   EXPECT_EQ(mSortie.find("NB_ITER_MAX"), std::string::npos);
 }
 
-TEST_F(PositionsJambes, AttenteAbandonneALaLectureApresLaBorne) {
+TEST_F(PositionsJambes, AttenteAbandonneALaLectureApresLaBorne)
+{
   CGoughArt art;
   const double inaccessible[6] = {0.4, 0.4, 0.4, 0.4, 0.4, 0.4};
   art.AllerEnPositionArticulaireAbsolue(inaccessible);
@@ -271,7 +294,8 @@ TEST_F(PositionsJambes, AttenteAbandonneALaLectureApresLaBorne) {
 
 // The targets are exactly the positions that a block left as sent converts to: a reading answered
 // with a driver code would look like an arrival if it were compared.
-TEST_F(PositionsJambes, AttenteNeCompareAucuneLectureReponduParUnCodePilote) {
+TEST_F(PositionsJambes, AttenteNeCompareAucuneLectureReponduParUnCodePilote)
+{
   CGoughArt art;
   double intact[6];
   {
@@ -283,8 +307,8 @@ TEST_F(PositionsJambes, AttenteNeCompareAucuneLectureReponduParUnCodePilote) {
   art.AllerEnPositionArticulaireAbsolue(intact);
 
   // Driver codes, then readings away from the targets, then one on them.
-  apci3120sim::EnfilerReponses({CReponse{7, 0, {}}, CReponse{8, 0, {}}, CReponse{0, 0, RemplirUniformement(3340)}, CReponse{6, 0, {}},
-                             CReponse{0, 0, PlacerCodesJambes({0, 3, 4, 11, 13, 8})}});
+  apci3120sim::EnfilerReponses({CReponse{7, 0, {}}, CReponse{8, 0, {}}, CReponse{0, 0, RemplirUniformement(3340)},
+                                CReponse{6, 0, {}}, CReponse{0, 0, PlacerCodesJambes({0, 3, 4, 11, 13, 8})}});
   int resultat = -99;
   Executer(art, [&] { resultat = art.AttendreFinMvt(); });
   EXPECT_EQ(resultat, 0);
@@ -300,7 +324,8 @@ TEST_F(PositionsJambes, AttenteNeCompareAucuneLectureReponduParUnCodePilote) {
   EXPECT_EQ(mSortie.substr(mSortie.size() - 20), "NB_ITER_MAX atteint\n");
 }
 
-TEST_F(PositionsJambes, AttenteFinitAussitotSurUneLectureEchouee) {
+TEST_F(PositionsJambes, AttenteFinitAussitotSurUneLectureEchouee)
+{
   CGoughArt art;
   const double zero[6] = {};
   art.AllerEnPositionArticulaireAbsolue(zero);
@@ -315,20 +340,23 @@ TEST_F(PositionsJambes, AttenteFinitAussitotSurUneLectureEchouee) {
 
 // The wait pauses one second once the legs have arrived, never between readings, and not at all when
 // a reading fails.
-TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectureEchouee) {
-  struct CCas {
+TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectureEchouee)
+{
+  struct CCas
+  {
     const char* mNom;
     std::vector<CReponse> mReponses;
     int mResultat;
     std::vector<CPauseVue> pauses;
   } cas[] = {
-      {"arrival at the first reading", {CReponse{0, 0, RemplirUniformement(4)}}, 0, {{1000000, 1}}},
-      {"arrival at the third reading",
-       {CReponse{0, 0, RemplirUniformement(60)}, CReponse{0, 0, RemplirUniformement(20)}, CReponse{0, 0, RemplirUniformement(0)}},
-       0,
-       {{1000000, 3}}},
-      {"first reading failed", {CReponse{-1, EIO, {}}}, -1, {}},
-      {"reading failed on the way", {CReponse{0, 0, RemplirUniformement(60)}, CReponse{-1, EIO, {}}}, -1, {}},
+    {"arrival at the first reading", {CReponse{0, 0, RemplirUniformement(4)}}, 0, {{1000000, 1}}},
+    {"arrival at the third reading",
+     {CReponse{0, 0, RemplirUniformement(60)}, CReponse{0, 0, RemplirUniformement(20)},
+      CReponse{0, 0, RemplirUniformement(0)}},
+     0,
+     {{1000000, 3}}},
+    {"first reading failed", {CReponse{-1, EIO, {}}}, -1, {}},
+    {"reading failed on the way", {CReponse{0, 0, RemplirUniformement(60)}, CReponse{-1, EIO, {}}}, -1, {}},
   };
   for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
@@ -344,7 +372,7 @@ TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectu
     }
     const std::size_t avant = apci3120sim::CompterRequetes();
     apci3120sim::EnfilerReponses(c.mReponses);
-    apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}});  // a reading beyond the script fails
+    apci3120sim::ChoisirReponseParDefaut(CReponse{-1, EIO, {}}); // a reading beyond the script fails
     clock.AutoriserTout();
     art.ChangerHorloge(clock);
     int resultat = -99;
@@ -360,7 +388,8 @@ TEST_F(PositionsJambes, AttentePauseUneSecondeApresLArriveeEtJamaisApresUneLectu
   }
 }
 
-TEST_F(PositionsJambes, AttenteAvantToutCommandeFinitALaPremiereBonneLecture) {
+TEST_F(PositionsJambes, AttenteAvantToutCommandeFinitALaPremiereBonneLecture)
+{
   CGoughArt art;
   int resultat = -99;
   Executer(art, [&] { resultat = art.AttendreFinMvt(); });
@@ -369,4 +398,4 @@ TEST_F(PositionsJambes, AttenteAvantToutCommandeFinitALaPremiereBonneLecture) {
   EXPECT_TRUE(std::isnan(art.mPositionsCibles[0]));
 }
 
-}  // namespace
+} // namespace

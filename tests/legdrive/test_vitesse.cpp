@@ -14,7 +14,8 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+namespace
+{
 
 using apci3120sim::CReponse;
 
@@ -24,27 +25,32 @@ constexpr std::chrono::seconds kBorne(60);
 constexpr std::chrono::milliseconds kQuiet(200);
 
 // Leg k at about (k + 1) x 5 cm, or further out by `shift` codes.
-std::array<std::uint32_t, 16> Inputs(std::uint32_t decalage) {
+std::array<std::uint32_t, 16> Inputs(std::uint32_t decalage)
+{
   std::array<std::uint32_t, 16> codes{};
   for (int k = 0; k < 6; ++k) codes[kVoiesLecture[k]] = 3340 + 21389 * (k + 1) + decalage;
   return codes;
 }
 
-double Position(const std::array<std::uint32_t, 16>& entrees, int jambe) {
+double Position(const std::array<std::uint32_t, 16>& entrees, int jambe)
+{
   return (static_cast<double>(entrees[kVoiesLecture[jambe]]) - 3340) / 427786.0;
 }
 
-std::size_t Compter(const std::vector<std::string>& lignes, const std::string& ligne) {
+std::size_t Compter(const std::vector<std::string>& lignes, const std::string& ligne)
+{
   return static_cast<std::size_t>(std::count(lignes.begin(), lignes.end(), ligne));
 }
 
-struct CInstantane {
+struct CInstantane
+{
   double mCibles[6];
   float mCodes[6];
   double mVitesses[6];
 };
 
-CInstantane Snapshot(const CGoughArt& art) {
+CInstantane Snapshot(const CGoughArt& art)
+{
   CInstantane instantane;
   std::lock_guard<std::mutex> verrou(art.mVerrou);
   std::copy(art.mPositionsCibles, art.mPositionsCibles + 6, instantane.mCibles);
@@ -53,9 +59,11 @@ CInstantane Snapshot(const CGoughArt& art) {
   return instantane;
 }
 
-class BoucleVitesseTest : public CTestCarteVirtuelle {
+class BoucleVitesseTest : public CTestCarteVirtuelle
+{
 protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     CTestCarteVirtuelle::SetUp();
     PreparerUneCarte();
     apci3120sim::ChoisirCodesEntree(Inputs(0));
@@ -64,13 +72,15 @@ protected:
     mArt->Ouvrir();
   }
   // Waits until the driver has served `davantage` requests beyond those served so far.
-  static bool ServirDavantage(std::size_t davantage) {
+  static bool ServirDavantage(std::size_t davantage)
+  {
     return apci3120sim::AttendreRequetes(apci3120sim::CompterRequetes() + davantage, kBorne);
   }
   std::unique_ptr<CGoughArt> mArt;
 };
 
-TEST_F(BoucleVitesseTest, GardeLesVitessesEloigneesDeZeroEtCommandeDepuisLesDernieresLectures) {
+TEST_F(BoucleVitesseTest, GardeLesVitessesEloigneesDeZeroEtCommandeDepuisLesDernieresLectures)
+{
   const double vitesses[6] = {0, 0.1, -0.2, 0.05, -0.0, -1e-9};
   CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(vitesses);
@@ -90,17 +100,20 @@ TEST_F(BoucleVitesseTest, GardeLesVitessesEloigneesDeZeroEtCommandeDepuisLesDern
   for (int k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);
     EXPECT_DOUBLE_EQ(instantane.mVitesses[k], gardees[k]);
-    EXPECT_DOUBLE_EQ(instantane.mCibles[k], Position(deplace, k) + gardees[k] * 0.02) << "measured position + v x 0.02 s";
+    EXPECT_DOUBLE_EQ(instantane.mCibles[k], Position(deplace, k) + gardees[k] * 0.02)
+      << "measured position + v x 0.02 s";
   }
   EXPECT_EQ(instantane.mVitesses[0], 0.0);
   EXPECT_TRUE(std::signbit(instantane.mVitesses[4])) << "a negative zero is kept";
   EXPECT_EQ(instantane.mCibles[0], Position(deplace, 0)) << "velocity 0 keeps the measured position";
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(instantane.mCodes[k], CalculerCodeJambeParDefaut(instantane.mCibles[k])) << "leg " << k;
+  for (int k = 0; k < 6; ++k)
+    EXPECT_EQ(instantane.mCodes[k], CalculerCodeJambeParDefaut(instantane.mCibles[k])) << "leg " << k;
 }
 
 // Each period reads the card once and then sleeps 20 ms; the first reading comes before any sleep.
 // The clock holds each sleep until the test lets it end, so the periods are counted, not timed.
-TEST_F(BoucleVitesseTest, ChaquePeriodeLitUneFoisPuisDort20MillisecondesEnCommencantAussitot) {
+TEST_F(BoucleVitesseTest, ChaquePeriodeLitUneFoisPuisDort20MillisecondesEnCommencantAussitot)
+{
   CHorlogeManuelle clock;
   mArt->ChangerHorloge(clock);
   const double vitesses[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
@@ -131,7 +144,8 @@ TEST_F(BoucleVitesseTest, ChaquePeriodeLitUneFoisPuisDort20MillisecondesEnCommen
   EXPECT_EQ(apci3120sim::CompterRequetes(), avant + 3);
 }
 
-TEST_F(BoucleVitesseTest, SecondeCommandeRemplaceSeulementLesVitesses) {
+TEST_F(BoucleVitesseTest, SecondeCommandeRemplaceSeulementLesVitesses)
+{
   const double premier[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
   const double seconde[6] = {-0.1, 0, 0, 0, 0, 0.2};
   CCaptureSorties capture;
@@ -155,7 +169,8 @@ TEST_F(BoucleVitesseTest, SecondeCommandeRemplaceSeulementLesVitesses) {
   EXPECT_EQ(Compter(sortie, "Lecture 0 = 24729"), apci3120sim::CompterRequetes()) << "one read per period";
 }
 
-TEST_F(BoucleVitesseTest, ArretAuReposNeChangeRien) {
+TEST_F(BoucleVitesseTest, ArretAuReposNeChangeRien)
+{
   CCaptureSorties capture;
   mArt->ArreterVitesseArticulaire();
   const bool arrete = mArt->mArretVitesse;
@@ -169,7 +184,8 @@ TEST_F(BoucleVitesseTest, ArretAuReposNeChangeRien) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(instantane.mVitesses[k], 0.0);
 }
 
-TEST_F(BoucleVitesseTest, RedemarrageApresUnArretLanceUneSeuleNouvelleBoucle) {
+TEST_F(BoucleVitesseTest, RedemarrageApresUnArretLanceUneSeuleNouvelleBoucle)
+{
   const double vitesses[6] = {0.1, 0, 0, 0, 0, 0};
   CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(vitesses);
@@ -198,15 +214,17 @@ TEST_F(BoucleVitesseTest, RedemarrageApresUnArretLanceUneSeuleNouvelleBoucle) {
 
 // A failed read, or one answered with a driver code (whose block holds channel numbers, not
 // positions), commands nothing for that period; the loop goes on.
-TEST_F(BoucleVitesseTest, ChaqueLectureSansSuccesDonneUneLigneDErreurParPeriodeNeCommandeRienEtLaBoucleContinue) {
-  struct CCas {
+TEST_F(BoucleVitesseTest, ChaqueLectureSansSuccesDonneUneLigneDErreurParPeriodeNeCommandeRienEtLaBoucleContinue)
+{
+  struct CCas
+  {
     CReponse mReponse;
     const char* mSortieParPeriode;
     const char* mErreurParPeriode;
   } cas[] = {
-      {CReponse{-1, EIO, {}}, "Erreur: -1\n", "ioctl: Input/output error\n"},
-      {CReponse{8, 0, {}}, "Time out.\nErreur: 8\n", ""},
-      {CReponse{7, 0, {}}, "Erreur: 7\n", ""},
+    {CReponse{-1, EIO, {}}, "Erreur: -1\n", "ioctl: Input/output error\n"},
+    {CReponse{8, 0, {}}, "Time out.\nErreur: 8\n", ""},
+    {CReponse{7, 0, {}}, "Erreur: 7\n", ""},
   };
   for (const CCas& c : cas) {
     SCOPED_TRACE(c.mReponse.mResultat);
@@ -223,7 +241,7 @@ TEST_F(BoucleVitesseTest, ChaqueLectureSansSuccesDonneUneLigneDErreurParPeriodeN
     mArt->EnvoyerVitesseArticulaire(vitesses);
     const bool servies = ServirDavantage(5);
     mArt->ArreterVitesseArticulaire();
-    mArt->Ouvrir();  // waits for the loop to end
+    mArt->Ouvrir(); // waits for the loop to end
     capture.Arreter();
 
     ASSERT_TRUE(servies);
@@ -240,7 +258,8 @@ TEST_F(BoucleVitesseTest, ChaqueLectureSansSuccesDonneUneLigneDErreurParPeriodeN
   }
 }
 
-TEST_F(BoucleVitesseTest, DetruireLObjetTermineDAbordSaBoucle) {
+TEST_F(BoucleVitesseTest, DetruireLObjetTermineDAbordSaBoucle)
+{
   mArt.reset();
   const double vitesses[6] = {0.1, 0, 0, 0, 0, 0};
   for (bool arretDAbord : {false, true}) {
@@ -263,7 +282,8 @@ TEST_F(BoucleVitesseTest, DetruireLObjetTermineDAbordSaBoucle) {
   }
 }
 
-TEST_F(BoucleVitesseTest, OuvrirDeNouveauTermineLeModeVitesseAvantDeRemplacerLesCartes) {
+TEST_F(BoucleVitesseTest, OuvrirDeNouveauTermineLeModeVitesseAvantDeRemplacerLesCartes)
+{
   const double vitesses[6] = {0.1, 0, 0, 0, 0, 0};
   CCaptureSorties capture;
   mArt->EnvoyerVitesseArticulaire(vitesses);
@@ -281,7 +301,8 @@ TEST_F(BoucleVitesseTest, OuvrirDeNouveauTermineLeModeVitesseAvantDeRemplacerLes
 
 // The program's thread reads and commands while the loop commands every period. Each command
 // replaces the six targets and codes as one: a snapshot never mixes two commands.
-TEST_F(BoucleVitesseTest, ThreadAppelantEtBouclePartagentLObjetSansDanger) {
+TEST_F(BoucleVitesseTest, ThreadAppelantEtBouclePartagentLObjetSansDanger)
+{
   const double encore[6] = {};
   const std::array<std::uint32_t, 16> entrees = Inputs(0);
   double positionsMesurees[6];
@@ -289,7 +310,7 @@ TEST_F(BoucleVitesseTest, ThreadAppelantEtBouclePartagentLObjetSansDanger) {
   std::vector<std::string> melange;
   int resultatAttente = -99;
   CCaptureSorties capture;
-  mArt->EnvoyerVitesseArticulaire(encore);  // the loop sets every target to its measured position
+  mArt->EnvoyerVitesseArticulaire(encore); // the loop sets every target to its measured position
   const bool servies = ServirDavantage(1);
   for (int i = 0; i < 150; ++i) {
     const double c = 0.2 + i * 1e-4;
@@ -303,7 +324,8 @@ TEST_F(BoucleVitesseTest, ThreadAppelantEtBouclePartagentLObjetSansDanger) {
     bool depuisAppelant = true, depuisMesure = true;
     for (int k = 0; k < 6; ++k) {
       depuisAppelant = depuisAppelant && s.mCibles[k] == s.mCibles[0] && s.mCodes[k] == s.mCodes[0];
-      depuisMesure = depuisMesure && s.mCibles[k] == positionsMesurees[k] && s.mCodes[k] == CalculerCodeJambeParDefaut(positionsMesurees[k]);
+      depuisMesure = depuisMesure && s.mCibles[k] == positionsMesurees[k] &&
+                     s.mCodes[k] == CalculerCodeJambeParDefaut(positionsMesurees[k]);
     }
     if (!depuisAppelant && !depuisMesure) melange.push_back("round " + std::to_string(i));
   }
@@ -317,4 +339,4 @@ TEST_F(BoucleVitesseTest, ThreadAppelantEtBouclePartagentLObjetSansDanger) {
   EXPECT_EQ(resultatAttente, 0);
 }
 
-}  // namespace
+} // namespace

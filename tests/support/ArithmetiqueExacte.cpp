@@ -6,43 +6,51 @@
 #include <stdexcept>
 #include <vector>
 
-namespace exact {
-namespace {
+namespace exact
+{
+namespace
+{
 
 // A whole number without bound, 32-bit limbs, least significant first, no leading zero limb.
 using Entier = std::vector<std::uint32_t>;
 
-void Normaliser(Entier& n) {
+void Normaliser(Entier& n)
+{
   while (!n.empty() && n.back() == 0) n.pop_back();
 }
 
-Entier DepuisU64(std::uint64_t v) {
+Entier DepuisU64(std::uint64_t v)
+{
   Entier n = {static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)};
   Normaliser(n);
   return n;
 }
 
-int Bits(const Entier& n) {
+int Bits(const Entier& n)
+{
   if (n.empty()) return 0;
   int bits = 32 * static_cast<int>(n.size() - 1);
   for (std::uint32_t haut = n.back(); haut != 0; haut >>= 1) ++bits;
   return bits;
 }
 
-bool Bit(const Entier& n, int i) {
+bool Bit(const Entier& n, int i)
+{
   const std::size_t mot = static_cast<std::size_t>(i / 32);
   return i >= 0 && mot < n.size() && ((n[mot] >> (i % 32)) & 1u) != 0;
 }
 
 // Whether any of the bits below bit `i` is set.
-bool BitsSous(const Entier& n, int i) {
+bool BitsSous(const Entier& n, int i)
+{
   for (int j = 0; j < i && j < Bits(n); ++j) {
     if (Bit(n, j)) return true;
   }
   return false;
 }
 
-Entier Decaler(const Entier& n, int gauche) {
+Entier Decaler(const Entier& n, int gauche)
+{
   if (n.empty()) return n;
   Entier r(n.size() + static_cast<std::size_t>(gauche / 32) + 1, 0);
   for (int i = 0; i < Bits(n); ++i) {
@@ -52,7 +60,8 @@ Entier Decaler(const Entier& n, int gauche) {
   return r;
 }
 
-int Comparer(const Entier& a, const Entier& b) {
+int Comparer(const Entier& a, const Entier& b)
+{
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (std::size_t i = a.size(); i-- > 0;) {
     if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
@@ -60,7 +69,8 @@ int Comparer(const Entier& a, const Entier& b) {
   return 0;
 }
 
-Entier Somme(const Entier& a, const Entier& b) {
+Entier Somme(const Entier& a, const Entier& b)
+{
   Entier r(std::max(a.size(), b.size()) + 1, 0);
   std::uint64_t retenue = 0;
   for (std::size_t i = 0; i < r.size(); ++i) {
@@ -73,7 +83,8 @@ Entier Somme(const Entier& a, const Entier& b) {
 }
 
 // a - b, for a >= b.
-Entier Difference(const Entier& a, const Entier& b) {
+Entier Difference(const Entier& a, const Entier& b)
+{
   Entier r(a.size(), 0);
   std::int64_t emprunt = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -86,7 +97,8 @@ Entier Difference(const Entier& a, const Entier& b) {
   return r;
 }
 
-Entier Produit(const Entier& a, const Entier& b) {
+Entier Produit(const Entier& a, const Entier& b)
+{
   Entier r(a.size() + b.size() + 1, 0);
   for (std::size_t i = 0; i < a.size(); ++i) {
     std::uint64_t retenue = 0;
@@ -102,7 +114,8 @@ Entier Produit(const Entier& a, const Entier& b) {
 }
 
 // Bit by bit long division: a = quotient x b + reste.
-void Diviser(const Entier& a, const Entier& b, Entier& quotient, Entier& reste) {
+void Diviser(const Entier& a, const Entier& b, Entier& quotient, Entier& reste)
+{
   quotient.assign(a.size() + 1, 0);
   reste.clear();
   for (int i = Bits(a) - 1; i >= 0; --i) {
@@ -117,13 +130,15 @@ void Diviser(const Entier& a, const Entier& b, Entier& quotient, Entier& reste) 
 }
 
 // A signed value mantisse x 2^exposant.
-struct CValeur {
+struct CValeur
+{
   bool negatif = false;
   Entier mantisse;
   int exposant = 0;
 };
 
-CValeur Decomposer(double d) {
+CValeur Decomposer(double d)
+{
   std::uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);
   const int champ = static_cast<int>((bits >> 52) & 0x7FF);
@@ -142,7 +157,8 @@ CValeur Decomposer(double d) {
 }
 
 // The nearest double, ties to even.
-double Arrondir(const CValeur& v) {
+double Arrondir(const CValeur& v)
+{
   std::uint64_t bits = 0;
   if (!v.mantisse.empty()) {
     const int longueur = Bits(v.mantisse);
@@ -165,7 +181,7 @@ double Arrondir(const CValeur& v) {
     if (m >= std::uint64_t{1} << 52) {
       bits = (static_cast<std::uint64_t>(exposant + 1075) << 52) | (m & ((std::uint64_t{1} << 52) - 1));
     } else {
-      bits = m;  // below the normal range: exposant is -1074
+      bits = m; // below the normal range: exposant is -1074
     }
   }
   if (v.negatif) bits |= std::uint64_t{1} << 63;
@@ -174,7 +190,8 @@ double Arrondir(const CValeur& v) {
   return d;
 }
 
-CValeur SommeSignee(CValeur a, CValeur b) {
+CValeur SommeSignee(CValeur a, CValeur b)
+{
   const int exposant = std::min(a.exposant, b.exposant);
   a.mantisse = Decaler(a.mantisse, a.exposant - exposant);
   b.mantisse = Decaler(b.mantisse, b.exposant - exposant);
@@ -194,9 +211,10 @@ CValeur SommeSignee(CValeur a, CValeur b) {
   return r;
 }
 
-}  // namespace
+} // namespace
 
-double Multiplier(double a, double b) {
+double Multiplier(double a, double b)
+{
   const CValeur x = Decomposer(a), y = Decomposer(b);
   CValeur r;
   r.negatif = x.negatif != y.negatif;
@@ -205,15 +223,20 @@ double Multiplier(double a, double b) {
   return Arrondir(r);
 }
 
-double Additionner(double a, double b) { return Arrondir(SommeSignee(Decomposer(a), Decomposer(b))); }
+double Additionner(double a, double b)
+{
+  return Arrondir(SommeSignee(Decomposer(a), Decomposer(b)));
+}
 
-double Soustraire(double a, double b) {
+double Soustraire(double a, double b)
+{
   CValeur y = Decomposer(b);
   y.negatif = !y.negatif;
   return Arrondir(SommeSignee(Decomposer(a), y));
 }
 
-double Diviser(double a, double b) {
+double Diviser(double a, double b)
+{
   const CValeur x = Decomposer(a), y = Decomposer(b);
   if (y.mantisse.empty()) throw std::invalid_argument("exact: division by zero");
   // Enough quotient bits that the rounding bit is a true one, and the remainder only says "more".
@@ -228,4 +251,4 @@ double Diviser(double a, double b) {
   return Arrondir(r);
 }
 
-}  // namespace exact
+} // namespace exact

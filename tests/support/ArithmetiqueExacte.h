@@ -4,11 +4,12 @@
 // floating-point unit does with it (the x87 unit of 32-bit x86 computes in 80 bits).
 // Finite operands only; results stay within the normal range or below it (no overflow).
 
-namespace exact {
+namespace exact
+{
 
 double Multiplier(double a, double b);
 double Additionner(double a, double b);
 double Soustraire(double a, double b);
-double Diviser(double a, double b);  // b not zero
+double Diviser(double a, double b); // b not zero
 
-}  // namespace exact
+} // namespace exact

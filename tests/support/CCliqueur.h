@@ -13,8 +13,8 @@ class CProcessus;
 void Cliquer(int u, int v);
 
 // Clicks the left button on pixel (u, v) of the tracker's window (which sits at screen
-// (100, 100), inside a border of one pixel) with xdotool, again every few tenths of a second until destroyed: a click that
-// comes before the window waits for one is dropped by it, the next one is taken.
+// (100, 100), inside a border of one pixel) with xdotool, again every few tenths of a second until destroyed: a click
+// that comes before the window waits for one is dropped by it, the next one is taken.
 class CCliqueur
 {
 public:

@@ -56,7 +56,11 @@ std::optional<CFenetre> ChercherFenetre(const std::string& titre)
   int y = 0;
   Window enfant = 0;
   XTranslateCoordinates(d.get(), *fenetre, DefaultRootWindow(d.get()), 0, 0, &x, &y, &enfant);
-  return CFenetre{attributs.x, attributs.y, x, y, static_cast<unsigned int>(attributs.width),
+  return CFenetre{attributs.x,
+                  attributs.y,
+                  x,
+                  y,
+                  static_cast<unsigned int>(attributs.width),
                   static_cast<unsigned int>(attributs.height)};
 }
 

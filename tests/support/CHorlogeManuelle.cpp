@@ -2,15 +2,18 @@
 
 #include <apci3120sim/PiloteVirtuel.h>
 
-bool operator==(const CPauseVue& a, const CPauseVue& b) {
+bool operator==(const CPauseVue& a, const CPauseVue& b)
+{
   return a.mMicrosecondes == b.mMicrosecondes && a.mRequetesAvant == b.mRequetesAvant;
 }
 
-void PrintTo(const CPauseVue& pause, std::ostream* os) {
+void PrintTo(const CPauseVue& pause, std::ostream* os)
+{
   *os << pause.mMicrosecondes << " us after " << pause.mRequetesAvant << " requests";
 }
 
-void CHorlogeManuelle::Dormir(unsigned int microsecondes) {
+void CHorlogeManuelle::Dormir(unsigned int microsecondes)
+{
   const std::size_t requetes = apci3120sim::CompterRequetes();
   std::unique_lock<std::mutex> verrou(mVerrou);
   const std::size_t indice = mPauses.size();
@@ -19,24 +22,28 @@ void CHorlogeManuelle::Dormir(unsigned int microsecondes) {
   mChangement.wait(verrou, [&] { return mToutAutoriser || indice < mAutorisees; });
 }
 
-void CHorlogeManuelle::Autoriser(std::size_t nombre) {
+void CHorlogeManuelle::Autoriser(std::size_t nombre)
+{
   std::lock_guard<std::mutex> verrou(mVerrou);
   mAutorisees += nombre;
   mChangement.notify_all();
 }
 
-void CHorlogeManuelle::AutoriserTout() {
+void CHorlogeManuelle::AutoriserTout()
+{
   std::lock_guard<std::mutex> verrou(mVerrou);
   mToutAutoriser = true;
   mChangement.notify_all();
 }
 
-bool CHorlogeManuelle::AttendrePauses(std::size_t nombre, std::chrono::milliseconds borne) {
+bool CHorlogeManuelle::AttendrePauses(std::size_t nombre, std::chrono::milliseconds borne)
+{
   std::unique_lock<std::mutex> verrou(mVerrou);
   return mChangement.wait_for(verrou, borne, [&] { return mPauses.size() >= nombre; });
 }
 
-std::vector<CPauseVue> CHorlogeManuelle::LirePauses() const {
+std::vector<CPauseVue> CHorlogeManuelle::LirePauses() const
+{
   std::lock_guard<std::mutex> verrou(mVerrou);
   return mPauses;
 }

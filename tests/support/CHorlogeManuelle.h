@@ -12,14 +12,16 @@
 #include <ostream>
 #include <vector>
 
-struct CPauseVue {
+struct CPauseVue
+{
   unsigned int mMicrosecondes;
-  std::size_t mRequetesAvant;  // card requests served when the pause began
+  std::size_t mRequetesAvant; // card requests served when the pause began
 };
 bool operator==(const CPauseVue& a, const CPauseVue& b);
-void PrintTo(const CPauseVue& pause, std::ostream* os);  // for GoogleTest's messages
+void PrintTo(const CPauseVue& pause, std::ostream* os); // for GoogleTest's messages
 
-class CHorlogeManuelle : public CHorloge {
+class CHorlogeManuelle : public CHorloge
+{
 public:
   void Dormir(unsigned int microsecondes) override;
 

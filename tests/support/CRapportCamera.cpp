@@ -35,4 +35,7 @@ CRapportCamera LireRapportCamera(const std::string& chemin)
   return r;
 }
 
-std::string ComposerPrechargementCamera() { return TALVEX_DC1394SIM_PRELOAD; }
+std::string ComposerPrechargementCamera()
+{
+  return TALVEX_DC1394SIM_PRELOAD;
+}

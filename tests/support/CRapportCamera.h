@@ -4,12 +4,14 @@
 #include <vector>
 
 // The report of the virtual IEEE-1394 camera (DC1394SIM_REPORT), read back.
-struct CRapportCamera {
+struct CRapportCamera
+{
   bool lu = false; // the file was there
   int capturesEnCours = -1;
   long arrivees = 0;
   long perdues = 0;
-  struct CTrame {
+  struct CTrame
+  {
     long image;     // footage image (0: the first file)
     double arrivee; // seconds, monotonic clock
     double remise;

@@ -23,8 +23,8 @@ CServeurX::CServeurX()
     throw std::runtime_error("pipe failed");
   }
   const std::string fd = std::to_string(tube[1]);
-  const char* const argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", kEcranXvfb,
-                              "-nolisten", "tcp", "-noreset", nullptr};
+  const char* const argv[] = {"Xvfb",     "-displayfd", fd.c_str(), "-screen",  "0",
+                              kEcranXvfb, "-nolisten",  "tcp",      "-noreset", nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, tube[0]);

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 // Every test starts from a virtual driver with no card directory.
-class CTestCarteVirtuelle : public ::testing::Test {
+class CTestCarteVirtuelle : public ::testing::Test
+{
 protected:
   void SetUp() override { apci3120sim::Reinitialiser(); }
 };

@@ -8,9 +8,11 @@
 #include "CTestCarteVirtuelle.h"
 #include "CartesVirtuelles.h"
 
-class CTestUneCarteOuverte : public CTestCarteVirtuelle {
+class CTestUneCarteOuverte : public CTestCarteVirtuelle
+{
 protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     CTestCarteVirtuelle::SetUp();
     PreparerUneCarte();
     CCaptureSorties silence;

@@ -24,11 +24,12 @@ std::array<std::uint32_t, 16> CalculerCodesDepuisMille();
 int TrouverDescripteurOuvert(const std::string& chemin);
 
 // Read failures a card may give during a movement (its errno), and the drive's report of each.
-struct CDefautLecture {
+struct CDefautLecture
+{
   int mErreur;
   const char* mRapport;
 };
 inline const CDefautLecture kDefautsLecture[] = {
-    {EIO, "ioctl: Input/output error\n"},
-    {EBUSY, "ioctl: Device or resource busy\n"},
+  {EIO, "ioctl: Input/output error\n"},
+  {EBUSY, "ioctl: Device or resource busy\n"},
 };

@@ -1,7 +1,7 @@
 #include "ImagesSynthetiques.h"
 
 vpImage<unsigned char> CreerImageAvecDisques(const std::vector<CDisque>& disques, unsigned int largeur,
-                                        unsigned int hauteur)
+                                             unsigned int hauteur)
 {
   vpImage<unsigned char> image(hauteur, largeur);
   for (unsigned int v = 0; v < hauteur; ++v) {

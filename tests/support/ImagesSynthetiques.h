@@ -16,6 +16,5 @@ struct CDisque
 constexpr unsigned int kLargeurImage = 384;
 constexpr unsigned int kHauteurImage = 288;
 
-vpImage<unsigned char> CreerImageAvecDisques(const std::vector<CDisque>& disques,
-                                        unsigned int largeur = kLargeurImage,
-                                        unsigned int hauteur = kHauteurImage);
+vpImage<unsigned char> CreerImageAvecDisques(const std::vector<CDisque>& disques, unsigned int largeur = kLargeurImage,
+                                             unsigned int hauteur = kHauteurImage);

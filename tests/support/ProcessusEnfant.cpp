@@ -11,7 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-CResultatEnfant ExecuterDansEnfant(const std::function<void()>& corps) {
+CResultatEnfant ExecuterDansEnfant(const std::function<void()>& corps)
+{
   const int sortie = OuvrirFichierAnonyme();
   const int erreur = OuvrirFichierAnonyme();
   std::cout.flush();
@@ -39,7 +40,9 @@ CResultatEnfant ExecuterDansEnfant(const std::function<void()>& corps) {
   return resultat;
 }
 
-CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments, const std::vector<std::string>& environnement) {
+CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environnement)
+{
   CProcessus programme(arguments, environnement);
   CResultatEnfant resultat;
   // No bound of its own: the test's time bound ends a program that never does.

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-struct CResultatEnfant {
-  int mStatut = -1;  // exit status; -1 when the child did not exit (killed by a signal)
+struct CResultatEnfant
+{
+  int mStatut = -1; // exit status; -1 when the child did not exit (killed by a signal)
   int mSignal = 0;
   std::string mSortie;
   std::string mErreurs;
@@ -17,4 +18,5 @@ struct CResultatEnfant {
 CResultatEnfant ExecuterDansEnfant(const std::function<void()>& corps);
 
 // Runs a program with these arguments and environment additions ("NAME=value").
-CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments, const std::vector<std::string>& environnement);
+CResultatEnfant ExecuterProgramme(const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environnement);

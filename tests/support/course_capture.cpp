@@ -4,17 +4,20 @@
 #include <cstdio>
 #include <thread>
 
-namespace {
+namespace
+{
 
 int gPartage = 0;
 
-void Ecrire() {
+void Ecrire()
+{
   for (int i = 0; i < 1000; ++i) gPartage = gPartage + 1;
 }
 
-}  // namespace
+} // namespace
 
-int main() {
+int main()
+{
   CCaptureSorties capture;
   std::thread premier(Ecrire);
   std::thread deuxieme(Ecrire);

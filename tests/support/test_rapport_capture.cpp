@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(CaptureSousThreadSanitizer, UneCourseDurantUneCaptureMontreSonRapport) {
+TEST(CaptureSousThreadSanitizer, UneCourseDurantUneCaptureMontreSonRapport)
+{
   const CResultatEnfant resultat = ExecuterProgramme({LEGDRIVE_TEST_RACE_PROGRAM}, {});
   EXPECT_NE(resultat.mStatut, 0);
   EXPECT_NE(resultat.mErreurs.find("WARNING: ThreadSanitizer: data race"), std::string::npos) << resultat.mErreurs;

@@ -181,7 +181,7 @@ TEST(CameraRelecture, RefusesAPaceThatIsNotPositiveOrTooSlowForItsPeriod)
 struct CCasMotif
 {
   const char* nom;
-  std::string motif; // after the fresh directory and a slash
+  std::string motif;  // after the fresh directory and a slash
   const char* raison; // empty: accepted
 };
 
@@ -216,23 +216,21 @@ const char* const kSeulementD = ": only %d, %0Nd with N up to 10, and %% may fol
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, Motif,
-  testing::Values(CCasMotif{"FourDigits", "image.%04d.pgm", ""}, CCasMotif{"NoWidth", "image.%d.pgm", "no file matches the pattern"},
-                  CCasMotif{"WidthTen", "image.%010d.pgm", "no file matches the pattern"},
-                  CCasMotif{"WidthEleven", "image.%011d.pgm", kSeulementD},
-                  CCasMotif{"HugeWidth", "image.%5000d.pgm", kSeulementD},
-                  CCasMotif{"HugerWidth", "image.%999999d.pgm", kSeulementD},
-                  CCasMotif{"TwoConversions", "image.%d%d.pgm", ": a pattern has one %d only"},
-                  CCasMotif{"AString", "image.%s.pgm", kSeulementD}, CCasMotif{"Hexadecimal", "image.%04x.pgm", kSeulementD},
-                  CCasMotif{"LeftFlag", "image.%-4d.pgm", kSeulementD},
-                  CCasMotif{"Precision", "image.%.4d.pgm", kSeulementD},
-                  CCasMotif{"LongInt", "image.%ld.pgm", kSeulementD},
-                  CCasMotif{"TrailingPercent", "image.%04d.pgm%", kSeulementD},
-                  CCasMotif{"OnlyALiteralPercent", "image%%.pgm", ": a pattern needs one %d for the frame number"},
-                  CCasMotif{"LiteralPercentThenNumber", "image%%.%04d.pgm", "no file matches the pattern"},
-                  CCasMotif{"PercentInTheDirectory", "100%%/image.%04d.pgm",
-                            ": the % signs of a pattern belong in its file name, not in its directory"},
-                  CCasMotif{"NameTooLong", std::string(4080, 'a') + "/image.%04d.pgm",
-                            ": the names of this pattern would be longer than 4095 characters"}),
+  testing::Values(
+    CCasMotif{"FourDigits", "image.%04d.pgm", ""}, CCasMotif{"NoWidth", "image.%d.pgm", "no file matches the pattern"},
+    CCasMotif{"WidthTen", "image.%010d.pgm", "no file matches the pattern"},
+    CCasMotif{"WidthEleven", "image.%011d.pgm", kSeulementD}, CCasMotif{"HugeWidth", "image.%5000d.pgm", kSeulementD},
+    CCasMotif{"HugerWidth", "image.%999999d.pgm", kSeulementD},
+    CCasMotif{"TwoConversions", "image.%d%d.pgm", ": a pattern has one %d only"},
+    CCasMotif{"AString", "image.%s.pgm", kSeulementD}, CCasMotif{"Hexadecimal", "image.%04x.pgm", kSeulementD},
+    CCasMotif{"LeftFlag", "image.%-4d.pgm", kSeulementD}, CCasMotif{"Precision", "image.%.4d.pgm", kSeulementD},
+    CCasMotif{"LongInt", "image.%ld.pgm", kSeulementD}, CCasMotif{"TrailingPercent", "image.%04d.pgm%", kSeulementD},
+    CCasMotif{"OnlyALiteralPercent", "image%%.pgm", ": a pattern needs one %d for the frame number"},
+    CCasMotif{"LiteralPercentThenNumber", "image%%.%04d.pgm", "no file matches the pattern"},
+    CCasMotif{"PercentInTheDirectory", "100%%/image.%04d.pgm",
+              ": the % signs of a pattern belong in its file name, not in its directory"},
+    CCasMotif{"NameTooLong", std::string(4080, 'a') + "/image.%04d.pgm",
+              ": the names of this pattern would be longer than 4095 characters"}),
   [](const testing::TestParamInfo<CCasMotif>& info) { return std::string(info.param.nom); });
 
 TEST(Motif, NamesTheFilesOfItsFrames)

@@ -22,7 +22,8 @@ CReglagesCamera ReglagesDuBanc()
   return reglages;
 }
 
-struct CBanc {
+struct CBanc
+{
   // Capture of `tampons` buffers, then transmission: the first frame arrives one period later.
   void Demarrer(uint32_t tampons = 4)
   {
@@ -136,7 +137,7 @@ private:
 TEST(CameraVirtuelle, AWaitingDequeueGetsTheNextFrameWhenTheClockEndsItsWaitARoundingStepShort)
 {
   CReglagesCamera reglages = ReglagesDuBanc();
-  reglages.cadence = DC1394_FRAMERATE_7_5;  // a period that no double holds exactly
+  reglages.cadence = DC1394_FRAMERATE_7_5; // a period that no double holds exactly
   CHorlogeJusteAvant horloge;
   CJournal journal;
   dc1394camera_t poignee{};
@@ -200,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, Encodage,
                                          "640x480_MONO16"));
 
 // Each misuse is reported and its call fails.
-struct CAbus {
+struct CAbus
+{
   const char* nom;
   std::function<dc1394error_t(CBanc&)> faute;
   const char* texte;
@@ -217,79 +219,78 @@ TEST_P(Abus, IsReportedAndTheCallFails)
   EXPECT_EQ(b.journal.CompterAbus(), 1u);
   EXPECT_NE(b.journal.RedigerRapport().find(std::string("misuse: camera 0x814436102a1b2c3: ") + GetParam().texte),
             std::string::npos)
-      << b.journal.RedigerRapport();
+    << b.journal.RedigerRapport();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cas, Abus,
-    testing::Values(
-        CAbus{"DequeueWithoutCapture",
-              [](CBanc& b) {
-                dc1394video_frame_t* t = nullptr;
-                return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
-              },
-              "dequeue without a capture set up"},
-        CAbus{"FrameEnqueuedTwice",
-              [](CBanc& b) {
-                b.Demarrer();
-                dc1394video_frame_t* t = b.Extraire();
-                b.camera.Rendre(t);
-                return b.camera.Rendre(t);
-              },
-              "frame enqueued that is not out"},
-        CAbus{"CaptureStoppedWithAFrameOut",
-              [](CBanc& b) {
-                b.Demarrer();
-                b.Extraire();
-                b.camera.ArreterCapture();
-                return DC1394_FAILURE;
-              },
-              "capture stopped with 1 frame(s) not enqueued"},
-        CAbus{"CameraFreedWithAFrameOut",
-              [](CBanc& b) {
-                b.Demarrer();
-                b.Extraire();
-                b.camera.Liberer(&b.poignee);
-                return DC1394_FAILURE;
-              },
-              "camera freed with 1 frame(s) not enqueued"},
-        CAbus{"DequeueWithEveryBufferOut",
-              [](CBanc& b) {
-                b.Demarrer(1);
-                b.Extraire();
-                dc1394video_frame_t* t = nullptr;
-                return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
-              },
-              "dequeue that waits while every DMA buffer is out"},
-        CAbus{"DequeueWithTransmissionOff",
-              [](CBanc& b) {
-                b.camera.DemarrerCapture(4, &b.poignee);
-                dc1394video_frame_t* t = nullptr;
-                return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
-              },
-              "dequeue that waits while the transmission is off"},
-        CAbus{"ModeNotListed", [](CBanc& b) { return b.camera.FixerMode(DC1394_VIDEO_MODE_1024x768_MONO8); },
-              "video mode number 76 set, which the camera does not list"},
-        CAbus{"RateNotListed", [](CBanc& b) { return b.camera.FixerCadence(DC1394_FRAMERATE_240); },
-              "frame rate 240"},
-        CAbus{"ModeSetDuringCapture",
-              [](CBanc& b) {
-                b.Demarrer();
-                return b.camera.FixerMode(DC1394_VIDEO_MODE_640x480_RGB8);
-              },
-              "video mode set while the capture is set up"},
-        CAbus{"CaptureSetUpTwice",
-              [](CBanc& b) {
-                b.Demarrer();
-                return b.camera.DemarrerCapture(4, &b.poignee);
-              },
-              "capture set up twice"},
-        CAbus{"CaptureLeftSetUpAtTheEnd",
-              [](CBanc& b) {
-                b.Demarrer();
-                b.camera.Terminer();
-                return DC1394_FAILURE;
-              },
-              "capture still set up when the process ended"}),
-    [](const testing::TestParamInfo<CAbus>& info) { return std::string(info.param.nom); });
+  Cas, Abus,
+  testing::Values(CAbus{"DequeueWithoutCapture",
+                        [](CBanc& b) {
+                          dc1394video_frame_t* t = nullptr;
+                          return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
+                        },
+                        "dequeue without a capture set up"},
+                  CAbus{"FrameEnqueuedTwice",
+                        [](CBanc& b) {
+                          b.Demarrer();
+                          dc1394video_frame_t* t = b.Extraire();
+                          b.camera.Rendre(t);
+                          return b.camera.Rendre(t);
+                        },
+                        "frame enqueued that is not out"},
+                  CAbus{"CaptureStoppedWithAFrameOut",
+                        [](CBanc& b) {
+                          b.Demarrer();
+                          b.Extraire();
+                          b.camera.ArreterCapture();
+                          return DC1394_FAILURE;
+                        },
+                        "capture stopped with 1 frame(s) not enqueued"},
+                  CAbus{"CameraFreedWithAFrameOut",
+                        [](CBanc& b) {
+                          b.Demarrer();
+                          b.Extraire();
+                          b.camera.Liberer(&b.poignee);
+                          return DC1394_FAILURE;
+                        },
+                        "camera freed with 1 frame(s) not enqueued"},
+                  CAbus{"DequeueWithEveryBufferOut",
+                        [](CBanc& b) {
+                          b.Demarrer(1);
+                          b.Extraire();
+                          dc1394video_frame_t* t = nullptr;
+                          return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
+                        },
+                        "dequeue that waits while every DMA buffer is out"},
+                  CAbus{"DequeueWithTransmissionOff",
+                        [](CBanc& b) {
+                          b.camera.DemarrerCapture(4, &b.poignee);
+                          dc1394video_frame_t* t = nullptr;
+                          return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
+                        },
+                        "dequeue that waits while the transmission is off"},
+                  CAbus{"ModeNotListed", [](CBanc& b) { return b.camera.FixerMode(DC1394_VIDEO_MODE_1024x768_MONO8); },
+                        "video mode number 76 set, which the camera does not list"},
+                  CAbus{"RateNotListed", [](CBanc& b) { return b.camera.FixerCadence(DC1394_FRAMERATE_240); },
+                        "frame rate 240"},
+                  CAbus{"ModeSetDuringCapture",
+                        [](CBanc& b) {
+                          b.Demarrer();
+                          return b.camera.FixerMode(DC1394_VIDEO_MODE_640x480_RGB8);
+                        },
+                        "video mode set while the capture is set up"},
+                  CAbus{"CaptureSetUpTwice",
+                        [](CBanc& b) {
+                          b.Demarrer();
+                          return b.camera.DemarrerCapture(4, &b.poignee);
+                        },
+                        "capture set up twice"},
+                  CAbus{"CaptureLeftSetUpAtTheEnd",
+                        [](CBanc& b) {
+                          b.Demarrer();
+                          b.camera.Terminer();
+                          return DC1394_FAILURE;
+                        },
+                        "capture still set up when the process ended"}),
+  [](const testing::TestParamInfo<CAbus>& info) { return std::string(info.param.nom); });
 } // namespace

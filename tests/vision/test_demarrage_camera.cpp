@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-
 #include <gtest/gtest.h>
 
 #include "CCameraScriptee.h"
@@ -92,14 +91,13 @@ TEST_P(DemarrageEchoue, GivesItsResultAndItsMessageOnly)
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, DemarrageEchoue,
-  testing::Values(
-    CCasEchec{"NoCamera", true, false, false, false, -1, "Impossible de detecter la camera\n", "", 0, 0},
-    CCasEchec{"FrameRateRefused", false, true, false, false, -2, "",
-              "!!\tCVision: InitCamera(#33) :Mauvaise frequence\n", 1, 0},
-    CCasEchec{"NoFirstFrame", false, false, true, false, -3, "",
-              "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n", 1, 1},
-    CCasEchec{"NoXServer", false, false, false, true, -4, "",
-              "!!\tCVision: InitCamera(#58) :Error while displaying the image\n", 1, 1}),
+  testing::Values(CCasEchec{"NoCamera", true, false, false, false, -1, "Impossible de detecter la camera\n", "", 0, 0},
+                  CCasEchec{"FrameRateRefused", false, true, false, false, -2, "",
+                            "!!\tCVision: InitCamera(#33) :Mauvaise frequence\n", 1, 0},
+                  CCasEchec{"NoFirstFrame", false, false, true, false, -3, "",
+                            "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n", 1, 1},
+                  CCasEchec{"NoXServer", false, false, false, true, -4, "",
+                            "!!\tCVision: InitCamera(#58) :Error while displaying the image\n", 1, 1}),
   [](const testing::TestParamInfo<CCasEchec>& info) { return std::string(info.param.nom); });
 
 // Frames that ViSP's dot tracker cannot work on (it loops or crashes on one row or one column),
@@ -145,8 +143,8 @@ TEST_P(TailleImage, TooSmallToTrackIsNoFirstFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, TailleImage,
-                         testing::Values(CCasTaille{"OnePixelWide", 1, 288, true}, CCasTaille{"OnePixelHigh", 384, 1, true},
-                                         CCasTaille{"OnePixel", 1, 1, true},
+                         testing::Values(CCasTaille{"OnePixelWide", 1, 288, true},
+                                         CCasTaille{"OnePixelHigh", 384, 1, true}, CCasTaille{"OnePixel", 1, 1, true},
                                          CCasTaille{"PixelCountOverflows", 65536, 65537, true},
                                          CCasTaille{"TwoByTwo", 2, 2, false}),
                          [](const testing::TestParamInfo<CCasTaille>& info) { return std::string(info.param.nom); });
@@ -188,7 +186,7 @@ TEST(DemarrageCamera, TrackingBeforeTheCameraGivesTheTwoTracesOnly)
   EXPECT_EQ(suivi.resultat, -1);
   EXPECT_EQ(suivi.sortie, "");
   EXPECT_EQ(suivi.erreurs, "!!\tCVision: LancerSuivi(#167) : Camera non initialisee.\n"
-                               "!!\tCVision: LancerSuivi(#168) : Appel de CVision::InitCamera() necessaire\n");
+                           "!!\tCVision: LancerSuivi(#168) : Appel de CVision::InitCamera() necessaire\n");
   EXPECT_EQ(journal->NombreOuvertures(), 0);
   EXPECT_EQ(vision.ArreterSuivi(), 0); // no thread: returns at once
   EXPECT_TRUE(vision.Points()->empty());

@@ -60,8 +60,7 @@ TEST_P(OptionsRefusees, SayWhy)
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, OptionsRefusees,
-  testing::Values(CCasRefuse{{}, "no PATTERN given"},
-                  CCasRefuse{{"--loop"}, "no PATTERN given"},
+  testing::Values(CCasRefuse{{}, "no PATTERN given"}, CCasRefuse{{"--loop"}, "no PATTERN given"},
                   CCasRefuse{{"--verbose", "a.avi"}, "unknown option --verbose"},
                   CCasRefuse{{"a.avi", "b.avi"}, "one PATTERN only (got 'a.avi' and 'b.avi')"},
                   CCasRefuse{{"a.avi", "--fps"}, "--fps needs a value"},

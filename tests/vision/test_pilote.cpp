@@ -58,8 +58,8 @@ TEST(PiloteSuivi, ReportsEveryDotOfTheSnapshotTenTimesThenStops)
   ASSERT_EQ(dots->size(), 12u);
   int n = 0;
   for (const vpDot2& dot : *dots) {
-    unRapport += "Point " + std::to_string(n++) + " : " + std::to_string(static_cast<int>(dot.getCog().get_u())) +
-                 " " + std::to_string(static_cast<int>(dot.getCog().get_v())) + "\n";
+    unRapport += "Point " + std::to_string(n++) + " : " + std::to_string(static_cast<int>(dot.getCog().get_u())) + " " +
+                 std::to_string(static_cast<int>(dot.getCog().get_v())) + "\n";
   }
   std::string dixRapports;
   for (int r = 0; r < 10; ++r) {

@@ -74,23 +74,20 @@ TEST_P(EntreeInvalide, GivesOneLineOnStandardErrorAndStatus2)
   EXPECT_EQ(erreurs.rfind("talvex-replay: ", 0), 0u) << erreurs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cas, EntreeInvalide,
-                         testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"--frobnicate", kFootage},
-                                         std::vector<std::string>{"--fps", "fast", kFootage},
-                                         std::vector<std::string>{"DIR/absent.avi"},
-                                         std::vector<std::string>{"DIR/image.%04d.pgm"},
-                                         std::vector<std::string>{"DIR/texte.%04d.pgm"},
-                                         std::vector<std::string>{"DIR/image.%5000d.pgm"},
-                                         std::vector<std::string>{"DIR/image.%999999d.pgm"},
-                                         std::vector<std::string>{"DIR/image.%d%d.pgm"},
-                                         std::vector<std::string>{"DIR/" + std::string(4100, 'a') + ".%04d.pgm"},
-                                         std::vector<std::string>{"--fps", "1e-300", kFootage},
-                                         std::vector<std::string>{"--screenshot", "DIR", kFootage},
-                                         std::vector<std::string>{"--screenshot", "DIR/dossier.png", kFootage},
-                                         std::vector<std::string>{"--screenshot", "DIR/absent/shot.png", kFootage},
-                                         std::vector<std::string>{"--screenshot", "DIR/shot.bmp", kFootage},
-                                         std::vector<std::string>{"--screenshot", "DIR/shot", kFootage}));
+INSTANTIATE_TEST_SUITE_P(
+  Cas, EntreeInvalide,
+  testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--frobnicate", kFootage},
+                  std::vector<std::string>{"--fps", "fast", kFootage}, std::vector<std::string>{"DIR/absent.avi"},
+                  std::vector<std::string>{"DIR/image.%04d.pgm"}, std::vector<std::string>{"DIR/texte.%04d.pgm"},
+                  std::vector<std::string>{"DIR/image.%5000d.pgm"}, std::vector<std::string>{"DIR/image.%999999d.pgm"},
+                  std::vector<std::string>{"DIR/image.%d%d.pgm"},
+                  std::vector<std::string>{"DIR/" + std::string(4100, 'a') + ".%04d.pgm"},
+                  std::vector<std::string>{"--fps", "1e-300", kFootage},
+                  std::vector<std::string>{"--screenshot", "DIR", kFootage},
+                  std::vector<std::string>{"--screenshot", "DIR/dossier.png", kFootage},
+                  std::vector<std::string>{"--screenshot", "DIR/absent/shot.png", kFootage},
+                  std::vector<std::string>{"--screenshot", "DIR/shot.bmp", kFootage},
+                  std::vector<std::string>{"--screenshot", "DIR/shot", kFootage}));
 
 // Standard output that cannot be written: the run ends at the first lost line, with one line
 // on standard error and status 1, never as a success.
@@ -122,7 +119,7 @@ TEST_P(SortiePerdue, EndsTheRunWithALineAndStatus1)
   CProcessus programme(argv, cas.sortie);
   EXPECT_EQ(programme.Attendre(kDelai), 1);
   EXPECT_EQ(programme.LireErreurs(), std::string(cas.relecture ? "talvex-replay" : "talvex") +
-                                   ": cannot write to standard output: " + cas.raison + "\n");
+                                       ": cannot write to standard output: " + cas.raison + "\n");
 }
 
 // The frames written into the directory as a footage (image.0001.pgm on); returns its pattern.
@@ -200,7 +197,8 @@ TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
   vpImageIo::read(image, capture, vpImageIo::IO_SYSTEM_LIB_BACKEND);
   ASSERT_EQ(image.getWidth(), 2 * 384u + 8);
   ASSERT_EQ(image.getHeight(), 288u);
-  EXPECT_TRUE(EstVert(image[kClicV][kClicU - 4]) && EstVert(image[kClicV][kClicU + 4])) << "no green cross at the click";
+  EXPECT_TRUE(EstVert(image[kClicV][kClicU - 4]) && EstVert(image[kClicV][kClicU + 4]))
+    << "no green cross at the click";
   int rouges = 0;
   for (unsigned int v = 0; v < 288; ++v) {
     for (unsigned int u = 392; u < image.getWidth(); ++u) {
@@ -232,7 +230,8 @@ TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
   }
   EXPECT_TRUE(CliquerJusquAuSuivi(relecture, kClicU, kClicV, kDelai)) << relecture.LireErreurs();
   EXPECT_EQ(relecture.Attendre(kDelai), 4);
-  EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\ntalvex-replay: cannot write the screenshot " + capture + ": " + raison + "\n");
+  EXPECT_EQ(relecture.LireErreurs(),
+            "ok ? ... ok\ntalvex-replay: cannot write the screenshot " + capture + ": " + raison + "\n");
   EXPECT_EQ(GrouperRapportsPoints(relecture.LireSortie()).size(), 10u);
   if (std::filesystem::exists(sortie)) {
     std::vector<std::string> fichiers;
@@ -288,8 +287,8 @@ TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
   if (cas.pendantLeSuivi) {
     EXPECT_EQ(statut, 0);
     EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\n"
-                                   "!!\tCVision: BoucleSuivi(#108) :Error while displaying the image\n"
-                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
+                                       "!!\tCVision: BoucleSuivi(#108) :Error while displaying the image\n"
+                                       "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
     const auto rapports = GrouperRapportsPoints(relecture.LireSortie());
     ASSERT_EQ(rapports.size(), 10u) << relecture.LireSortie();
     EXPECT_EQ(rapports.back(), rapports.front()); // the last dots found, again and again
@@ -306,20 +305,23 @@ INSTANTIATE_TEST_SUITE_P(Cas, FenetrePerdue,
                                          CCasFenetrePerdue{"ServerStoppedBeforeTheClick", true, false},
                                          CCasFenetrePerdue{"WindowDestroyedWhileTracking", false, true},
                                          CCasFenetrePerdue{"ServerStoppedWhileTracking", true, true}),
-                         [](const testing::TestParamInfo<CCasFenetrePerdue>& info) { return std::string(info.param.nom); });
+                         [](const testing::TestParamInfo<CCasFenetrePerdue>& info) {
+                           return std::string(info.param.nom);
+                         });
 
 TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
 {
   CDossierTemporaire dossier;
   const std::vector<CDisque> disques = {{120.9, 64.2}, {260, 200}};
-  CProcessus relecture({kTalvexReplay, "--fps", "30",
-                        EcrireFootage(dossier.LireChemin(), {CreerImageAvecDisques(disques), CreerImageAvecDisques(disques),
-                                                         CreerImageAvecDisques(disques, 200, 100)})});
+  CProcessus relecture(
+    {kTalvexReplay, "--fps", "30",
+     EcrireFootage(dossier.LireChemin(), {CreerImageAvecDisques(disques), CreerImageAvecDisques(disques),
+                                          CreerImageAvecDisques(disques, 200, 100)})});
   EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 0) << relecture.LireErreurs();
   EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\ntalvex-replay: " + dossier.LireChemin() +
-                                   "/image.0003.pgm: 200x100 pixels, unlike the first frame's 384x288\n"
-                                   "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
-                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
+                                       "/image.0003.pgm: 200x100 pixels, unlike the first frame's 384x288\n"
+                                       "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
+                                       "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n");
   const auto rapports = GrouperRapportsPoints(relecture.LireSortie());
   ASSERT_EQ(rapports.size(), 10u) << relecture.LireSortie();
   EXPECT_EQ(rapports.back().size(), 2u);
@@ -330,7 +332,7 @@ TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
   CDossierTemporaire dossier;
   CProcessus relecture({kTalvexReplay, "--fps", "30",
                         EcrireFootage(dossier.LireChemin(), {CreerImageAvecDisques({{120.9, 64.2}, {260, 200}}),
-                                                         CreerImageAvecDisques({})})});
+                                                             CreerImageAvecDisques({})})});
   EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 255) << relecture.LireErreurs();
   const std::string sortie = relecture.LireSortie();
   const std::string fin = "Dot auto detection did not work.\n";

@@ -13,7 +13,6 @@
 
 #include <pthread.h>
 
-
 #include <gtest/gtest.h>
 
 #include "CCameraScriptee.h"
@@ -117,7 +116,8 @@ bool AttendreErreurs(const CCaptureSorties& capture, const std::string& texte, i
 // reach 5 pixels out on either side.
 ::testing::AssertionResult CroixEn(const vpImage<vpRGBa>& fenetre, int u, int v, bool (*couleur)(const vpRGBa&))
 {
-  const int points[][2] = {{u - 5, v}, {u - 4, v}, {u + 4, v}, {u + 5, v}, {u, v - 5}, {u, v - 4}, {u, v + 4}, {u, v + 5}};
+  const int points[][2] = {{u - 5, v}, {u - 4, v}, {u + 4, v}, {u + 5, v},
+                           {u, v - 5}, {u, v - 4}, {u, v + 4}, {u, v + 5}};
   for (const auto& p : points) {
     if (!couleur(fenetre[p[1]][p[0]])) {
       return ::testing::AssertionFailure() << "pixel (" << p[0] << ", " << p[1] << ") of the cross at (" << u << ", "
@@ -165,7 +165,7 @@ TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracki
   EXPECT_EQ(resultat, -1);
   EXPECT_EQ(s.sortie, kInvite);
   EXPECT_EQ(s.erreurs, "Cannot initialize the tracking...\n");
-  EXPECT_EQ(mVision->ArreterSuivi(), 0); // no thread to wait for
+  EXPECT_EQ(mVision->ArreterSuivi(), 0);       // no thread to wait for
   EXPECT_EQ(mCamera->NombreAcquisitions(), 1); // only the camera start-up's
 
   {
@@ -375,7 +375,9 @@ INSTANTIATE_TEST_SUITE_P(Cas, AutreTaille,
                          testing::Values(CCasAutreTaille{"Smaller", 200, 100}, CCasAutreTaille{"Larger", 500, 400},
                                          CCasAutreTaille{"SamePixelCountOtherShape", 288, 384},
                                          CCasAutreTaille{"PixelCountOverflows", 65536, 65537}),
-                         [](const testing::TestParamInfo<CCasAutreTaille>& info) { return std::string(info.param.nom); });
+                         [](const testing::TestParamInfo<CCasAutreTaille>& info) {
+                           return std::string(info.param.nom);
+                         });
 
 TEST_F(Suivi, AThreadThatCannotBeCreatedIsReportedAndLeavesTheTrackerStopped)
 {

@@ -39,7 +39,8 @@ const char* const kTracesBoucle = "!!\tCVision: BoucleSuivi(#98) : Error caught 
                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n";
 
 // talvex on the virtual camera, its report in a directory of its own.
-struct CRun {
+struct CRun
+{
   explicit CRun(std::vector<std::string> reglages)
     : rapport(dossier.LireChemin() + "/report"), talvex({kTalvex}, Environnement(std::move(reglages)))
   {
@@ -216,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, RunEntier,
                            return "Mode_" + nom;
                          });
 
-struct CPanne {
+struct CPanne
+{
   const char* nom;
   std::vector<std::string> reglages;
   const char* sortie;
@@ -239,22 +241,22 @@ TEST_P(Panne, GivesItsTraceAndStatus255)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pannes, Panne,
-    testing::Values(CPanne{"NoCamera", {"DC1394SIM_CAMERAS=0"}, kPasDeCamera, ""},
-                    CPanne{"NoBusSupport", {"DC1394SIM_FAULTS=new"}, kPasDeCamera, ""},
-                    CPanne{"CameraCannotBeCreated", {"DC1394SIM_FAULTS=camera_new"}, kPasDeCamera, ""},
-                    CPanne{"NoBandwidth", {"DC1394SIM_FAULTS=capture_setup"}, kPasDeCamera, ""},
-                    CPanne{"TransmissionDoesNotStart", {"DC1394SIM_FAULTS=transmission"}, kPasDeCamera, ""},
-                    CPanne{"RateRefused", {"DC1394SIM_MODE=640x480_MONO8", "DC1394SIM_FAULTS=rate"}, "",
-                           kTraceCadence},
-                    CPanne{"RateNotListed", {"DC1394SIM_MODE=640x480_YUV422", "DC1394SIM_RATES=15,30"}, "",
-                           kTraceCadence},
-                    CPanne{"Format7RateRefused", {"DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
-                    CPanne{"Format7WithoutRateFeature", {"DC1394SIM_FORMAT7_RATE_FEATURE=0"}, "", kTraceCadence},
-                    CPanne{"NeverDeliversAFrame", {"DC1394SIM_UNPLUG_AFTER=0"}, "", kTracePremiereTrame}),
-    [](const testing::TestParamInfo<CPanne>& info) { return std::string(info.param.nom); });
+  Pannes, Panne,
+  testing::Values(CPanne{"NoCamera", {"DC1394SIM_CAMERAS=0"}, kPasDeCamera, ""},
+                  CPanne{"NoBusSupport", {"DC1394SIM_FAULTS=new"}, kPasDeCamera, ""},
+                  CPanne{"CameraCannotBeCreated", {"DC1394SIM_FAULTS=camera_new"}, kPasDeCamera, ""},
+                  CPanne{"NoBandwidth", {"DC1394SIM_FAULTS=capture_setup"}, kPasDeCamera, ""},
+                  CPanne{"TransmissionDoesNotStart", {"DC1394SIM_FAULTS=transmission"}, kPasDeCamera, ""},
+                  CPanne{"RateRefused", {"DC1394SIM_MODE=640x480_MONO8", "DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
+                  CPanne{
+                    "RateNotListed", {"DC1394SIM_MODE=640x480_YUV422", "DC1394SIM_RATES=15,30"}, "", kTraceCadence},
+                  CPanne{"Format7RateRefused", {"DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
+                  CPanne{"Format7WithoutRateFeature", {"DC1394SIM_FORMAT7_RATE_FEATURE=0"}, "", kTraceCadence},
+                  CPanne{"NeverDeliversAFrame", {"DC1394SIM_UNPLUG_AFTER=0"}, "", kTracePremiereTrame}),
+  [](const testing::TestParamInfo<CPanne>& info) { return std::string(info.param.nom); });
 
-struct CArret {
+struct CArret
+{
   const char* nom;
   std::vector<std::string> reglages;
   bool traces; // the loop ends on a failed grab
@@ -291,13 +293,13 @@ TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cas, FinDesTrames,
-    testing::Values(CArret{"UnpluggedAfterSixFrames", {"DC1394SIM_UNPLUG_AFTER=6", "DC1394SIM_FOOTAGE_END=loop"}, true},
-                    CArret{"FootageStops", {"DC1394SIM_FOOTAGE_END=stop"}, true},
-                    CArret{"FootageStopsWithTwoCamerasOnTheBus",
-                           {"DC1394SIM_CAMERAS=2", "DC1394SIM_FOOTAGE_END=stop"}, true},
-                    CArret{"FootageLoops", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
-    [](const testing::TestParamInfo<CArret>& info) { return std::string(info.param.nom); });
+  Cas, FinDesTrames,
+  testing::Values(CArret{"UnpluggedAfterSixFrames", {"DC1394SIM_UNPLUG_AFTER=6", "DC1394SIM_FOOTAGE_END=loop"}, true},
+                  CArret{"FootageStops", {"DC1394SIM_FOOTAGE_END=stop"}, true},
+                  CArret{
+                    "FootageStopsWithTwoCamerasOnTheBus", {"DC1394SIM_CAMERAS=2", "DC1394SIM_FOOTAGE_END=stop"}, true},
+                  CArret{"FootageLoops", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
+  [](const testing::TestParamInfo<CArret>& info) { return std::string(info.param.nom); });
 
 TEST(FinDuProcessus, AFrameWithNoDotEndsTheRunWith255AndTheCaptureStopped)
 {

@@ -62,15 +62,17 @@ void FixerCadenceFormat7(uint64_t guid, float imagesParSeconde)
   if (dc1394_feature_set_power(camera.get(), DC1394_FEATURE_FRAME_RATE, DC1394_ON) != DC1394_SUCCESS ||
       dc1394_feature_set_mode(camera.get(), DC1394_FEATURE_FRAME_RATE, DC1394_FEATURE_MODE_MANUAL) != DC1394_SUCCESS ||
       dc1394_feature_set_absolute_control(camera.get(), DC1394_FEATURE_FRAME_RATE, DC1394_ON) != DC1394_SUCCESS ||
-      dc1394_feature_set_absolute_value(camera.get(), DC1394_FEATURE_FRAME_RATE, imagesParSeconde) !=
-          DC1394_SUCCESS ||
+      dc1394_feature_set_absolute_value(camera.get(), DC1394_FEATURE_FRAME_RATE, imagesParSeconde) != DC1394_SUCCESS ||
       dc1394_feature_get_absolute_value(camera.get(), DC1394_FEATURE_FRAME_RATE, &lue) != DC1394_SUCCESS ||
       std::fabs(lue - imagesParSeconde) > 0.01f) {
     Refuser("Frame rate refused");
   }
 }
 
-void FermerALaSortie() { FermerCamera1394Ouverte(); }
+void FermerALaSortie()
+{
+  FermerCamera1394Ouverte();
+}
 } // namespace
 
 void FermerCamera1394Ouverte()

@@ -9,8 +9,8 @@ namespace
 {
 [[noreturn]] void TerminerSortiePerdue(int erreur)
 {
-  const std::string ligne = std::string(program_invocation_short_name) +
-                            ": cannot write to standard output: " + std::strerror(erreur) + "\n";
+  const std::string ligne =
+    std::string(program_invocation_short_name) + ": cannot write to standard output: " + std::strerror(erreur) + "\n";
   std::fwrite(ligne.data(), 1, ligne.size(), stderr);
   std::fflush(stderr);
   // Without exit's clean-up: the other thread may still be using what it would destroy.

@@ -31,12 +31,14 @@
 #include <pthread.h>
 
 // A copy of the last position command: its output codes and targets, in leg order.
-struct CCommandeArticulaire {
+struct CCommandeArticulaire
+{
   float mCodesSortie[6];
   double mPositionsCibles[6];
 };
 
-class CGoughArt {
+class CGoughArt
+{
 public:
   // Default parameters on all six legs.
   CGoughArt();
@@ -98,16 +100,16 @@ public:
 
   static constexpr int NB_ITER_MAX = 30000;
 
-  CTableCartes mCartes;        // open card descriptors, by device minor number
-  int mVoiesLecture[6];        // analog input of each leg's position sensor
-  int mVoiesEcriture[6];       // analog output of each leg
-  float mCodesSortie[6];       // output codes of the last position command
-  CGoughParamArt mParam[6];    // fixed at construction
-  double mPositionsCibles[6];  // targets of the last position command, metres
-  std::atomic<bool> mArretVitesse{true};  // velocity loop stop flag: true while no loop runs
-  double mVitesses[6];                    // commanded joint velocities, metres per second
-  pthread_t mThreadVitesse{};             // the last velocity thread started
-  mutable std::mutex mVerrou;             // guards mCodesSortie, mPositionsCibles and mVitesses
+  CTableCartes mCartes;                  // open card descriptors, by device minor number
+  int mVoiesLecture[6];                  // analog input of each leg's position sensor
+  int mVoiesEcriture[6];                 // analog output of each leg
+  float mCodesSortie[6];                 // output codes of the last position command
+  CGoughParamArt mParam[6];              // fixed at construction
+  double mPositionsCibles[6];            // targets of the last position command, metres
+  std::atomic<bool> mArretVitesse{true}; // velocity loop stop flag: true while no loop runs
+  double mVitesses[6];                   // commanded joint velocities, metres per second
+  pthread_t mThreadVitesse{};            // the last velocity thread started
+  mutable std::mutex mVerrou;            // guards mCodesSortie, mPositionsCibles and mVitesses
 
 private:
   friend void* LancerBoucleVitesse(void* art);

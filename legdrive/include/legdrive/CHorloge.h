@@ -3,7 +3,8 @@
 // of each period. The system clock sleeps; a test puts its own in their place so as to see every
 // pause without waiting for it.
 
-class CHorloge {
+class CHorloge
+{
 public:
   virtual ~CHorloge() = default;
   // Pauses the calling thread for this many microseconds (usleep).

@@ -7,7 +7,8 @@
 // Owner of the descriptor table that apci3120_find_cards hands over: closes the descriptors and frees
 // the table when released. A descriptor is closed only while it still refers to the card it was
 // adopted for: one closed underneath and reused by another file is left alone.
-class CTableCartes {
+class CTableCartes
+{
 public:
   CTableCartes() = default;
   ~CTableCartes();
@@ -24,7 +25,8 @@ public:
 
 private:
   // What fstat said of a slot's descriptor when the table was adopted.
-  struct CIdentite {
+  struct CIdentite
+  {
     bool mConnue = false;
     dev_t mDev = 0;
     ino_t mIno = 0;

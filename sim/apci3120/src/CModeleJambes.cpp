@@ -4,12 +4,15 @@
 #include <cmath>
 #include <thread>
 
-namespace apci3120sim {
-namespace {
+namespace apci3120sim
+{
+namespace
+{
 
 // A leg moves toward its demand as a first-order lag, its speed bounded by vitesseMax: at the bound
 // while the error is larger than vitesseMax x retard, then exponentially.
-double Deplacer(double position, double consigne, double ecoule, double vitesseMax, double retard) {
+double Deplacer(double position, double consigne, double ecoule, double vitesseMax, double retard)
+{
   double erreur = consigne - position;
   const double lineaire = vitesseMax * std::max(retard, 0.0);
   if (std::fabs(erreur) > lineaire) {
@@ -23,37 +26,40 @@ double Deplacer(double position, double consigne, double ecoule, double vitesseM
   return consigne - erreur * restant;
 }
 
-}  // namespace
+} // namespace
 
 CModeleJambes::CModeleJambes(const CReglagesJambes& reglages)
-    : mReglages(reglages),
-      mOrigine(std::chrono::steady_clock::now()),
-      mAleatoire(reglages.mGraine),
-      mBruit(0.0, std::max(reglages.mBruit, 0.0)) {
+  : mReglages(reglages), mOrigine(std::chrono::steady_clock::now()), mAleatoire(reglages.mGraine),
+    mBruit(0.0, std::max(reglages.mBruit, 0.0))
+{
   const double debut = Borner(reglages.mDepart);
   mEtat.mPositions.fill(debut);
   mEtat.mConsignes.fill(debut);
 }
 
-double CModeleJambes::Maintenant() const {
+double CModeleJambes::Maintenant() const
+{
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - mOrigine).count();
 }
 
-double CModeleJambes::Borner(double position) const {
+double CModeleJambes::Borner(double position) const
+{
   return std::min(std::max(position, mReglages.mButeeBasse), mReglages.mButeeHaute);
 }
 
-void CModeleJambes::AvancerJusquA(double instant) {
+void CModeleJambes::AvancerJusquA(double instant)
+{
   const double ecoule = instant - mEtat.mInstant;
   if (ecoule <= 0) return;
   for (int k = 0; k < 6; ++k) {
     mEtat.mPositions[k] =
-        Borner(Deplacer(mEtat.mPositions[k], mEtat.mConsignes[k], ecoule, mReglages.mVitesseMax, mReglages.mRetard));
+      Borner(Deplacer(mEtat.mPositions[k], mEtat.mConsignes[k], ecoule, mReglages.mVitesseMax, mReglages.mRetard));
   }
   mEtat.mInstant = instant;
 }
 
-void CModeleJambes::Avancer() {
+void CModeleJambes::Avancer()
+{
   if (mReglages.mHorloge == CHorlogeJambes::Virtuelle) {
     AvancerJusquA(mEtat.mInstant + mReglages.mPas);
     return;
@@ -63,7 +69,8 @@ void CModeleJambes::Avancer() {
   AvancerJusquA(Maintenant());
 }
 
-std::uint32_t CModeleJambes::CalculerCodeCapteur(double position) {
+std::uint32_t CModeleJambes::CalculerCodeCapteur(double position)
+{
   double code = mReglages.mOffsetCapteur + mReglages.mGainCapteur * position;
   if (mReglages.mBruit > 0) code += mBruit(mAleatoire);
   code = std::round(code);
@@ -72,14 +79,16 @@ std::uint32_t CModeleJambes::CalculerCodeCapteur(double position) {
   return static_cast<std::uint32_t>(code);
 }
 
-void CModeleJambes::Mesurer(std::array<std::uint32_t, 16>& codes) {
+void CModeleJambes::Mesurer(std::array<std::uint32_t, 16>& codes)
+{
   for (int k = 0; k < 6; ++k) {
     const int voie = mReglages.mVoiesEntree[k];
     if (voie >= 0 && voie < 16) codes[voie] = CalculerCodeCapteur(mEtat.mPositions[k]);
   }
 }
 
-void CModeleJambes::Ecrire(std::uint32_t premiere, std::uint32_t nombre, const std::uint32_t* valeurs) {
+void CModeleJambes::Ecrire(std::uint32_t premiere, std::uint32_t nombre, const std::uint32_t* valeurs)
+{
   // The legs have moved under the old demands until this write.
   if (mReglages.mHorloge == CHorlogeJambes::Reelle) AvancerJusquA(Maintenant());
   for (std::uint32_t i = 0; i < nombre && i < 8; ++i) {
@@ -93,4 +102,4 @@ void CModeleJambes::Ecrire(std::uint32_t premiere, std::uint32_t nombre, const s
   }
 }
 
-}  // namespace apci3120sim
+} // namespace apci3120sim

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <random>
 
-namespace apci3120sim {
+namespace apci3120sim
+{
 
-class CModeleJambes {
+class CModeleJambes
+{
 public:
   explicit CModeleJambes(const CReglagesJambes& reglages);
 
@@ -36,4 +38,4 @@ private:
   std::normal_distribution<double> mBruit;
 };
 
-}  // namespace apci3120sim
+} // namespace apci3120sim

@@ -5,25 +5,30 @@
 #include <cstdlib>
 #include <string>
 
-namespace apci3120sim {
-namespace {
+namespace apci3120sim
+{
+namespace
+{
 
 constexpr std::uint32_t kEntreeParDefaut = 3340;
 constexpr unsigned kMajeur = 240;
 
-void Signaler(const char* variable, const char* valeur, const char* attendu) {
+void Signaler(const char* variable, const char* valeur, const char* attendu)
+{
   std::fprintf(stderr, "apci3120sim: %s=\"%s\" is not %s; using the default\n", variable, valeur, attendu);
 }
 
 // A whole number in [0, max], nothing else.
-bool AnalyserEntier(const std::string& texte, unsigned long max, unsigned long& numero) {
+bool AnalyserEntier(const std::string& texte, unsigned long max, unsigned long& numero)
+{
   if (texte.empty() || texte.find_first_not_of("0123456789") != std::string::npos) return false;
   errno = 0;
   numero = std::strtoul(texte.c_str(), nullptr, 10);
   return errno == 0 && numero <= max;
 }
 
-CDisposition LireDisposition() {
+CDisposition LireDisposition()
+{
   const char* valeur = std::getenv("APCI3120_SIM_LAYOUT");
   if (valeur == nullptr) return CDisposition::Dev;
   const std::string texte = valeur;
@@ -35,7 +40,8 @@ CDisposition LireDisposition() {
   return CDisposition::Dev;
 }
 
-std::vector<CNoeud> LireNoeuds() {
+std::vector<CNoeud> LireNoeuds()
+{
   unsigned long nombre = 1;
   if (const char* valeur = std::getenv("APCI3120_SIM_CARDS")) {
     if (!AnalyserEntier(valeur, 64, nombre)) {
@@ -54,7 +60,8 @@ std::vector<CNoeud> LireNoeuds() {
   return noeuds;
 }
 
-std::array<std::uint32_t, 16> LireEntrees() {
+std::array<std::uint32_t, 16> LireEntrees()
+{
   std::array<std::uint32_t, 16> entrees;
   entrees.fill(kEntreeParDefaut);
   const char* valeur = std::getenv("APCI3120_SIM_INPUTS");
@@ -76,7 +83,8 @@ std::array<std::uint32_t, 16> LireEntrees() {
 }
 
 // A decimal number within [min, max], nothing else.
-bool AnalyserDecimal(const std::string& texte, double min, double max, double& numero) {
+bool AnalyserDecimal(const std::string& texte, double min, double max, double& numero)
+{
   if (texte.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -86,7 +94,8 @@ bool AnalyserDecimal(const std::string& texte, double min, double max, double& n
 
 // Comma-separated decimals, exactly as many as `nombres` holds.
 template <std::size_t N>
-bool AnalyserDecimaux(const std::string& texte, double min, double max, std::array<double, N>& nombres) {
+bool AnalyserDecimaux(const std::string& texte, double min, double max, std::array<double, N>& nombres)
+{
   std::size_t debut = 0;
   for (std::size_t i = 0; i < N; ++i) {
     const std::size_t virgule = texte.find(',', debut);
@@ -99,7 +108,8 @@ bool AnalyserDecimaux(const std::string& texte, double min, double max, std::arr
 
 // Reads one setting of the legs when it is set and usable; otherwise complains and keeps `valeur`.
 template <typename T, typename Analyseur>
-void LireReglageJambes(const char* variable, const char* attendu, T& valeur, Analyseur analyser) {
+void LireReglageJambes(const char* variable, const char* attendu, T& valeur, Analyseur analyser)
+{
   const char* texte = std::getenv(variable);
   if (texte == nullptr) return;
   T lu = valeur;
@@ -110,14 +120,16 @@ void LireReglageJambes(const char* variable, const char* attendu, T& valeur, Ana
   }
 }
 
-void LireDecimal(const char* variable, double min, double max, double& valeur) {
+void LireDecimal(const char* variable, double min, double max, double& valeur)
+{
   char attendu[64];
   std::snprintf(attendu, sizeof attendu, "a number from %g to %g", min, max);
   LireReglageJambes(variable, attendu, valeur,
-                 [&](const std::string& texte, double& lu) { return AnalyserDecimal(texte, min, max, lu); });
+                    [&](const std::string& texte, double& lu) { return AnalyserDecimal(texte, min, max, lu); });
 }
 
-void LireVoies(const char* variable, int voies, std::array<int, 6>& valeur) {
+void LireVoies(const char* variable, int voies, std::array<int, 6>& valeur)
+{
   const std::string attendu = "six channels from 0 to " + std::to_string(voies - 1);
   LireReglageJambes(variable, attendu.c_str(), valeur, [&](const std::string& texte, std::array<int, 6>& lu) {
     std::array<double, 6> nombres;
@@ -130,7 +142,8 @@ void LireVoies(const char* variable, int voies, std::array<int, 6>& valeur) {
   });
 }
 
-std::optional<CReglagesJambes> LireJambes() {
+std::optional<CReglagesJambes> LireJambes()
+{
   const char* valeur = std::getenv("APCI3120_SIM_LEGS");
   if (valeur == nullptr || std::string(valeur) == "off") return std::nullopt;
   if (std::string(valeur) != "on") {
@@ -138,11 +151,12 @@ std::optional<CReglagesJambes> LireJambes() {
     return std::nullopt;
   }
   CReglagesJambes jambes;
-  LireReglageJambes("APCI3120_SIM_LEG_CLOCK", "real or virtual", jambes.mHorloge, [](const std::string& texte, CHorlogeJambes& horloge) {
-    if (texte != "real" && texte != "virtual") return false;
-    horloge = texte == "real" ? CHorlogeJambes::Reelle : CHorlogeJambes::Virtuelle;
-    return true;
-  });
+  LireReglageJambes("APCI3120_SIM_LEG_CLOCK", "real or virtual", jambes.mHorloge,
+                    [](const std::string& texte, CHorlogeJambes& horloge) {
+                      if (texte != "real" && texte != "virtual") return false;
+                      horloge = texte == "real" ? CHorlogeJambes::Reelle : CHorlogeJambes::Virtuelle;
+                      return true;
+                    });
   LireDecimal("APCI3120_SIM_LEG_STEP", 0, 1, jambes.mPas);
   LireDecimal("APCI3120_SIM_LEG_READ_TIME", 0, 1, jambes.mDureeLecture);
   LireDecimal("APCI3120_SIM_LEG_SPEED", 0, 100, jambes.mVitesseMax);
@@ -150,27 +164,29 @@ std::optional<CReglagesJambes> LireJambes() {
   LireDecimal("APCI3120_SIM_LEG_NOISE", 0, 1e6, jambes.mBruit);
   LireDecimal("APCI3120_SIM_LEG_START", -10, 10, jambes.mDepart);
   LireReglageJambes("APCI3120_SIM_LEG_ENDS", "lower,upper in metres, lower first", jambes,
-                 [](const std::string& texte, CReglagesJambes& lu) {
-                   std::array<double, 2> butees;
-                   if (!AnalyserDecimaux(texte, -10, 10, butees) || butees[0] > butees[1]) return false;
-                   lu.mButeeBasse = butees[0];
-                   lu.mButeeHaute = butees[1];
-                   return true;
-                 });
-  LireReglageJambes("APCI3120_SIM_LEG_SEED", "a whole number", jambes.mGraine, [](const std::string& texte, unsigned& graine) {
-    unsigned long numero = 0;
-    if (!AnalyserEntier(texte, 0xFFFFFFFFUL, numero)) return false;
-    graine = static_cast<unsigned>(numero);
-    return true;
-  });
+                    [](const std::string& texte, CReglagesJambes& lu) {
+                      std::array<double, 2> butees;
+                      if (!AnalyserDecimaux(texte, -10, 10, butees) || butees[0] > butees[1]) return false;
+                      lu.mButeeBasse = butees[0];
+                      lu.mButeeHaute = butees[1];
+                      return true;
+                    });
+  LireReglageJambes("APCI3120_SIM_LEG_SEED", "a whole number", jambes.mGraine,
+                    [](const std::string& texte, unsigned& graine) {
+                      unsigned long numero = 0;
+                      if (!AnalyserEntier(texte, 0xFFFFFFFFUL, numero)) return false;
+                      graine = static_cast<unsigned>(numero);
+                      return true;
+                    });
   LireVoies("APCI3120_SIM_LEG_INPUTS", 16, jambes.mVoiesEntree);
   LireVoies("APCI3120_SIM_LEG_OUTPUTS", 8, jambes.mVoiesSortie);
   return jambes;
 }
 
-}  // namespace
+} // namespace
 
-CScriptEnvironnement LireEnvironnement() {
+CScriptEnvironnement LireEnvironnement()
+{
   CScriptEnvironnement script;
   script.mDisposition = LireDisposition();
   script.mNoeuds = LireNoeuds();
@@ -179,4 +195,4 @@ CScriptEnvironnement LireEnvironnement() {
   return script;
 }
 
-}  // namespace apci3120sim
+} // namespace apci3120sim

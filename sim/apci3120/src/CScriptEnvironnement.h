@@ -5,15 +5,17 @@
 
 #include <optional>
 
-namespace apci3120sim {
+namespace apci3120sim
+{
 
-struct CScriptEnvironnement {
+struct CScriptEnvironnement
+{
   CDisposition mDisposition = CDisposition::Dev;
   std::vector<CNoeud> mNoeuds;
   std::array<std::uint32_t, 16> mEntrees{};
-  std::optional<CReglagesJambes> mJambes;  // none: the legs are off
+  std::optional<CReglagesJambes> mJambes; // none: the legs are off
 };
 
 CScriptEnvironnement LireEnvironnement();
 
-}  // namespace apci3120sim
+} // namespace apci3120sim

@@ -22,14 +22,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace apci3120sim {
-namespace {
+namespace apci3120sim
+{
+namespace
+{
 
 constexpr std::string_view kRacineProc = "/proc/sys/apci3120";
 constexpr std::string_view kRacineDev = "/dev/apci3120";
 constexpr std::size_t kEnregistrementsRecents = 1024;
 
-struct CEtatPilote {
+struct CEtatPilote
+{
   std::mutex mVerrou;
   std::condition_variable mRequeteRecue;
   CDisposition mDisposition = CDisposition::Aucune;
@@ -38,15 +41,16 @@ struct CEtatPilote {
   std::array<std::uint32_t, 16> mEntrees{};
   std::deque<CReponse> mReponses;
   CReponse mReponseParDefaut;
-  std::map<int, CNoeud> mDescripteurs;  // node descriptors handed out, with the node each stands for
+  std::map<int, CNoeud> mDescripteurs; // node descriptors handed out, with the node each stands for
   // The records keep the most recent entries only, so that a long run stays in bounded memory.
   std::size_t mLimiteEnregistrements = kEnregistrementsRecents;
   std::deque<CRequete> mRequetes;
   std::size_t mTotalRequetes = 0;
   std::deque<COuverture> mOuvertures;
-  std::unique_ptr<CModeleJambes> mJambes;  // none: the inputs are the scripted codes alone
+  std::unique_ptr<CModeleJambes> mJambes; // none: the inputs are the scripted codes alone
 
-  CEtatPilote() {
+  CEtatPilote()
+  {
 #ifdef APCI3120SIM_PRELOAD
     const CScriptEnvironnement script = LireEnvironnement();
     mDisposition = script.mDisposition;
@@ -60,28 +64,43 @@ struct CEtatPilote {
 // Never destroyed: a program's static objects (a global CGoughArt) close their descriptors after
 // main returns, in any order with this library's own statics, and still reach the driver then. The
 // state stays reachable from here, so LeakSanitizer does not count it as a leak.
-CEtatPilote& EtatPilote() {
+CEtatPilote& EtatPilote()
+{
   static CEtatPilote& etat = *new CEtatPilote;
   return etat;
 }
 
 template <typename T>
-void Garder(std::deque<T>& enregistrements, T enregistrer, std::size_t limite) {
+void Garder(std::deque<T>& enregistrements, T enregistrer, std::size_t limite)
+{
   enregistrements.push_back(std::move(enregistrer));
   while (enregistrements.size() > limite) enregistrements.pop_front();
 }
 
 // What a card path names, in the layout at hand.
-struct CTrouvaille {
-  enum CType { Absent, Dossier, Noeud } mType = Absent;
-  const CNoeud* mNoeud = nullptr;  // for a node, and for the directory of a node in the proc layout
+struct CTrouvaille
+{
+  enum CType
+  {
+    Absent,
+    Dossier,
+    Noeud
+  } mType = Absent;
+  const CNoeud* mNoeud = nullptr; // for a node, and for the directory of a node in the proc layout
 };
 
-bool AProc(CDisposition disposition) { return disposition == CDisposition::Proc || disposition == CDisposition::LesDeux; }
-bool ADev(CDisposition disposition) { return disposition == CDisposition::Dev || disposition == CDisposition::LesDeux; }
+bool AProc(CDisposition disposition)
+{
+  return disposition == CDisposition::Proc || disposition == CDisposition::LesDeux;
+}
+bool ADev(CDisposition disposition)
+{
+  return disposition == CDisposition::Dev || disposition == CDisposition::LesDeux;
+}
 
 // The part of `chemin` below `racine` ("" for the root itself, with or without its slash).
-bool EstSous(std::string_view chemin, std::string_view racine, std::string_view& reste) {
+bool EstSous(std::string_view chemin, std::string_view racine, std::string_view& reste)
+{
   if (chemin.substr(0, racine.size()) != racine) return false;
   reste = chemin.substr(racine.size());
   if (reste.empty()) return true;
@@ -90,14 +109,16 @@ bool EstSous(std::string_view chemin, std::string_view racine, std::string_view&
   return true;
 }
 
-const CNoeud* TrouverNoeud(const CEtatPilote& etat, std::string_view nom) {
+const CNoeud* TrouverNoeud(const CEtatPilote& etat, std::string_view nom)
+{
   for (const CNoeud& noeud : etat.mNoeuds) {
     if (noeud.mNom == nom) return &noeud;
   }
   return nullptr;
 }
 
-CTrouvaille Trouver(const CEtatPilote& etat, std::string_view chemin) {
+CTrouvaille Trouver(const CEtatPilote& etat, std::string_view chemin)
+{
   std::string_view reste;
   if (EstSous(chemin, kRacineProc, reste)) {
     if (!AProc(etat.mDisposition)) return {};
@@ -120,24 +141,28 @@ CTrouvaille Trouver(const CEtatPilote& etat, std::string_view chemin) {
   return {};
 }
 
-apci3120sim_etat DecrireNoeud(const CNoeud& noeud) {
+apci3120sim_etat DecrireNoeud(const CNoeud& noeud)
+{
   if (noeud.mType == CTypeNoeud::FichierOrdinaire) return {S_IFREG | 0644, 0, 0};
   return {S_IFCHR | 0660, noeud.mMajeur, noeud.mMineur};
 }
 
-int Echouer(int erreur) {
+int Echouer(int erreur)
+{
   errno = erreur;
   return -1;
 }
 
 // Words of a block as the program sent it.
-std::vector<std::uint32_t> CopierMots(const void* bloc, std::size_t nombre) {
+std::vector<std::uint32_t> CopierMots(const void* bloc, std::size_t nombre)
+{
   std::vector<std::uint32_t> mots(nombre);
   std::memcpy(mots.data(), bloc, nombre * sizeof(std::uint32_t));
   return mots;
 }
 
-int Repondre(CEtatPilote& etat, int fd, unsigned long numero, void* bloc) {
+int Repondre(CEtatPilote& etat, int fd, unsigned long numero, void* bloc)
+{
   CRequete requete;
   requete.mNumero = numero;
   requete.mFd = fd;
@@ -188,9 +213,10 @@ int Repondre(CEtatPilote& etat, int fd, unsigned long numero, void* bloc) {
   return enregistrer(reponse.mResultat);
 }
 
-}  // namespace
+} // namespace
 
-void Reinitialiser() {
+void Reinitialiser()
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   etat.mDisposition = CDisposition::Aucune;
@@ -206,19 +232,22 @@ void Reinitialiser() {
   etat.mJambes.reset();
 }
 
-void PlacerJambes(const CReglagesJambes& reglages) {
+void PlacerJambes(const CReglagesJambes& reglages)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   etat.mJambes = std::make_unique<CModeleJambes>(reglages);
 }
 
-CEtatJambes LireEtatJambes() {
+CEtatJambes LireEtatJambes()
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   return etat.mJambes ? etat.mJambes->LireEtat() : CEtatJambes{};
 }
 
-void GarderEnregistrements(std::size_t nombre) {
+void GarderEnregistrements(std::size_t nombre)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   etat.mLimiteEnregistrements = nombre;
@@ -226,67 +255,78 @@ void GarderEnregistrements(std::size_t nombre) {
   while (etat.mOuvertures.size() > nombre) etat.mOuvertures.pop_front();
 }
 
-void ChoisirDisposition(CDisposition disposition) {
+void ChoisirDisposition(CDisposition disposition)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   etat.mDisposition = disposition;
 }
 
-void AjouterNoeud(const CNoeud& noeud) {
+void AjouterNoeud(const CNoeud& noeud)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   etat.mNoeuds.push_back(noeud);
 }
 
-void ChoisirErreurListe(int erreur) {
+void ChoisirErreurListe(int erreur)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   etat.mErreurListe = erreur;
 }
 
-void ChoisirCodesEntree(const std::array<std::uint32_t, 16>& codes) {
+void ChoisirCodesEntree(const std::array<std::uint32_t, 16>& codes)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   etat.mEntrees = codes;
 }
 
-void EnfilerReponses(const std::vector<CReponse>& reponses) {
+void EnfilerReponses(const std::vector<CReponse>& reponses)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   etat.mReponses.insert(etat.mReponses.end(), reponses.begin(), reponses.end());
 }
 
-void ChoisirReponseParDefaut(const CReponse& reponse) {
+void ChoisirReponseParDefaut(const CReponse& reponse)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   etat.mReponseParDefaut = reponse;
 }
 
-std::vector<CRequete> LireRequetes() {
+std::vector<CRequete> LireRequetes()
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   return {etat.mRequetes.begin(), etat.mRequetes.end()};
 }
 
-std::size_t CompterRequetes() {
+std::size_t CompterRequetes()
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   return etat.mTotalRequetes;
 }
 
-bool AttendreRequetes(std::size_t nombre, std::chrono::milliseconds delai) {
+bool AttendreRequetes(std::size_t nombre, std::chrono::milliseconds delai)
+{
   CEtatPilote& etat = EtatPilote();
   std::unique_lock<std::mutex> verrou(etat.mVerrou);
   return etat.mRequeteRecue.wait_for(verrou, delai, [&] { return etat.mTotalRequetes >= nombre; });
 }
 
-std::vector<COuverture> LireOuvertures() {
+std::vector<COuverture> LireOuvertures()
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   return {etat.mOuvertures.begin(), etat.mOuvertures.end()};
 }
 
-std::vector<int> LireDescripteursOuverts() {
+std::vector<int> LireDescripteursOuverts()
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   std::vector<int> descripteurs;
@@ -294,36 +334,39 @@ std::vector<int> LireDescripteursOuverts() {
   return descripteurs;
 }
 
-}  // namespace apci3120sim
+} // namespace apci3120sim
 
 using namespace apci3120sim;
 
 // No exception may leave these: their callers are C.
 
-extern "C" int apci3120sim_est_chemin_carte(const char* chemin) {
+extern "C" int apci3120sim_est_chemin_carte(const char* chemin)
+{
   if (chemin == nullptr) return 0;
   std::string_view reste;
   return EstSous(chemin, kRacineProc, reste) || EstSous(chemin, kRacineDev, reste);
 }
 
-extern "C" int apci3120sim_examiner_chemin(const char* chemin, apci3120sim_etat* statut) {
+extern "C" int apci3120sim_examiner_chemin(const char* chemin, apci3120sim_etat* statut)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   const CTrouvaille trouvaille = Trouver(etat, chemin);
   switch (trouvaille.mType) {
-    case CTrouvaille::Dossier:
-      *statut = {S_IFDIR | 0555, 0, 0};
-      return 0;
-    case CTrouvaille::Noeud:
-      *statut = DecrireNoeud(*trouvaille.mNoeud);
-      return 0;
-    case CTrouvaille::Absent:
-      break;
+  case CTrouvaille::Dossier:
+    *statut = {S_IFDIR | 0555, 0, 0};
+    return 0;
+  case CTrouvaille::Noeud:
+    *statut = DecrireNoeud(*trouvaille.mNoeud);
+    return 0;
+  case CTrouvaille::Absent:
+    break;
   }
   return Echouer(ENOENT);
 }
 
-extern "C" int apci3120sim_ouvrir(const char* chemin, int drapeaux) {
+extern "C" int apci3120sim_ouvrir(const char* chemin, int drapeaux)
+{
   try {
     CEtatPilote& etat = EtatPilote();
     std::lock_guard<std::mutex> verrou(etat.mVerrou);
@@ -349,7 +392,8 @@ extern "C" int apci3120sim_ouvrir(const char* chemin, int drapeaux) {
   }
 }
 
-extern "C" apci3120sim_entree* apci3120sim_lister(const char* dossier, int* nombre) {
+extern "C" apci3120sim_entree* apci3120sim_lister(const char* dossier, int* nombre)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   const CTrouvaille trouvaille = Trouver(etat, dossier);
@@ -383,7 +427,8 @@ extern "C" apci3120sim_entree* apci3120sim_lister(const char* dossier, int* nomb
   return entrees;
 }
 
-extern "C" int apci3120sim_examiner_descripteur(int fd, apci3120sim_etat* statut, int* traite) {
+extern "C" int apci3120sim_examiner_descripteur(int fd, apci3120sim_etat* statut, int* traite)
+{
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   const auto entree = etat.mDescripteurs.find(fd);
@@ -394,7 +439,8 @@ extern "C" int apci3120sim_examiner_descripteur(int fd, apci3120sim_etat* statut
   return 0;
 }
 
-extern "C" int apci3120sim_repondre(int fd, unsigned long requete, void* bloc, int* traite) {
+extern "C" int apci3120sim_repondre(int fd, unsigned long requete, void* bloc, int* traite)
+{
   try {
     CEtatPilote& etat = EtatPilote();
     std::lock_guard<std::mutex> verrou(etat.mVerrou);
@@ -406,7 +452,8 @@ extern "C" int apci3120sim_repondre(int fd, unsigned long requete, void* bloc, i
   }
 }
 
-extern "C" int apci3120sim_fermer(int fd, int* traite) {
+extern "C" int apci3120sim_fermer(int fd, int* traite)
+{
   {
     CEtatPilote& etat = EtatPilote();
     std::lock_guard<std::mutex> verrou(etat.mVerrou);

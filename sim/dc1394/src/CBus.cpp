@@ -5,9 +5,14 @@
 #include <fstream>
 #include <new>
 
-namespace dc1394sim {
-namespace {
-void TerminerBus() { CBus::Acceder().Terminer(); }
+namespace dc1394sim
+{
+namespace
+{
+void TerminerBus()
+{
+  CBus::Acceder().Terminer();
+}
 } // namespace
 
 CBus& CBus::Acceder()
@@ -30,8 +35,8 @@ CBus::CBus() : mReglages(LireEnvironnement())
     mHorloge = std::make_unique<CHorlogeReelle>();
   }
   for (int i = 0; i < mReglages.cameras; ++i) {
-    mCameras.push_back(std::make_unique<CCameraVirtuelle>(mReglages.camera, static_cast<unsigned>(i), *mHorloge,
-                                                          mJournal));
+    mCameras.push_back(
+      std::make_unique<CCameraVirtuelle>(mReglages.camera, static_cast<unsigned>(i), *mHorloge, mJournal));
   }
 }
 

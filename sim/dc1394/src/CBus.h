@@ -11,11 +11,13 @@
 #include "dc1394sim/CJournal.h"
 #include "dc1394sim/CReglages.h"
 
-struct __dc1394_t {
+struct __dc1394_t
+{
   bool libre = false;
 };
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 // The bus as the process sees it through libdc1394: the library contexts and camera lists it
 // handed out, and the cameras on the bus. Lives as long as the process (threads may still call
@@ -62,14 +64,16 @@ private:
   bool mUtilise = false;
   std::vector<std::unique_ptr<CCameraVirtuelle>> mCameras;
   std::vector<std::unique_ptr<dc1394_t>> mContextes;
-  struct CPoignee {
+  struct CPoignee
+  {
     dc1394camera_t description;
     CCameraVirtuelle* camera;
     dc1394_t* contexte;
     bool libre = false;
   };
   std::vector<std::unique_ptr<CPoignee>> mPoignees;
-  struct CListe {
+  struct CListe
+  {
     std::unique_ptr<dc1394camera_list_t> liste;
     std::vector<dc1394camera_id_t> ids;
     bool libre = false;

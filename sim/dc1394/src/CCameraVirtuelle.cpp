@@ -7,8 +7,10 @@
 
 #include "dc1394sim/Encodage.h"
 
-namespace dc1394sim {
-namespace {
+namespace dc1394sim
+{
+namespace
+{
 constexpr float kCadenceMin = 1.875f;
 constexpr float kCadenceMax = 60.0f;
 
@@ -53,7 +55,10 @@ bool CCameraVirtuelle::EstModeListe(dc1394video_mode_t mode) const
   return std::find(mReglages.modes.begin(), mReglages.modes.end(), mode) != mReglages.modes.end();
 }
 
-std::optional<CMode> CCameraVirtuelle::TrouverModeCourant() const { return TrouverMode(mMode); }
+std::optional<CMode> CCameraVirtuelle::TrouverModeCourant() const
+{
+  return TrouverMode(mMode);
+}
 
 bool CCameraVirtuelle::EstFonctionCadenceActive() const
 {
@@ -128,7 +133,7 @@ dc1394error_t CCameraVirtuelle::FixerCadence(dc1394framerate_t cadence)
   }
   if (std::find(mReglages.cadences.begin(), mReglages.cadences.end(), cadence) == mReglages.cadences.end()) {
     mJournal.SignalerAbus(Nommer() + ": frame rate " + std::to_string(CalculerImagesParSeconde(cadence)) +
-                  " set, which the camera does not list");
+                          " set, which the camera does not list");
     return DC1394_INVALID_FRAMERATE;
   }
   if (mCapture) {
@@ -252,8 +257,8 @@ dc1394error_t CCameraVirtuelle::ArreterCapture()
   if (!mCapture) {
     return DC1394_CAPTURE_IS_NOT_SET;
   }
-  const auto sortis = std::count_if(mTampons.begin(), mTampons.end(),
-                                    [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
+  const auto sortis =
+    std::count_if(mTampons.begin(), mTampons.end(), [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
   if (sortis > 0) {
     mJournal.SignalerAbus(Nommer() + ": capture stopped with " + std::to_string(sortis) + " frame(s) not enqueued");
   }
@@ -273,7 +278,10 @@ void CCameraVirtuelle::Rattraper(double maintenant)
   }
 }
 
-double CCameraVirtuelle::CalculerHeureArrivee(long numero) const { return mOrigine + numero * CalculerPeriode(); }
+double CCameraVirtuelle::CalculerHeureArrivee(long numero) const
+{
+  return mOrigine + numero * CalculerPeriode();
+}
 
 void CCameraVirtuelle::ArriverJusqua(long numero)
 {
@@ -301,8 +309,8 @@ void CCameraVirtuelle::ArriverTrame(double arrivee)
     return;
   }
   mJournal.Arrivee();
-  auto libre = std::find_if(mTampons.begin(), mTampons.end(),
-                            [](const CTampon& t) { return t.etat == CTampon::Etat::Libre; });
+  auto libre =
+    std::find_if(mTampons.begin(), mTampons.end(), [](const CTampon& t) { return t.etat == CTampon::Etat::Libre; });
   if (libre == mTampons.end()) {
     mJournal.Perdue();
     return;
@@ -522,8 +530,8 @@ void CCameraVirtuelle::Liberer(dc1394camera_t* poignee)
   if (poignee != mProprietaire || !mCapture) {
     return;
   }
-  const auto sortis = std::count_if(mTampons.begin(), mTampons.end(),
-                                    [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
+  const auto sortis =
+    std::count_if(mTampons.begin(), mTampons.end(), [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
   if (sortis > 0) {
     mJournal.SignalerAbus(Nommer() + ": camera freed with " + std::to_string(sortis) + " frame(s) not enqueued");
   }

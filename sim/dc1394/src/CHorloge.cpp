@@ -2,7 +2,8 @@
 
 #include <thread>
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 double CHorlogeReelle::LireHeure()
 {
@@ -12,7 +13,7 @@ double CHorlogeReelle::LireHeure()
 void CHorlogeReelle::AttendreJusqua(double t)
 {
   const auto echeance = std::chrono::steady_clock::time_point(
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(t)));
+    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(t)));
   std::this_thread::sleep_until(echeance);
 }
 
@@ -36,4 +37,4 @@ void CHorlogeVirtuelle::Avancer(double secondes)
   mMaintenant += secondes;
 }
 
-}  // namespace dc1394sim
+} // namespace dc1394sim

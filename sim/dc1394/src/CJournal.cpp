@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 void CJournal::SignalerAbus(const std::string& texte)
 {
@@ -53,4 +54,4 @@ std::string CJournal::RedigerRapport() const
   return rapport.str();
 }
 
-}  // namespace dc1394sim
+} // namespace dc1394sim

@@ -2,18 +2,20 @@
 
 #include <cmath>
 
-namespace dc1394sim {
-namespace {
+namespace dc1394sim
+{
+namespace
+{
 const CMode kModes[] = {
-    {DC1394_VIDEO_MODE_FORMAT7_0, "FORMAT7_0", 0, 0, DC1394_COLOR_CODING_MONO8},
-    {DC1394_VIDEO_MODE_640x480_MONO8, "640x480_MONO8", 640, 480, DC1394_COLOR_CODING_MONO8},
-    {DC1394_VIDEO_MODE_640x480_YUV422, "640x480_YUV422", 640, 480, DC1394_COLOR_CODING_YUV422},
-    {DC1394_VIDEO_MODE_640x480_RGB8, "640x480_RGB8", 640, 480, DC1394_COLOR_CODING_RGB8},
-    {DC1394_VIDEO_MODE_640x480_MONO16, "640x480_MONO16", 640, 480, DC1394_COLOR_CODING_MONO16},
+  {DC1394_VIDEO_MODE_FORMAT7_0, "FORMAT7_0", 0, 0, DC1394_COLOR_CODING_MONO8},
+  {DC1394_VIDEO_MODE_640x480_MONO8, "640x480_MONO8", 640, 480, DC1394_COLOR_CODING_MONO8},
+  {DC1394_VIDEO_MODE_640x480_YUV422, "640x480_YUV422", 640, 480, DC1394_COLOR_CODING_YUV422},
+  {DC1394_VIDEO_MODE_640x480_RGB8, "640x480_RGB8", 640, 480, DC1394_COLOR_CODING_RGB8},
+  {DC1394_VIDEO_MODE_640x480_MONO16, "640x480_MONO16", 640, 480, DC1394_COLOR_CODING_MONO16},
 };
 
 const char* const kCadences[] = {"1.875", "3.75", "7.5", "15", "30", "60", "120", "240"};
-}  // namespace
+} // namespace
 
 std::optional<CMode> TrouverMode(dc1394video_mode_t mode)
 {
@@ -70,4 +72,4 @@ std::optional<dc1394framerate_t> TrouverCadence(const std::string& nom)
   return std::nullopt;
 }
 
-}  // namespace dc1394sim
+} // namespace dc1394sim

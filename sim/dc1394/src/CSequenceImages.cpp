@@ -4,7 +4,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 std::optional<CImageGrise> LirePgm(const std::string& chemin)
 {
@@ -16,7 +17,7 @@ std::optional<CImageGrise> LirePgm(const std::string& chemin)
   if (!flux || magique != "P5" || maximum != 255 || image.largeur == 0 || image.hauteur == 0) {
     return std::nullopt;
   }
-  flux.get();  // the one white-space character before the pixels
+  flux.get(); // the one white-space character before the pixels
   image.pixels.resize(static_cast<size_t>(image.largeur) * image.hauteur);
   flux.read(reinterpret_cast<char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
   if (!flux) {
@@ -34,7 +35,10 @@ std::string CSequenceImages::FormerChemin(long indice) const
   return chemin;
 }
 
-std::optional<CImageGrise> CSequenceImages::LireImage(long indice) const { return LirePgm(FormerChemin(indice)); }
+std::optional<CImageGrise> CSequenceImages::LireImage(long indice) const
+{
+  return LirePgm(FormerChemin(indice));
+}
 
 long CSequenceImages::CompterImages()
 {
@@ -48,4 +52,4 @@ long CSequenceImages::CompterImages()
   return mNombre;
 }
 
-}  // namespace dc1394sim
+} // namespace dc1394sim

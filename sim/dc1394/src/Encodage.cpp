@@ -1,6 +1,7 @@
 #include "dc1394sim/Encodage.h"
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 void CalculerTailleTrame(const CMode& mode, const CImageGrise& image, unsigned& largeur, unsigned& hauteur)
 {
@@ -21,8 +22,8 @@ std::vector<unsigned char> EncoderTrame(const CMode& mode, const CImageGrise& im
     for (unsigned u = 0; u < largeur; ++u) {
       const long us = static_cast<long>(u) - decalageU;
       const long vs = static_cast<long>(v) - decalageV;
-      const bool dedans = us >= 0 && vs >= 0 && us < static_cast<long>(image.largeur) &&
-                          vs < static_cast<long>(image.hauteur);
+      const bool dedans =
+        us >= 0 && vs >= 0 && us < static_cast<long>(image.largeur) && vs < static_cast<long>(image.hauteur);
       const unsigned char g = dedans ? image.pixels[static_cast<size_t>(vs) * image.largeur + us] : kFond;
       const size_t i = static_cast<size_t>(v) * largeur + u;
       switch (mode.codage) {
@@ -34,7 +35,7 @@ std::vector<unsigned char> EncoderTrame(const CMode& mode, const CImageGrise& im
         trame[2 * i + 1] = g;
         break;
       case DC1394_COLOR_CODING_YUV422:
-        trame[2 * i] = 128;  // U of even pixels, V of odd ones
+        trame[2 * i] = 128; // U of even pixels, V of odd ones
         trame[2 * i + 1] = g;
         break;
       case DC1394_COLOR_CODING_RGB8:
@@ -48,4 +49,4 @@ std::vector<unsigned char> EncoderTrame(const CMode& mode, const CImageGrise& im
   return trame;
 }
 
-}  // namespace dc1394sim
+} // namespace dc1394sim

@@ -5,8 +5,10 @@
 #include "dc1394sim/CMode.h"
 #include "dc1394sim/CReglages.h"
 
-namespace dc1394sim {
-namespace {
+namespace dc1394sim
+{
+namespace
+{
 void Refuser(const char* nom, const std::string& valeur)
 {
   std::fprintf(stderr, "dc1394sim: %s=%s cannot be used; its default is kept\n", nom, valeur.c_str());
@@ -39,12 +41,16 @@ CReglages LireEnvironnement()
   long long n = 0;
   auto lire = [](const char* nom) -> const char* { return std::getenv(nom); };
   if (const char* v = lire("DC1394SIM_CAMERAS")) {
-    if (LireEntier(v, n) && n >= 0 && n <= 16) r.cameras = static_cast<int>(n);
-    else Refuser("DC1394SIM_CAMERAS", v);
+    if (LireEntier(v, n) && n >= 0 && n <= 16)
+      r.cameras = static_cast<int>(n);
+    else
+      Refuser("DC1394SIM_CAMERAS", v);
   }
   if (const char* v = lire("DC1394SIM_GUID")) {
-    if (LireEntier(v, n, 16)) c.guid = static_cast<uint64_t>(n);
-    else Refuser("DC1394SIM_GUID", v);
+    if (LireEntier(v, n, 16))
+      c.guid = static_cast<uint64_t>(n);
+    else
+      Refuser("DC1394SIM_GUID", v);
   }
   if (const char* v = lire("DC1394SIM_VENDOR")) c.vendeur = v;
   if (const char* v = lire("DC1394SIM_MODEL")) c.modele = v;
@@ -56,12 +62,16 @@ CReglages LireEnvironnement()
       bon = bon && m.has_value();
       if (m) modes.push_back(m->mode);
     }
-    if (bon && !modes.empty()) c.modes = modes;
-    else Refuser("DC1394SIM_MODES", v);
+    if (bon && !modes.empty())
+      c.modes = modes;
+    else
+      Refuser("DC1394SIM_MODES", v);
   }
   if (const char* v = lire("DC1394SIM_MODE")) {
-    if (auto m = TrouverMode(std::string(v))) c.mode = m->mode;
-    else Refuser("DC1394SIM_MODE", v);
+    if (auto m = TrouverMode(std::string(v)))
+      c.mode = m->mode;
+    else
+      Refuser("DC1394SIM_MODE", v);
   }
   if (const char* v = lire("DC1394SIM_RATES")) {
     std::vector<dc1394framerate_t> cadences;
@@ -71,45 +81,65 @@ CReglages LireEnvironnement()
       bon = bon && f.has_value();
       if (f) cadences.push_back(*f);
     }
-    if (bon) c.cadences = cadences;
-    else Refuser("DC1394SIM_RATES", v);
+    if (bon)
+      c.cadences = cadences;
+    else
+      Refuser("DC1394SIM_RATES", v);
   }
   if (const char* v = lire("DC1394SIM_RATE")) {
-    if (auto f = TrouverCadence(v)) c.cadence = *f;
-    else Refuser("DC1394SIM_RATE", v);
+    if (auto f = TrouverCadence(v))
+      c.cadence = *f;
+    else
+      Refuser("DC1394SIM_RATE", v);
   }
   if (const char* v = lire("DC1394SIM_FORMAT7_RATE_FEATURE")) {
-    if (std::string(v) == "0" || std::string(v) == "1") c.fonctionCadence = std::string(v) == "1";
-    else Refuser("DC1394SIM_FORMAT7_RATE_FEATURE", v);
+    if (std::string(v) == "0" || std::string(v) == "1")
+      c.fonctionCadence = std::string(v) == "1";
+    else
+      Refuser("DC1394SIM_FORMAT7_RATE_FEATURE", v);
   }
   if (const char* v = lire("DC1394SIM_PACE")) {
     char* fin = nullptr;
     const double allure = std::strtod(v, &fin);
-    if (*v != '\0' && *fin == '\0' && allure > 0 && allure <= 1000) c.allure = allure;
-    else Refuser("DC1394SIM_PACE", v);
+    if (*v != '\0' && *fin == '\0' && allure > 0 && allure <= 1000)
+      c.allure = allure;
+    else
+      Refuser("DC1394SIM_PACE", v);
   }
   if (const char* v = lire("DC1394SIM_FOOTAGE")) c.motifImages = v;
   if (const char* v = lire("DC1394SIM_FOOTAGE_END")) {
-    if (std::string(v) == "stop" || std::string(v) == "loop") c.boucler = std::string(v) == "loop";
-    else Refuser("DC1394SIM_FOOTAGE_END", v);
+    if (std::string(v) == "stop" || std::string(v) == "loop")
+      c.boucler = std::string(v) == "loop";
+    else
+      Refuser("DC1394SIM_FOOTAGE_END", v);
   }
   if (const char* v = lire("DC1394SIM_UNPLUG_AFTER")) {
-    if (LireEntier(v, n) && n >= 0) c.debrancheApres = static_cast<long>(n);
-    else Refuser("DC1394SIM_UNPLUG_AFTER", v);
+    if (LireEntier(v, n) && n >= 0)
+      c.debrancheApres = static_cast<long>(n);
+    else
+      Refuser("DC1394SIM_UNPLUG_AFTER", v);
   }
   if (const char* v = lire("DC1394SIM_CLOCK")) {
-    if (std::string(v) == "real" || std::string(v) == "virtual") r.horlogeVirtuelle = std::string(v) == "virtual";
-    else Refuser("DC1394SIM_CLOCK", v);
+    if (std::string(v) == "real" || std::string(v) == "virtual")
+      r.horlogeVirtuelle = std::string(v) == "virtual";
+    else
+      Refuser("DC1394SIM_CLOCK", v);
   }
   if (const char* v = lire("DC1394SIM_REPORT")) r.rapport = v;
   if (const char* v = lire("DC1394SIM_FAULTS")) {
     for (const std::string& e : DecouperListe(v)) {
-      if (e == "new") r.echecNew = true;
-      else if (e == "camera_new") r.echecCameraNew = true;
-      else if (e == "capture_setup") c.echecCapture = true;
-      else if (e == "rate") c.echecCadence = true;
-      else if (e == "transmission") c.echecTransmission = true;
-      else Refuser("DC1394SIM_FAULTS", e);
+      if (e == "new")
+        r.echecNew = true;
+      else if (e == "camera_new")
+        r.echecCameraNew = true;
+      else if (e == "capture_setup")
+        c.echecCapture = true;
+      else if (e == "rate")
+        c.echecCadence = true;
+      else if (e == "transmission")
+        c.echecTransmission = true;
+      else
+        Refuser("DC1394SIM_FAULTS", e);
     }
   }
   return r;

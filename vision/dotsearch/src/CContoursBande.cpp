@@ -48,12 +48,9 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
   : mPixels(I.bitmap), mLargeur(I.getWidth()), mHauteur(I.getHeight()), mPasLignes(pasLignes ? pasLignes : 1),
     mNiveauMin(niveauMin), mNiveauMax(niveauMax), mMemoire(memoire)
 {
-  if (mPixels == nullptr || static_cast<uint64_t>(mLargeur) * mHauteur != I.getSize())
-    mLargeur = mHauteur = 0;
-  for (unsigned g = 0; g < 256; ++g)
-    mDansBande[g] = g >= niveauMin && g <= niveauMax;
-  for (unsigned d = 0; d < 8; ++d)
-    mDecalage[d] = kDu[d] + kDv[d] * static_cast<long>(mLargeur);
+  if (mPixels == nullptr || static_cast<uint64_t>(mLargeur) * mHauteur != I.getSize()) mLargeur = mHauteur = 0;
+  for (unsigned g = 0; g < 256; ++g) mDansBande[g] = g >= niveauMin && g <= niveauMax;
+  for (unsigned d = 0; d < 8; ++d) mDecalage[d] = kDu[d] + kDv[d] * static_cast<long>(mLargeur);
   if (mMemoire.mDecalagesSuivants.empty() || mMemoire.mLargeurDecalages != mLargeur) {
     mMemoire.mDecalagesSuivants.resize(8 * 256);
     for (unsigned arrivee = 0; arrivee < 8; ++arrivee)
@@ -64,8 +61,7 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
     mMemoire.mLargeurDecalages = mLargeur;
   }
   const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0;
-  if (mMemoire.mMarques.size() < rangees * mLargeur)
-    mMemoire.mMarques.resize(rangees * mLargeur, 0);
+  if (mMemoire.mMarques.size() < rangees * mLargeur) mMemoire.mMarques.resize(rangees * mLargeur, 0);
   mMemoire.mContours.clear();
   mMemoire.mLignesBalayees.assign(mHauteur, 0);
   mMemoire.mRangees.resize(mHauteur);
@@ -77,8 +73,7 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
 
 CContoursBande::~CContoursBande()
 {
-  for (uint32_t i : mMemoire.mMarquees)
-    mMemoire.mMarques[i] = 0;
+  for (uint32_t i : mMemoire.mMarquees) mMemoire.mMarques[i] = 0;
   mMemoire.mMarquees.clear();
   mMemoire.mContours.clear();
 }
@@ -132,8 +127,7 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
 
   // From there on the steps read their neighbours from the map, not from eight pixels each.
   if (!mAvecCarte && mPasMarches > static_cast<size_t>(mLargeur) * mHauteur / kPixelsParPasAvantCarte) {
-    ConstruireCarteVoisins(mPixels, mLargeur, mHauteur, mNiveauMin, mNiveauMax, mMemoire.mCarte,
-                           mMemoire.mLignesCarte);
+    ConstruireCarteVoisins(mPixels, mLargeur, mHauteur, mNiveauMin, mNiveauMax, mMemoire.mCarte, mMemoire.mLignesCarte);
     mAvecCarte = true;
   }
   // On a run of candidates, the moments are summed along the walk, where they cost little more
@@ -170,8 +164,7 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   const long* const decalagesSuivants = mMemoire.mDecalagesSuivants.data();
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
   std::vector<uint64_t>& candidats = mMemoire.mCandidats;
-  if (chemin.size() < 4096)
-    chemin.resize(4096);
+  if (chemin.size() < 4096) chemin.resize(4096);
   candidats.resize(chemin.size());
   unsigned char* ecrit = chemin.data();
   unsigned char* fin = ecrit + chemin.size();
@@ -179,8 +172,7 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   long decalage = mDecalage[d0];
   CSommeMoments somme;
   do {
-    if (tAvecMoments)
-      somme.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
+    if (tAvecMoments) somme.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
     if (ecrit == fin) {
       const size_t n = static_cast<size_t>(ecrit - chemin.data());
       const size_t m = static_cast<size_t>(candidat - candidats.data());
@@ -234,8 +226,7 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
     mCheminV = v;
     mLongueurChemin = static_cast<size_t>(ecrit - chemin.data());
     mMomentsPrets = tAvecMoments;
-    if (tAvecMoments)
-      mMoments = somme.Moments();
+    if (tAvecMoments) mMoments = somme.Moments();
   }
   c.mDoubleSurface = doubleSurface;
   c.mUMin = uMin;
@@ -248,8 +239,7 @@ CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
   const bool cheminConnu = mCheminEnregistre && mCheminU == u && mCheminV == v;
   mMesures += cheminConnu;
-  if (cheminConnu && mMomentsPrets)
-    return mMoments;
+  if (cheminConnu && mMomentsPrets) return mMoments;
   if (!cheminConnu) {
     chemin.clear();
     size_t i = static_cast<size_t>(v) * mLargeur + u;

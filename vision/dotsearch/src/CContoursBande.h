@@ -37,12 +37,10 @@ public:
   bool ChercherPremierBord(unsigned u, unsigned v, bool limitee, double distanceMax, unsigned& bord) const
   {
     bord = u;
-    if (v >= mHauteur)
-      return true;
+    if (v >= mHauteur) return true;
     const unsigned char* ligne = mPixels + static_cast<size_t>(v) * mLargeur;
     while (bord + 1 < mLargeur && mDansBande[ligne[bord + 1]]) {
-      if (limitee && static_cast<double>(bord - u) > distanceMax)
-        return false;
+      if (limitee && static_cast<double>(bord - u) > distanceMax) return false;
       ++bord;
     }
     return true;
@@ -79,9 +77,9 @@ private:
   bool mCheminEnregistre = false; // mMemoire.mChemin holds the closed path from (mCheminU, mCheminV)
   unsigned mCheminU = 0, mCheminV = 0;
   size_t mLongueurChemin = 0; // its steps in mMemoire.mChemin
-  bool mMomentsPrets = false;  // mMoments holds its moments, summed along the walk
+  bool mMomentsPrets = false; // mMoments holds its moments, summed along the walk
   CMomentsContour mMoments;
   size_t mSuivis = 0, mMesures = 0; // paths followed, and those whose moments were asked for then
-  size_t mPasMarches = 0;            // the steps of the paths followed
-  bool mAvecCarte = false;           // mMemoire.mCarte holds this image's neighbour map
+  size_t mPasMarches = 0;           // the steps of the paths followed
+  bool mAvecCarte = false;          // mMemoire.mCarte holds this image's neighbour map
 };

@@ -8,18 +8,16 @@
 // border, both derived from the template dot as vpDot2 derives them.
 struct CGrilleRecherche
 {
-  unsigned mPasU, mPasV;   // columns and rows between two germs
-  bool mMarcheLimitee;     // the template has a width: the walk gives up beyond mDistanceMarche
+  unsigned mPasU, mPasV; // columns and rows between two germs
+  bool mMarcheLimitee;   // the template has a width: the walk gives up beyond mDistanceMarche
   double mDistanceMarche;
 
   explicit CGrilleRecherche(const vpDot2& gabarit)
   {
     mPasU = static_cast<unsigned>(gabarit.getWidth() * gabarit.getMaxSizeSearchDistancePrecision() / std::sqrt(2.));
     mPasV = static_cast<unsigned>(gabarit.getHeight() * gabarit.getMaxSizeSearchDistancePrecision() / std::sqrt(2.0));
-    if (mPasU == 0)
-      mPasU = 1;
-    if (mPasV == 0)
-      mPasV = 1;
+    if (mPasU == 0) mPasU = 1;
+    if (mPasV == 0) mPasV = 1;
     mMarcheLimitee = gabarit.getWidth() > 0;
     mDistanceMarche = gabarit.getWidth() / (gabarit.getMaxSizeSearchDistancePrecision() + 0.001);
   }

@@ -23,14 +23,12 @@ struct CMomentsContour
   bool IndependantDeLOrdre() const
   {
     for (unsigned k = 0; k < 6; ++k) {
-      if (mTailles[k] == 0)
-        continue;
+      if (mTailles[k] == 0) continue;
       // The smallest nonzero size has the smallest exponent.
       uint32_t bits;
       std::memcpy(&bits, &mPlusPetits[k], sizeof bits);
       const int exposantMin = static_cast<int>(bits >> 23 & 0xFF);
-      if (!(mTailles[k] * (1 + 1e-9) < std::ldexp(1.0, exposantMin - 150 + 53)))
-        return false;
+      if (!(mTailles[k] * (1 + 1e-9) < std::ldexp(1.0, exposantMin - 150 + 53))) return false;
     }
     return true;
   }

@@ -37,8 +37,7 @@ inline bool CRechercheRapide::EstDansUnDotRetenu(unsigned u, unsigned v) const
 
 inline bool CRechercheRapide::PasseLeTestDeTaille(const CContourBande& contour) const
 {
-  if (!mTaille.mActif)
-    return true;
+  if (!mTaille.mActif) return true;
   const double largeur = contour.mUMax - contour.mUMin + 1.0;
   const double hauteur = contour.mVMax - contour.mVMin + 1.0;
   const double surface = std::fabs(static_cast<double>(contour.mDoubleSurface) / 2);
@@ -49,15 +48,13 @@ inline bool CRechercheRapide::PasseLeTestDeTaille(const CContourBande& contour) 
 void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
 {
   const unsigned largeur = mContours.Largeur(), hauteur = mContours.Hauteur();
-  if (largeur < 2 || hauteur < 2)
-    return; // the grid has no point
+  if (largeur < 2 || hauteur < 2) return; // the grid has no point
   const double centreU = 0 + largeur / 2.0 - 0.5;
   const double centreV = 0 + hauteur / 2.0 - 0.5;
 
   for (unsigned v = 0; v < hauteur - 1; v += mGrille.mPasV) {
     for (unsigned u = 0; u < largeur - 1; u += mGrille.mPasU) {
-      if (!mContours.EstDansBande(u, v) || EstDansUnDotRetenu(u, v))
-        continue;
+      if (!mContours.EstDansBande(u, v) || EstDansUnDotRetenu(u, v)) continue;
       unsigned bord = 0;
       if (!mContours.ChercherPremierBord(u, v, mGrille.mMarcheLimitee, mGrille.mDistanceMarche, bord)) {
         u = bord;
@@ -68,32 +65,27 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
         u = bord; // vpDot2 could not compute a dot there
         continue;
       }
-      if (!PasseLeTestDeTaille(contour))
-        continue;
+      if (!PasseLeTestDeTaille(contour)) continue;
       CEvaluationConnue& evaluation = Evaluer(v, bord, contour, centreU, centreV);
-      if (evaluation.mValide)
-        Placer(evaluation, dots, u, bord);
+      if (evaluation.mValide) Placer(evaluation, dots, u, bord);
     }
   }
 }
 
 CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsigned bord, const CContourBande& contour,
-                                                         double centreU, double centreV)
+                                                               double centreU, double centreV)
 {
   const size_t cle = static_cast<size_t>(v) * mContours.Largeur() + bord;
-  if (mDerniere.mBord == cle)
-    return mDerniere;
+  if (mDerniere.mBord == cle) return mDerniere;
   mDerniere.mBord = cle;
   mDerniere.mDot.clear();
   mDerniere.mValide = false;
-  if (contour.mNumero < mRejetes.size() && mRejetes[contour.mNumero])
-    return mDerniere;
+  if (contour.mNumero < mRejetes.size() && mRejetes[contour.mNumero]) return mDerniere;
   const CMomentsContour m = mContours.MesurerMoments(bord, v);
   mDerniere.mValide = PasseLeTestDeForme(m, m.m10 / m.m00, m.m01 / m.m00, mGabarit, mContours);
   if (!mDerniere.mValide && m.IndependantDeLOrdre()) {
     // The same sums, hence the same verdict, from every first border of this path.
-    if (mRejetes.size() <= contour.mNumero)
-      mRejetes.resize(contour.mNumero + 1, false);
+    if (mRejetes.size() <= contour.mNumero) mRejetes.resize(contour.mNumero + 1, false);
     mRejetes[contour.mNumero] = true;
   }
   if (mDerniere.mValide) {
@@ -101,8 +93,8 @@ CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsig
     const vpDot2& dot = mDerniere.mDot.front();
     const vpImagePoint cog = dot.getCog();
     const double du = cog.get_u() - centreU, dv = cog.get_v() - centreV;
-    mDerniere.mResume = CResumeDot{cog.get_u(), cog.get_v(), dot.getWidth() / 2., dot.getHeight() / 2.,
-                                   std::sqrt(du * du + dv * dv)};
+    mDerniere.mResume =
+      CResumeDot{cog.get_u(), cog.get_v(), dot.getWidth() / 2., dot.getHeight() / 2., std::sqrt(du * du + dv * dv)};
   }
   return mDerniere;
 }

@@ -67,8 +67,7 @@ public:
     float petits[8];
     _mm_storeu_ps(petits, mPetitsBas);
     _mm_storeu_ps(petits + 4, mPetitsHaut);
-    for (unsigned k = 0; k < 6; ++k)
-      m.mPlusPetits[k] = petits[k];
+    for (unsigned k = 0; k < 6; ++k) m.mPlusPetits[k] = petits[k];
     return m;
 #else
     return mM;

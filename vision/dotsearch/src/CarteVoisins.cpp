@@ -28,8 +28,7 @@ void MarquerLigne(const unsigned char* ligne, unsigned largeur, unsigned niveauM
                      _mm_cmpeq_epi8(_mm_subs_epu8(x, etendue), _mm_setzero_si128()));
   }
 #endif
-  for (; u < largeur; ++u)
-    bande[1 + u] = ligne[u] >= niveauMin && ligne[u] <= niveauMax ? 0xFF : 0;
+  for (; u < largeur; ++u) bande[1 + u] = ligne[u] >= niveauMin && ligne[u] <= niveauMax ? 0xFF : 0;
 }
 } // namespace
 
@@ -49,8 +48,7 @@ void ConstruireCarteVoisins(const unsigned char* pixels, unsigned largeur, unsig
     std::fill(carte.begin(), carte.end(), 0);
     return;
   }
-  if (hauteur > 0)
-    MarquerLigne(pixels, largeur, niveauMin, niveauMax, rangees[1]);
+  if (hauteur > 0) MarquerLigne(pixels, largeur, niveauMin, niveauMax, rangees[1]);
   for (unsigned v = 0; v < hauteur; ++v) {
     const unsigned char* haut = v > 0 ? rangees[0] : dehors;
     const unsigned char* milieu = rangees[1];
@@ -77,9 +75,9 @@ void ConstruireCarteVoisins(const unsigned char* pixels, unsigned largeur, unsig
     }
 #endif
     for (; u < largeur; ++u)
-      sortie[u] = static_cast<unsigned char>((milieu[2 + u] & 1) | (bas[2 + u] & 2) | (bas[1 + u] & 4) | (bas[u] & 8) |
-                                             (milieu[u] & 16) | (haut[u] & 32) | (haut[1 + u] & 64) |
-                                             (haut[2 + u] & 128));
+      sortie[u] =
+        static_cast<unsigned char>((milieu[2 + u] & 1) | (bas[2 + u] & 2) | (bas[1 + u] & 4) | (bas[u] & 8) |
+                                   (milieu[u] & 16) | (haut[u] & 32) | (haut[1 + u] & 64) | (haut[2 + u] & 128));
     std::rotate(rangees, rangees + 1, rangees + 3);
   }
 }

@@ -37,8 +37,7 @@ void DessinerRecherche(const vpImage<unsigned char>& I, const std::list<vpDot2>&
   for (const vpDot2& dot : dots) {
     std::list<vpImagePoint> contour;
     dot.getEdges(contour);
-    for (const vpImagePoint& point : contour)
-      vpDisplay::displayPoint(I, point, vpColor::red);
+    for (const vpImagePoint& point : contour) vpDisplay::displayPoint(I, point, vpColor::red);
   }
 }
 
@@ -46,8 +45,7 @@ void DessinerRecherche(const vpImage<unsigned char>& I, const std::list<vpDot2>&
 // handles no empty image. (The fast search sees no pixel in such an image.)
 bool EstUneImageComplete(const vpImage<unsigned char>& I)
 {
-  return I.bitmap != nullptr && I.getSize() != 0 &&
-         static_cast<uint64_t>(I.getWidth()) * I.getHeight() == I.getSize();
+  return I.bitmap != nullptr && I.getSize() != 0 && static_cast<uint64_t>(I.getWidth()) * I.getHeight() == I.getSize();
 }
 
 // The follower's memory is kept per thread from one search to the next.
@@ -65,10 +63,8 @@ std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& refere
   } else if (EstUneImageComplete(I)) {
     dots = RechercherDotsSimilairesViSP(reference, false, I);
   }
-  for (vpDot2& dot : *dots)
-    dot.setGraphics(graphics);
-  if (graphics && I.display != nullptr)
-    DessinerRecherche(I, *dots);
+  for (vpDot2& dot : *dots) dot.setGraphics(graphics);
+  if (graphics && I.display != nullptr) DessinerRecherche(I, *dots);
   return dots;
 }
 

@@ -12,8 +12,7 @@ namespace
 // (NaN included) gives 2^63, whose low bits are 0. Negative coordinates thus fall outside the image.
 unsigned EnPixel(double x)
 {
-  if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0))
-    return 0;
+  if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0)) return 0;
   return static_cast<unsigned>(static_cast<uint64_t>(static_cast<int64_t>(x)));
 }
 
@@ -38,8 +37,7 @@ bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, cons
                         const CContoursBande& bande)
 {
   const double precision = gabarit.getEllipsoidShapePrecision();
-  if (!(std::fabs(precision) > std::numeric_limits<double>::epsilon()))
-    return true;
+  if (!(std::fabs(precision) > std::numeric_limits<double>::epsilon())) return true;
   const int mauvaisMax = static_cast<int>(20 * gabarit.getEllipsoidBadPointsPercentage());
 
   const double m00 = m.m00, m10 = m.m10, m01 = m.m01, m11 = m.m11, m20 = m.m20, m02 = m.m02;
@@ -60,8 +58,7 @@ bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, cons
     const double c = kAngles.mCos[k], s = kAngles.mSin[k];
     const unsigned u = EnPixel(cogU + precision * (a1 * cosAlpha * c - a2 * sinAlpha * s));
     const unsigned v = EnPixel(cogV + precision * (a1 * sinAlpha * c + a2 * cosAlpha * s));
-    if (!bande.EstDansBande(u, v) && ++mauvais > mauvaisMax)
-      return false;
+    if (!bande.EstDansBande(u, v) && ++mauvais > mauvaisMax) return false;
   }
 
   // Outside: the points in the image must be outside the band.
@@ -74,8 +71,7 @@ bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, cons
     const unsigned u = EnPixel(cogU + coefficientExterieur * (a1 * cosAlpha * c - a2 * sinAlpha * s));
     const unsigned v = EnPixel(cogV + coefficientExterieur * (a1 * sinAlpha * c + a2 * cosAlpha * s));
     // vpDot2 skips the points outside its search area, the whole image
-    if (bande.EstDansImage(u, v) && bande.EstDansBande(u, v) && ++mauvais > mauvaisMax)
-      return false;
+    if (bande.EstDansImage(u, v) && bande.EstDansBande(u, v) && ++mauvais > mauvaisMax) return false;
   }
   return true;
 }

@@ -47,31 +47,45 @@
 #include <string>
 #include <vector>
 
-namespace apci3120sim {
+namespace apci3120sim
+{
 
-enum class CDisposition { Aucune, Proc, Dev, LesDeux };
-enum class CTypeNoeud { PeripheriqueCaractere, FichierOrdinaire };
+enum class CDisposition
+{
+  Aucune,
+  Proc,
+  Dev,
+  LesDeux
+};
+enum class CTypeNoeud
+{
+  PeripheriqueCaractere,
+  FichierOrdinaire
+};
 
 // A node of the card directory. Under the proc layout entry "0" stands for /proc/sys/apci3120/0/ctrl,
 // under the dev layout for /dev/apci3120/0.
-struct CNoeud {
+struct CNoeud
+{
   std::string mNom;
   CTypeNoeud mType = CTypeNoeud::PeripheriqueCaractere;
   unsigned mMajeur = 240;
   unsigned mMineur = 0;
-  int mErreurOuverture = 0;   // errno of a failing open, 0: it opens
-  int mErreurFstat = 0;  // errno of a failing fstat, 0: it answers
+  int mErreurOuverture = 0; // errno of a failing open, 0: it opens
+  int mErreurFstat = 0;     // errno of a failing fstat, 0: it answers
 };
 
 // The answer to one request: mResultat -1 fails with errno `mErreur`.
-struct CReponse {
+struct CReponse
+{
   int mResultat = 0;
   int mErreur = 0;
-  std::optional<std::array<std::uint32_t, 16>> mCodes;  // read codes for this request instead of the inputs
+  std::optional<std::array<std::uint32_t, 16>> mCodes; // read codes for this request instead of the inputs
 };
 
 // A request as the driver received it: the block copied before the driver touched it.
-struct CRequete {
+struct CRequete
+{
   unsigned long mNumero = 0;
   int mFd = -1;
   std::vector<std::uint32_t> mBloc;
@@ -79,42 +93,49 @@ struct CRequete {
 };
 
 // An open of a card path: the descriptor handed out, or -1 and the errno given.
-struct COuverture {
+struct COuverture
+{
   std::string mChemin;
   int mDrapeaux = 0;
   int mFd = -1;
   int mErreur = 0;
 };
 
-enum class CHorlogeJambes { Reelle, Virtuelle };
+enum class CHorlogeJambes
+{
+  Reelle,
+  Virtuelle
+};
 
 // Six prismatic legs wired to the card. Leg k is driven by output mVoiesSortie[k]: a code written
 // there demands position (code - mCodeMin) / mGainSortie, the inverse of the drive's output law. The leg
 // moves toward its demand with a first-order lag, never faster than mVitesseMax, and stops at its ends.
 // Its sensor, on input mVoiesEntree[k], reads mOffsetCapteur + mGainCapteur x position (plus noise),
 // rounded to a whole code. Defaults: the drive's channel maps and parameters.
-struct CReglagesJambes {
+struct CReglagesJambes
+{
   std::array<int, 6> mVoiesEntree{1, 4, 5, 12, 14, 9};
   std::array<int, 6> mVoiesSortie{0, 5, 4, 3, 2, 1};
   int mCodeMin = 4510;
-  double mGainSortie = 7490 / (0.485 - 0.345);  // output codes per metre
+  double mGainSortie = 7490 / (0.485 - 0.345); // output codes per metre
   int mOffsetCapteur = 3340;
-  double mGainCapteur = 427786.0;  // sensor codes per metre
+  double mGainCapteur = 427786.0; // sensor codes per metre
   // The stroke that the output codes 4510 to 12000 span with the default gain.
-  double mButeeBasse = 0.0;  // metres
+  double mButeeBasse = 0.0; // metres
   double mButeeHaute = 0.14;
-  double mDepart = 0.07;     // every leg's position and demand at the start, metres
-  double mVitesseMax = 0.1;   // metres per second
-  double mRetard = 0.01;       // time constant, seconds
+  double mDepart = 0.07;    // every leg's position and demand at the start, metres
+  double mVitesseMax = 0.1; // metres per second
+  double mRetard = 0.01;    // time constant, seconds
   double mBruit = 0;        // standard deviation of the sensor noise, codes
   unsigned mGraine = 1;
   CHorlogeJambes mHorloge = CHorlogeJambes::Reelle;
-  double mPas = 0.001;         // virtual clock: seconds that pass per card read
-  double mDureeLecture = 160e-6;    // real clock: how long a read of sixteen inputs takes, seconds
+  double mPas = 0.001;           // virtual clock: seconds that pass per card read
+  double mDureeLecture = 160e-6; // real clock: how long a read of sixteen inputs takes, seconds
 };
 
 // What the legs are doing: their time (seconds since PlacerJambes), positions and demands (metres).
-struct CEtatJambes {
+struct CEtatJambes
+{
   double mInstant = 0;
   std::array<double, 6> mPositions{};
   std::array<double, 6> mConsignes{};
@@ -153,4 +174,4 @@ std::vector<COuverture> LireOuvertures();
 // The node descriptors handed out and not closed yet.
 std::vector<int> LireDescripteursOuverts();
 
-}  // namespace apci3120sim
+} // namespace apci3120sim

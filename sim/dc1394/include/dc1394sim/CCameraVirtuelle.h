@@ -14,7 +14,8 @@
 #include "dc1394sim/CMode.h"
 #include "dc1394sim/CReglages.h"
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 // One virtual IIDC camera: its video modes and rates, its isochronous transmission, and the
 // capture's ring of DMA buffers, filled at the frame rate by the camera's clock. Frames that
@@ -65,8 +66,14 @@ public:
   void Terminer();
 
 private:
-  struct CTampon {
-    enum class Etat { Libre, Plein, Sorti };
+  struct CTampon
+  {
+    enum class Etat
+    {
+      Libre,
+      Plein,
+      Sorti
+    };
     Etat etat = Etat::Libre;
     long sequence = 0;
     long image = 0;
@@ -109,9 +116,9 @@ private:
   bool mTransmission = false;
   bool mCapture = false;
   dc1394camera_t* mProprietaire = nullptr; // the handle of the capture
-  double mOrigine = 0;  // time of the last restart of the frame timing
-  long mArrivees = 0;   // frame periods elapsed since mOrigine
-  long mDeparts = 0;    // restarts of the frame timing, so a wait knows one came meanwhile
+  double mOrigine = 0;                     // time of the last restart of the frame timing
+  long mArrivees = 0;                      // frame periods elapsed since mOrigine
+  long mDeparts = 0;                       // restarts of the frame timing, so a wait knows one came meanwhile
   long mImageSuivante = 0;
   bool mFinSequence = false;
   long mSequence = 0;

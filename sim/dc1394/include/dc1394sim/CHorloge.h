@@ -3,7 +3,8 @@
 #include <chrono>
 #include <mutex>
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 // The camera's time, in seconds. A dequeue that waits for the next frame waits on it.
 class CHorloge
@@ -38,4 +39,4 @@ private:
   double mMaintenant = 1000.0;
 };
 
-}  // namespace dc1394sim
+} // namespace dc1394sim

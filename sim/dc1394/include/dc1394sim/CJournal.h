@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 // What the virtual camera saw: every misuse (also written to standard error at once, as
 // "dc1394sim: misuse: ..."), notes on what happened, and the frames it delivered and dropped.
@@ -15,8 +16,16 @@ public:
   void Noter(const std::string& texte);
   // A frame handed to the program: its footage image, when it reached the ring, when dequeued.
   void NoterLivraison(long image, double arrivee, double remise);
-  void Arrivee() { std::lock_guard<std::mutex> v(mMutex); ++mArrivees; }
-  void Perdue() { std::lock_guard<std::mutex> v(mMutex); ++mPerdues; }
+  void Arrivee()
+  {
+    std::lock_guard<std::mutex> v(mMutex);
+    ++mArrivees;
+  }
+  void Perdue()
+  {
+    std::lock_guard<std::mutex> v(mMutex);
+    ++mPerdues;
+  }
 
   size_t CompterAbus() const;
   // The report, one item a line:
@@ -26,7 +35,8 @@ public:
   std::string RedigerRapport() const;
 
 private:
-  struct CLivraison {
+  struct CLivraison
+  {
     long image;
     double arrivee;
     double remise;
@@ -39,4 +49,4 @@ private:
   long mPerdues = 0;
 };
 
-}  // namespace dc1394sim
+} // namespace dc1394sim

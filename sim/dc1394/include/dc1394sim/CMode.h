@@ -5,10 +5,12 @@
 
 #include <dc1394/dc1394.h>
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 // A video mode the virtual camera can play. Format 7 modes take the footage's own size.
-struct CMode {
+struct CMode
+{
   dc1394video_mode_t mode;
   const char* nom;  // as in the settings, such as "640x480_MONO8"
   unsigned largeur; // 0: the footage's width (Format 7)
@@ -28,4 +30,4 @@ double CompterOctetsParPixel(dc1394color_coding_t codage);
 double CalculerImagesParSeconde(dc1394framerate_t cadence);
 std::optional<dc1394framerate_t> TrouverCadence(const std::string& nom);
 
-}  // namespace dc1394sim
+} // namespace dc1394sim

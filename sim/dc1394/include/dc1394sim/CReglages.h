@@ -6,10 +6,12 @@
 
 #include <dc1394/dc1394.h>
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 // What one virtual camera plays (the environment variables of Simulateur.h set them).
-struct CReglagesCamera {
+struct CReglagesCamera
+{
   uint64_t guid = 0x0814436102a1b2c3ull;
   std::string vendeur = "Talvex";
   std::string modele = "Virtual dot-target camera";
@@ -30,7 +32,8 @@ struct CReglagesCamera {
   long debrancheApres = -1; // unplugged once that many frames were delivered (-1: never)
 };
 
-struct CReglages {
+struct CReglages
+{
   int cameras = 1;
   bool echecNew = false;
   bool echecCameraNew = false;

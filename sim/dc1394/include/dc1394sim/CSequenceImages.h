@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 // An 8-bit grey image.
-struct CImageGrise {
+struct CImageGrise
+{
   unsigned largeur = 0;
   unsigned hauteur = 0;
-  std::vector<unsigned char> pixels;  // row after row
+  std::vector<unsigned char> pixels; // row after row
 };
 
 // Binary PGM (P5, 8-bit) images named by a printf pattern with one integer, numbered from 1,
@@ -34,4 +36,4 @@ private:
 
 std::optional<CImageGrise> LirePgm(const std::string& chemin);
 
-}  // namespace dc1394sim
+} // namespace dc1394sim

@@ -5,7 +5,8 @@
 #include "dc1394sim/CSequenceImages.h"
 #include "dc1394sim/CMode.h"
 
-namespace dc1394sim {
+namespace dc1394sim
+{
 
 // Value of the pixels around a footage image that is smaller than the mode's frame: black, which
 // no dot of the target has.
@@ -20,4 +21,4 @@ void CalculerTailleTrame(const CMode& mode, const CImageGrise& image, unsigned& 
 // YUV 4:2:2 as U Y V Y with neutral chroma, RGB8 with the three channels equal.
 std::vector<unsigned char> EncoderTrame(const CMode& mode, const CImageGrise& image);
 
-}  // namespace dc1394sim
+} // namespace dc1394sim
