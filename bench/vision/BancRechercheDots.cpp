@@ -31,7 +31,7 @@
 
 #include "RechercheDots.h"
 #include "support/Constantes.h"
-#include "support/Footage.h"
+#include "support/ImagesFilm.h"
 #include "support/ImagesViSP.h"
 #include "support/ReferenceCliquee.h"
 

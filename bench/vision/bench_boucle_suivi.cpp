@@ -20,7 +20,7 @@
 #include "support/CCaptureSorties.h"
 #include "support/CCliqueur.h"
 #include "support/Constantes.h"
-#include "support/Footage.h"
+#include "support/ImagesFilm.h"
 #include "support/ReferenceCliquee.h"
 #include "support/Statistiques.h"
 #include "support/CServeurX.h"
@@ -51,7 +51,7 @@ private:
 void MesurerRecherche()
 {
   std::vector<vpImage<unsigned char>> images;
-  for (int k = 1; k <= kImagesFootage; ++k) {
+  for (int k = 1; k <= kImagesFilm; ++k) {
     images.emplace_back();
     vpImageIo::read(images.back(), ConstruireCheminImage(k));
   }

@@ -14,7 +14,7 @@
 
 #include "support/CCliqueur.h"
 #include "support/Constantes.h"
-#include "support/Footage.h"
+#include "support/ImagesFilm.h"
 #include "support/CDossierTemporaire.h"
 #include "support/CProcessus.h"
 #include "support/CRapportCamera.h"
@@ -41,7 +41,7 @@ void Mesurer(const std::string& talvex, const std::string& prechargement, double
   // capture already lets one go by) and however long the click takes.
   CProcessus programme({talvex}, {"LD_PRELOAD=" + prechargement, "DC1394SIM_REPORT=" + rapport,
                                   "DC1394SIM_PACE=" + std::to_string(cadence), "DC1394SIM_FOOTAGE_END=loop",
-                                  "DC1394SIM_FOOTAGE=" + LierDebutFootage(dossier.LireChemin(), 1)});
+                                  "DC1394SIM_FOOTAGE=" + LierDebutFilm(dossier.LireChemin(), 1)});
   if (!programme.AttendreSortie(kInvite, 60s)) {
     std::fprintf(stderr, "bench_camera1394: talvex did not start\n");
     return;

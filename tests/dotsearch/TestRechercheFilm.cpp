@@ -16,7 +16,7 @@
 #include "RechercheDots.h"
 #include "support/ReferenceCliquee.h"
 #include "support/Constantes.h"
-#include "support/Footage.h"
+#include "support/ImagesFilm.h"
 #include "support/ImagesViSP.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "CCameraRelecture.h"
 #include "MotifSequence.h"
 #include "support/Constantes.h"
-#include "support/Footage.h"
+#include "support/ImagesFilm.h"
 #include "support/CCaptureSorties.h"
 #include "support/ImagesSynthetiques.h"
 #include "support/CDossierTemporaire.h"

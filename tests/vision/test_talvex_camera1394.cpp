@@ -18,7 +18,7 @@
 #include "dc1394sim/Encodage.h"
 #include "support/ReferenceCliquee.h"
 #include "support/Constantes.h"
-#include "support/Footage.h"
+#include "support/ImagesFilm.h"
 #include "support/CCliqueur.h"
 #include "support/CFenetre.h"
 #include "support/CDossierTemporaire.h"
@@ -271,7 +271,7 @@ TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
   CDossierTemporaire footage;
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
-  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFootage(footage.LireChemin(), 12));
+  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFilm(footage.LireChemin(), 12));
   CRun run(reglages);
   run.Cliquer(kClicU, kClicV);
   ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FinDuProcessus, AFrameWithNoDotEndsTheRunWith255AndTheCaptureStopped)
 {
   CDossierTemporaire footage;
-  const std::string motif = LierDebutFootage(footage.LireChemin(), 3);
+  const std::string motif = LierDebutFilm(footage.LireChemin(), 3);
   {
     std::ofstream noire(footage.LireChemin() + "/image.0004.pgm", std::ios::binary);
     noire << "P5\n384 288\n255\n" << std::string(384 * 288, '\0');

@@ -1,4 +1,4 @@
-#include "Footage.h"
+#include "ImagesFilm.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -14,7 +14,7 @@ std::string ConstruireCheminImage(int numero)
   return chemin;
 }
 
-std::string LierDebutFootage(const std::string& dossier, int images)
+std::string LierDebutFilm(const std::string& dossier, int images)
 {
   const std::string motif = dossier + "/image.%04d.pgm";
   for (int i = 1; i <= images; ++i) {
