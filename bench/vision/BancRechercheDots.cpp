@@ -386,7 +386,7 @@ int main(int argc, char** argv)
   }
 
   if (Footage(1000000, listeTailles.front()).mImages.empty()) {
-    std::fprintf(stderr, "bench_dotsearch: no footage at %s (package visp-images-data)\n", kFootage);
+    std::fprintf(stderr, "bench_dotsearch: no footage at %s (package visp-images-data)\n", kMotifFilm);
     return 1;
   }
 

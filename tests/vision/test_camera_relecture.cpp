@@ -115,7 +115,7 @@ TEST(CameraRelecture, DeliversTheFramesOfAVideoFileAndLoopsOverIt)
 
 TEST(CameraRelecture, ReadsTheDotTargetFootage)
 {
-  CCameraRelecture camera(kFootage, kRapide, false);
+  CCameraRelecture camera(kMotifFilm, kRapide, false);
   vpImage<unsigned char> I;
   camera.Ouvrir(I);
   EXPECT_EQ(I.getWidth(), 384u);
@@ -138,11 +138,11 @@ void PrintTo(const CCasIllisible& cas, std::ostream* flux)
   *flux << cas.nom;
 }
 
-class FootageIllisible : public testing::TestWithParam<CCasIllisible>
+class FilmIllisible : public testing::TestWithParam<CCasIllisible>
 {
 };
 
-TEST_P(FootageIllisible, IsRefusedWithAClearReason)
+TEST_P(FilmIllisible, IsRefusedWithAClearReason)
 {
   CDossierTemporaire dossier;
   for (const char* nom : {"texte.pgm", "texte.0001.pgm", "texte.avi"}) {
@@ -158,7 +158,7 @@ TEST_P(FootageIllisible, IsRefusedWithAClearReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Cas, FootageIllisible,
+  Cas, FilmIllisible,
   testing::Values(CCasIllisible{"NoSuchFile", "absent.avi", "no such file"},
                   CCasIllisible{"NoSuchDirectory", "absent/image.%04d.pgm", "no such directory"},
                   CCasIllisible{"NothingMatches", "image.%04d.pgm", "no file matches the pattern"},
@@ -172,9 +172,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CameraRelecture, RefusesAPaceThatIsNotPositiveOrTooSlowForItsPeriod)
 {
   for (double cadence : {0.0, -1.0, 0.0009, 1e-300}) {
-    EXPECT_THROW(CCameraRelecture(kFootage, cadence, false), CErreurRelecture) << cadence;
+    EXPECT_THROW(CCameraRelecture(kMotifFilm, cadence, false), CErreurRelecture) << cadence;
   }
-  EXPECT_NO_THROW(CCameraRelecture(kFootage, kImagesParSecondeMin, false));
+  EXPECT_NO_THROW(CCameraRelecture(kMotifFilm, kImagesParSecondeMin, false));
 }
 
 // Patterns that ViSP would format into its fixed buffer as they stand.

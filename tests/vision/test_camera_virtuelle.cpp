@@ -18,7 +18,7 @@ CReglagesCamera ReglagesDuBanc()
   CReglagesCamera reglages;
   reglages.mode = DC1394_VIDEO_MODE_640x480_MONO8;
   reglages.cadence = DC1394_FRAMERATE_30;
-  reglages.motifImages = kFootage;
+  reglages.motifImages = kMotifFilm;
   return reglages;
 }
 
@@ -167,7 +167,7 @@ TEST_P(Encodage, TalvexsConversionGivesBackTheFootage)
 {
   const auto mode = TrouverMode(std::string(GetParam()));
   ASSERT_TRUE(mode.has_value());
-  const auto image = CSequenceImages(kFootage).LireImage(0);
+  const auto image = CSequenceImages(kMotifFilm).LireImage(0);
   ASSERT_TRUE(image.has_value());
   std::vector<unsigned char> donnees = EncoderTrame(*mode, *image);
   dc1394video_frame_t trame{};

@@ -103,13 +103,13 @@ std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 // A footage image as talvex gets it: the frame the camera sends in that mode, converted to grey.
 vpImage<unsigned char> TrameLivree(const dc1394sim::CMode& mode, long image)
 {
-  auto footage = dc1394sim::CSequenceImages(kFootage).LireImage(image);
-  EXPECT_TRUE(footage.has_value());
-  std::vector<unsigned char> donnees = dc1394sim::EncoderTrame(mode, *footage);
+  auto imageFilm = dc1394sim::CSequenceImages(kMotifFilm).LireImage(image);
+  EXPECT_TRUE(imageFilm.has_value());
+  std::vector<unsigned char> donnees = dc1394sim::EncoderTrame(mode, *imageFilm);
   dc1394video_frame_t trame{};
   unsigned largeur = 0;
   unsigned hauteur = 0;
-  dc1394sim::CalculerTailleTrame(mode, *footage, largeur, hauteur);
+  dc1394sim::CalculerTailleTrame(mode, *imageFilm, largeur, hauteur);
   trame.image = donnees.data();
   trame.size[0] = largeur;
   trame.size[1] = hauteur;
@@ -268,10 +268,10 @@ class FinDesTrames : public testing::TestWithParam<CArret>
 
 TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
 {
-  CDossierTemporaire footage;
+  CDossierTemporaire dossierFilm;
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
-  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFilm(footage.LireChemin(), 12));
+  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFilm(dossierFilm.LireChemin(), 12));
   CRun run(reglages);
   run.Cliquer(kClicU, kClicV);
   ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
@@ -303,10 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FinDuProcessus, AFrameWithNoDotEndsTheRunWith255AndTheCaptureStopped)
 {
-  CDossierTemporaire footage;
-  const std::string motif = LierDebutFilm(footage.LireChemin(), 3);
+  CDossierTemporaire dossierFilm;
+  const std::string motif = LierDebutFilm(dossierFilm.LireChemin(), 3);
   {
-    std::ofstream noire(footage.LireChemin() + "/image.0004.pgm", std::ios::binary);
+    std::ofstream noire(dossierFilm.LireChemin() + "/image.0004.pgm", std::ios::binary);
     noire << "P5\n384 288\n255\n" << std::string(384 * 288, '\0');
   }
   CRun run({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE=" + motif});
