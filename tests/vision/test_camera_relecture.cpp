@@ -48,7 +48,7 @@ protected:
   std::string mMotif;
 };
 
-TEST_F(Sequence, DeliversEveryFrameInOrderThenFailsAsAnUnpluggedCamera)
+TEST_F(Sequence, LivreChaqueImageDansLOrdrePuisEchoueCommeUneCameraDebranchee)
 {
   CCameraRelecture camera(mMotif, kRapide, false);
   vpImage<unsigned char> I;
@@ -63,7 +63,7 @@ TEST_F(Sequence, DeliversEveryFrameInOrderThenFailsAsAnUnpluggedCamera)
   EXPECT_THROW(camera.Acquerir(I), vpException);
 }
 
-TEST_F(Sequence, StartsAgainAtItsEndWhenItLoops)
+TEST_F(Sequence, RecommenceASaFinQuandElleBoucle)
 {
   CCameraRelecture camera(mMotif, kRapide, true);
   vpImage<unsigned char> I;
@@ -78,7 +78,7 @@ TEST_F(Sequence, StartsAgainAtItsEndWhenItLoops)
 }
 
 // A video file of three frames whose grey level tells the frame.
-TEST(CameraRelecture, DeliversTheFramesOfAVideoFileAndLoopsOverIt)
+TEST(CameraRelecture, LivreLesImagesDUnFichierVideoEtBoucleDessus)
 {
   CDossierTemporaire dossier;
   const std::string film = dossier.LireChemin() + "/film.avi";
@@ -113,7 +113,7 @@ TEST(CameraRelecture, DeliversTheFramesOfAVideoFileAndLoopsOverIt)
   }
 }
 
-TEST(CameraRelecture, ReadsTheDotTargetFootage)
+TEST(CameraRelecture, LitLeFilmDeLaMireADots)
 {
   CCameraRelecture camera(kMotifFilm, kRapide, false);
   vpImage<unsigned char> I;
@@ -142,7 +142,7 @@ class FilmIllisible : public testing::TestWithParam<CCasIllisible>
 {
 };
 
-TEST_P(FilmIllisible, IsRefusedWithAClearReason)
+TEST_P(FilmIllisible, EstRefuseAvecUneRaisonClaire)
 {
   CDossierTemporaire dossier;
   for (const char* nom : {"texte.pgm", "texte.0001.pgm", "texte.avi"}) {
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "video file"}),
   [](const testing::TestParamInfo<CCasIllisible>& info) { return std::string(info.param.nom); });
 
-TEST(CameraRelecture, RefusesAPaceThatIsNotPositiveOrTooSlowForItsPeriod)
+TEST(CameraRelecture, RefuseUneCadenceNonPositiveOuTropLentePourSaPeriode)
 {
   for (double cadence : {0.0, -1.0, 0.0009, 1e-300}) {
     EXPECT_THROW(CCameraRelecture(kMotifFilm, cadence, false), CErreurRelecture) << cadence;
@@ -194,7 +194,7 @@ class Motif : public testing::TestWithParam<CCasMotif>
 {
 };
 
-TEST_P(Motif, IsAcceptedOnlyWhenItsNamesAreSafeToFormat)
+TEST_P(Motif, NEstAccepteQueSiSesNomsSeFormatentSansRisque)
 {
   CDossierTemporaire dossier;
   vpImageIo::write(vpImage<unsigned char>(4, 6, 50), dossier.LireChemin() + "/image.0001.pgm");
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
               ": the names of this pattern would be longer than 4095 characters"}),
   [](const testing::TestParamInfo<CCasMotif>& info) { return std::string(info.param.nom); });
 
-TEST(Motif, NamesTheFilesOfItsFrames)
+TEST(Motif, NommeLesFichiersDeSesImages)
 {
   EXPECT_EQ(NommerImage("d/image.%04d.pgm", 7), "d/image.0007.pgm");
   EXPECT_EQ(NommerImage("d/image.%d.pgm", 12), "d/image.12.pgm");
@@ -264,7 +264,7 @@ std::string Pgm(unsigned int largeur, unsigned int hauteur, std::string::size_ty
   return "P5\n" + std::to_string(largeur) + " " + std::to_string(hauteur) + "\n255\n" + std::string(octets, '\x40');
 }
 
-TEST_P(TroisiemeImage, FailsTheGrabAndIsNamed)
+TEST_P(TroisiemeImage, FaitEchouerLAcquisitionEtEstNommee)
 {
   CDossierTemporaire dossier;
   for (int i = 7; i <= 8; ++i) {

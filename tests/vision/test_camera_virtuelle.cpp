@@ -44,7 +44,7 @@ struct CBanc
   CCameraVirtuelle camera{reglages, 0, horloge, journal};
 };
 
-TEST(CameraVirtuelle, AWaitingDequeueGetsEachFrameOnePeriodAfterTheLast)
+TEST(CameraVirtuelle, UnDefilementEnAttenteRecoitChaqueImageUnePeriodeApresLaPrecedente)
 {
   CBanc b;
   b.Demarrer();
@@ -63,7 +63,7 @@ TEST(CameraVirtuelle, AWaitingDequeueGetsEachFrameOnePeriodAfterTheLast)
   EXPECT_EQ(b.journal.CompterAbus(), 0u);
 }
 
-TEST(CameraVirtuelle, AProgramThatFallsBehindFillsTheRingAndLaterFramesAreDropped)
+TEST(CameraVirtuelle, UnProgrammeEnRetardRemplitLAnneauEtLesImagesSuivantesSontPerdues)
 {
   CBanc b;
   b.Demarrer(4);
@@ -86,7 +86,7 @@ TEST(CameraVirtuelle, AProgramThatFallsBehindFillsTheRingAndLaterFramesAreDroppe
   EXPECT_EQ(b.journal.CompterAbus(), 0u);
 }
 
-TEST(CameraVirtuelle, UnpluggedAfterNFramesEveryLaterDequeueFails)
+TEST(CameraVirtuelle, DebrancheeApresNImagesChaqueDefilementSuivantEchoue)
 {
   CBanc b;
   b.reglages.debrancheApres = 2;
@@ -134,7 +134,7 @@ private:
   double mDerniereAttente = -1.0;
 };
 
-TEST(CameraVirtuelle, AWaitingDequeueGetsTheNextFrameWhenTheClockEndsItsWaitARoundingStepShort)
+TEST(CameraVirtuelle, UnDefilementEnAttenteRecoitLImageSuivanteQuandLHorlogeFinitSonAttenteUnPasDArrondiTropTot)
 {
   CReglagesCamera reglages = ReglagesDuBanc();
   reglages.cadence = DC1394_FRAMERATE_7_5; // a period that no double holds exactly
@@ -163,7 +163,7 @@ class Encodage : public testing::TestWithParam<const char*>
 
 // Through talvex's own conversion, each mode's frame gives back the footage image's grey levels
 // (RGB within the rounding of ViSP's weights), centred on black in the larger frames.
-TEST_P(Encodage, TalvexsConversionGivesBackTheFootage)
+TEST_P(Encodage, LaConversionDeTalvexRendLeFilm)
 {
   const auto mode = TrouverMode(std::string(GetParam()));
   ASSERT_TRUE(mode.has_value());
@@ -212,7 +212,7 @@ class Abus : public testing::TestWithParam<CAbus>
 {
 };
 
-TEST_P(Abus, IsReportedAndTheCallFails)
+TEST_P(Abus, EstSignaleEtLAppelEchoue)
 {
   CBanc b;
   EXPECT_NE(GetParam().faute(b), DC1394_SUCCESS);

@@ -57,7 +57,7 @@ class DemarrageEchoue : public testing::TestWithParam<CCasEchec>
 {
 };
 
-TEST_P(DemarrageEchoue, GivesItsResultAndItsMessageOnly)
+TEST_P(DemarrageEchoue, DonneSonResultatEtSonMessageSeulement)
 {
   const CCasEchec& cas = GetParam();
   CCameraScriptee::CScript script = ScriptSimple();
@@ -119,7 +119,7 @@ class TailleImage : public testing::TestWithParam<CCasTaille>
 {
 };
 
-TEST_P(TailleImage, TooSmallToTrackIsNoFirstFrame)
+TEST_P(TailleImage, TropPetitePourLeSuiviNEstPasUnePremiereImage)
 {
   const CCasTaille& cas = GetParam();
   if (!EstIndexableParViSP(cas.largeur, cas.hauteur)) {
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, TailleImage,
                                          CCasTaille{"TwoByTwo", 2, 2, false}),
                          [](const testing::TestParamInfo<CCasTaille>& info) { return std::string(info.param.nom); });
 
-TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
+TEST(DemarrageCamera, OuvreLaFenetreEn100x100ALaTailleDeLImage)
 {
   auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
   CCameraScriptee* journal = camera.get();
@@ -176,7 +176,7 @@ TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
   EXPECT_EQ(pixels[10][161].R, 120);
 }
 
-TEST(DemarrageCamera, TrackingBeforeTheCameraGivesTheTwoTracesOnly)
+TEST(DemarrageCamera, LeSuiviAvantLaCameraDonneLesDeuxTracesSeulement)
 {
   auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
   CCameraScriptee* journal = camera.get();

@@ -31,7 +31,7 @@ const std::string kTalvex = std::string(TALVEX_BIN_DIR) + "/talvex";
 const std::string kTalvexReplay = std::string(TALVEX_BIN_DIR) + "/talvex-replay";
 constexpr auto kDelai = 120s; // generous bound for a run of about ten seconds
 
-TEST(Talvex, WithNoCameraSaysSoAndEndsWithStatus255)
+TEST(Talvex, SansCameraLeDitEtFinitAvecLeStatut255)
 {
   CProcessus talvex({kTalvex});
   EXPECT_EQ(talvex.Attendre(kDelai), 255);
@@ -39,7 +39,7 @@ TEST(Talvex, WithNoCameraSaysSoAndEndsWithStatus255)
   EXPECT_EQ(talvex.LireErreurs(), "");
 }
 
-TEST(TalvexReplay, HelpSaysHowToUseIt)
+TEST(TalvexReplay, LAideDitCommentLUtiliser)
 {
   CProcessus aide({kTalvexReplay, "--help"});
   EXPECT_EQ(aide.Attendre(kDelai), 0);
@@ -51,7 +51,7 @@ class EntreeInvalide : public testing::TestWithParam<std::vector<std::string>>
 {
 };
 
-TEST_P(EntreeInvalide, GivesOneLineOnStandardErrorAndStatus2)
+TEST_P(EntreeInvalide, DonneUneLigneSurLaSortieDErreurEtLeStatut2)
 {
   CDossierTemporaire dossier;
   std::vector<std::string> argv = {kTalvexReplay};
@@ -109,7 +109,7 @@ class SortiePerdue : public testing::TestWithParam<CCasSortiePerdue>
 {
 };
 
-TEST_P(SortiePerdue, EndsTheRunWithALineAndStatus1)
+TEST_P(SortiePerdue, FinitLExecutionAvecUneLigneEtLeStatut1)
 {
   const CCasSortiePerdue& cas = GetParam();
   std::vector<std::string> argv = {cas.relecture ? kTalvexReplay : kTalvex};
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                   CCasSortiePerdue{"PromptClosedPipe", {"FOOTAGE"}, true, CSortie::TubeFerme, kTubeFerme}),
   [](const testing::TestParamInfo<CCasSortiePerdue>& info) { return std::string(info.param.nom); });
 
-TEST(TalvexReplay, StandardOutputLostWhileTrackingEndsTheRunWithStatus1)
+TEST(TalvexReplay, LaSortieStandardPerduePendantLeSuiviFinitLExecutionAvecLeStatut1)
 {
   CProcessus relecture({kTalvexReplay, "--loop", kMotifFilm}, CSortie::Tube);
   ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
@@ -172,7 +172,7 @@ TEST(TalvexReplay, StandardOutputLostWhileTrackingEndsTheRunWithStatus1)
   EXPECT_EQ(erreurs, "ok ? ... ok\ntalvex-replay: cannot write to standard output: Broken pipe\n");
 }
 
-TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
+TEST(TalvexReplay, SuitLeFilmDeLaMireADotsEtRapporteDixFois)
 {
   CDossierTemporaire dossier;
   const std::string capture = dossier.LireChemin() + "/shot.png";
@@ -214,7 +214,7 @@ class CaptureEchouee : public testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
+TEST_P(CaptureEchouee, FinitAvecLeStatut4EtNeLaisseAucunFichier)
 {
   CDossierTemporaire dossier;
   const std::string sortie = dossier.LireChemin() + "/sortie";
@@ -264,7 +264,7 @@ class FenetrePerdue : public testing::TestWithParam<CCasFenetrePerdue>
 {
 };
 
-TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
+TEST_P(FenetrePerdue, FinitCommeLeDitLeSuivi)
 {
   const CCasFenetrePerdue& cas = GetParam();
   const std::string affichageCommun = std::getenv("DISPLAY");
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, FenetrePerdue,
                            return std::string(info.param.nom);
                          });
 
-TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
+TEST(TalvexReplay, UneImageDUneAutreTailleEstNommeeEtFinitLeSuiviCommeUneAcquisitionEchouee)
 {
   CDossierTemporaire dossier;
   const std::vector<CDisque> disques = {{120.9, 64.2}, {260, 200}};
@@ -327,7 +327,7 @@ TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
   EXPECT_EQ(rapports.back().size(), 2u);
 }
 
-TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
+TEST(TalvexReplay, UneImageSansDotFinitLExecutionAvecLeStatut255)
 {
   CDossierTemporaire dossier;
   CProcessus relecture({kTalvexReplay, "--fps", "30",

@@ -144,11 +144,11 @@ std::vector<std::string> LignesDesDots(const std::list<vpDot2>& dots)
   return lignes;
 }
 
-class RunEntier : public testing::TestWithParam<const char*>
+class ExecutionEntiere : public testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
+TEST_P(ExecutionEntiere, ChaqueImageDonneLesDotsDeViSPEtLesRapportsLesRepetent)
 {
   const auto mode = dc1394sim::TrouverMode(std::string(GetParam()));
   ASSERT_TRUE(mode.has_value());
@@ -209,7 +209,7 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
   EXPECT_LE(blocs.size() + 1, static_cast<size_t>(rapport.arrivees));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RunEntier,
+INSTANTIATE_TEST_SUITE_P(Modes, ExecutionEntiere,
                          testing::Values("FORMAT7_0", "640x480_MONO8", "640x480_YUV422", "640x480_RGB8",
                                          "640x480_MONO16"),
                          [](const testing::TestParamInfo<const char*>& info) {
@@ -229,7 +229,7 @@ class Panne : public testing::TestWithParam<CPanne>
 {
 };
 
-TEST_P(Panne, GivesItsTraceAndStatus255)
+TEST_P(Panne, DonneSaTraceEtLeStatut255)
 {
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
@@ -266,7 +266,7 @@ class FinDesTrames : public testing::TestWithParam<CArret>
 {
 };
 
-TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
+TEST_P(FinDesTrames, LesRapportsContinuentAvecLaDerniereListeEtLExecutionFinitNormalement)
 {
   CDossierTemporaire dossierFilm;
   std::vector<std::string> reglages = GetParam().reglages;
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                   CArret{"FootageLoops", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
   [](const testing::TestParamInfo<CArret>& info) { return std::string(info.param.nom); });
 
-TEST(FinDuProcessus, AFrameWithNoDotEndsTheRunWith255AndTheCaptureStopped)
+TEST(FinDuProcessus, UneImageSansDotFinitLExecutionAvec255EtLaCaptureArretee)
 {
   CDossierTemporaire dossierFilm;
   const std::string motif = LierDebutFilm(dossierFilm.LireChemin(), 3);
@@ -324,7 +324,7 @@ class Signal : public testing::TestWithParam<int>
 {
 };
 
-TEST_P(Signal, StopsTheCaptureAndEndsTheRunAsTheSignalDoes)
+TEST_P(Signal, ArreteLaCaptureEtFinitLExecutionCommeLeSignal)
 {
   CRun run({});
   run.Cliquer(kClicU, kClicV);
