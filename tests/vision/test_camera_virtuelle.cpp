@@ -224,13 +224,13 @@ TEST_P(Abus, EstSignaleEtLAppelEchoue)
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, Abus,
-  testing::Values(CAbus{"DequeueWithoutCapture",
+  testing::Values(CAbus{"DefilementSansCapture",
                         [](CBanc& b) {
                           dc1394video_frame_t* t = nullptr;
                           return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
                         },
                         "dequeue without a capture set up"},
-                  CAbus{"FrameEnqueuedTwice",
+                  CAbus{"TrameRemiseDeuxFois",
                         [](CBanc& b) {
                           b.Demarrer();
                           dc1394video_frame_t* t = b.Extraire();
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return b.camera.Rendre(t);
                         },
                         "frame enqueued that is not out"},
-                  CAbus{"CaptureStoppedWithAFrameOut",
+                  CAbus{"CaptureArreteeAvecUneTrameSortie",
                         [](CBanc& b) {
                           b.Demarrer();
                           b.Extraire();
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return DC1394_FAILURE;
                         },
                         "capture stopped with 1 frame(s) not enqueued"},
-                  CAbus{"CameraFreedWithAFrameOut",
+                  CAbus{"CameraLibereeAvecUneTrameSortie",
                         [](CBanc& b) {
                           b.Demarrer();
                           b.Extraire();
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return DC1394_FAILURE;
                         },
                         "camera freed with 1 frame(s) not enqueued"},
-                  CAbus{"DequeueWithEveryBufferOut",
+                  CAbus{"DefilementAvecTousLesTamponsSortis",
                         [](CBanc& b) {
                           b.Demarrer(1);
                           b.Extraire();
@@ -262,30 +262,30 @@ INSTANTIATE_TEST_SUITE_P(
                           return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
                         },
                         "dequeue that waits while every DMA buffer is out"},
-                  CAbus{"DequeueWithTransmissionOff",
+                  CAbus{"DefilementTransmissionCoupee",
                         [](CBanc& b) {
                           b.camera.DemarrerCapture(4, &b.poignee);
                           dc1394video_frame_t* t = nullptr;
                           return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
                         },
                         "dequeue that waits while the transmission is off"},
-                  CAbus{"ModeNotListed", [](CBanc& b) { return b.camera.FixerMode(DC1394_VIDEO_MODE_1024x768_MONO8); },
+                  CAbus{"ModeNonListe", [](CBanc& b) { return b.camera.FixerMode(DC1394_VIDEO_MODE_1024x768_MONO8); },
                         "video mode number 76 set, which the camera does not list"},
-                  CAbus{"RateNotListed", [](CBanc& b) { return b.camera.FixerCadence(DC1394_FRAMERATE_240); },
+                  CAbus{"CadenceNonListee", [](CBanc& b) { return b.camera.FixerCadence(DC1394_FRAMERATE_240); },
                         "frame rate 240"},
-                  CAbus{"ModeSetDuringCapture",
+                  CAbus{"ModeRegleDurantLaCapture",
                         [](CBanc& b) {
                           b.Demarrer();
                           return b.camera.FixerMode(DC1394_VIDEO_MODE_640x480_RGB8);
                         },
                         "video mode set while the capture is set up"},
-                  CAbus{"CaptureSetUpTwice",
+                  CAbus{"CapturePrepareeDeuxFois",
                         [](CBanc& b) {
                           b.Demarrer();
                           return b.camera.DemarrerCapture(4, &b.poignee);
                         },
                         "capture set up twice"},
-                  CAbus{"CaptureLeftSetUpAtTheEnd",
+                  CAbus{"CaptureLaisseePrepareeALaFin",
                         [](CBanc& b) {
                           b.Demarrer();
                           b.camera.Terminer();

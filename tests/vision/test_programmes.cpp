@@ -150,12 +150,12 @@ const char* const kTubeFerme = "Broken pipe";
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, SortiePerdue,
-  testing::Values(CCasSortiePerdue{"TalvexFullDisk", {}, false, CSortie::DisquePlein, kDisquePlein},
-                  CCasSortiePerdue{"TalvexClosedPipe", {}, false, CSortie::TubeFerme, kTubeFerme},
-                  CCasSortiePerdue{"HelpFullDisk", {"--help"}, true, CSortie::DisquePlein, kDisquePlein},
-                  CCasSortiePerdue{"HelpClosedPipe", {"--help"}, true, CSortie::TubeFerme, kTubeFerme},
-                  CCasSortiePerdue{"PromptFullDisk", {"FOOTAGE"}, true, CSortie::DisquePlein, kDisquePlein},
-                  CCasSortiePerdue{"PromptClosedPipe", {"FOOTAGE"}, true, CSortie::TubeFerme, kTubeFerme}),
+  testing::Values(CCasSortiePerdue{"TalvexDisquePlein", {}, false, CSortie::DisquePlein, kDisquePlein},
+                  CCasSortiePerdue{"TalvexTubeFerme", {}, false, CSortie::TubeFerme, kTubeFerme},
+                  CCasSortiePerdue{"AideDisquePlein", {"--help"}, true, CSortie::DisquePlein, kDisquePlein},
+                  CCasSortiePerdue{"AideTubeFerme", {"--help"}, true, CSortie::TubeFerme, kTubeFerme},
+                  CCasSortiePerdue{"InviteDisquePlein", {"FOOTAGE"}, true, CSortie::DisquePlein, kDisquePlein},
+                  CCasSortiePerdue{"InviteTubeFerme", {"FOOTAGE"}, true, CSortie::TubeFerme, kTubeFerme}),
   [](const testing::TestParamInfo<CCasSortiePerdue>& info) { return std::string(info.param.nom); });
 
 TEST(TalvexReplay, LaSortieStandardPerduePendantLeSuiviFinitLExecutionAvecLeStatut1)
@@ -301,10 +301,10 @@ TEST_P(FenetrePerdue, FinitCommeLeDitLeSuivi)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, FenetrePerdue,
-                         testing::Values(CCasFenetrePerdue{"WindowDestroyedBeforeTheClick", false, false},
-                                         CCasFenetrePerdue{"ServerStoppedBeforeTheClick", true, false},
-                                         CCasFenetrePerdue{"WindowDestroyedWhileTracking", false, true},
-                                         CCasFenetrePerdue{"ServerStoppedWhileTracking", true, true}),
+                         testing::Values(CCasFenetrePerdue{"FenetreDetruiteAvantLeClic", false, false},
+                                         CCasFenetrePerdue{"ServeurArreteAvantLeClic", true, false},
+                                         CCasFenetrePerdue{"FenetreDetruitePendantLeSuivi", false, true},
+                                         CCasFenetrePerdue{"ServeurArretePendantLeSuivi", true, true}),
                          [](const testing::TestParamInfo<CCasFenetrePerdue>& info) {
                            return std::string(info.param.nom);
                          });

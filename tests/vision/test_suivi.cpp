@@ -372,9 +372,10 @@ TEST_P(AutreTaille, EstUneAcquisitionEchoueeQuiGardeLesDerniersDots)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, AutreTaille,
-                         testing::Values(CCasAutreTaille{"Smaller", 200, 100}, CCasAutreTaille{"Larger", 500, 400},
-                                         CCasAutreTaille{"SamePixelCountOtherShape", 288, 384},
-                                         CCasAutreTaille{"PixelCountOverflows", 65536, 65537}),
+                         testing::Values(CCasAutreTaille{"PlusPetite", 200, 100},
+                                         CCasAutreTaille{"PlusGrande", 500, 400},
+                                         CCasAutreTaille{"MemeNombreDePixelsAutreForme", 288, 384},
+                                         CCasAutreTaille{"NombreDePixelsDeborde", 65536, 65537}),
                          [](const testing::TestParamInfo<CCasAutreTaille>& info) {
                            return std::string(info.param.nom);
                          });

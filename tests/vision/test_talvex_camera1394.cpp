@@ -242,17 +242,17 @@ TEST_P(Panne, DonneSaTraceEtLeStatut255)
 
 INSTANTIATE_TEST_SUITE_P(
   Pannes, Panne,
-  testing::Values(CPanne{"NoCamera", {"DC1394SIM_CAMERAS=0"}, kPasDeCamera, ""},
-                  CPanne{"NoBusSupport", {"DC1394SIM_FAULTS=new"}, kPasDeCamera, ""},
-                  CPanne{"CameraCannotBeCreated", {"DC1394SIM_FAULTS=camera_new"}, kPasDeCamera, ""},
-                  CPanne{"NoBandwidth", {"DC1394SIM_FAULTS=capture_setup"}, kPasDeCamera, ""},
-                  CPanne{"TransmissionDoesNotStart", {"DC1394SIM_FAULTS=transmission"}, kPasDeCamera, ""},
-                  CPanne{"RateRefused", {"DC1394SIM_MODE=640x480_MONO8", "DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
-                  CPanne{
-                    "RateNotListed", {"DC1394SIM_MODE=640x480_YUV422", "DC1394SIM_RATES=15,30"}, "", kTraceCadence},
-                  CPanne{"Format7RateRefused", {"DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
-                  CPanne{"Format7WithoutRateFeature", {"DC1394SIM_FORMAT7_RATE_FEATURE=0"}, "", kTraceCadence},
-                  CPanne{"NeverDeliversAFrame", {"DC1394SIM_UNPLUG_AFTER=0"}, "", kTracePremiereTrame}),
+  testing::Values(
+    CPanne{"SansCamera", {"DC1394SIM_CAMERAS=0"}, kPasDeCamera, ""},
+    CPanne{"SansPriseEnChargeDuBus", {"DC1394SIM_FAULTS=new"}, kPasDeCamera, ""},
+    CPanne{"CameraImpossibleACreer", {"DC1394SIM_FAULTS=camera_new"}, kPasDeCamera, ""},
+    CPanne{"SansBandePassante", {"DC1394SIM_FAULTS=capture_setup"}, kPasDeCamera, ""},
+    CPanne{"TransmissionNeDemarrePas", {"DC1394SIM_FAULTS=transmission"}, kPasDeCamera, ""},
+    CPanne{"CadenceRefusee", {"DC1394SIM_MODE=640x480_MONO8", "DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
+    CPanne{"CadenceNonListee", {"DC1394SIM_MODE=640x480_YUV422", "DC1394SIM_RATES=15,30"}, "", kTraceCadence},
+    CPanne{"CadenceFormat7Refusee", {"DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
+    CPanne{"Format7SansReglageDeCadence", {"DC1394SIM_FORMAT7_RATE_FEATURE=0"}, "", kTraceCadence},
+    CPanne{"NeLivreJamaisDeTrame", {"DC1394SIM_UNPLUG_AFTER=0"}, "", kTracePremiereTrame}),
   [](const testing::TestParamInfo<CPanne>& info) { return std::string(info.param.nom); });
 
 struct CArret
@@ -294,11 +294,11 @@ TEST_P(FinDesTrames, LesRapportsContinuentAvecLaDerniereListeEtLExecutionFinitNo
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, FinDesTrames,
-  testing::Values(CArret{"UnpluggedAfterSixFrames", {"DC1394SIM_UNPLUG_AFTER=6", "DC1394SIM_FOOTAGE_END=loop"}, true},
-                  CArret{"FootageStops", {"DC1394SIM_FOOTAGE_END=stop"}, true},
-                  CArret{
-                    "FootageStopsWithTwoCamerasOnTheBus", {"DC1394SIM_CAMERAS=2", "DC1394SIM_FOOTAGE_END=stop"}, true},
-                  CArret{"FootageLoops", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
+  testing::Values(
+    CArret{"DebrancheeApresSixTrames", {"DC1394SIM_UNPLUG_AFTER=6", "DC1394SIM_FOOTAGE_END=loop"}, true},
+    CArret{"LeFilmSArrete", {"DC1394SIM_FOOTAGE_END=stop"}, true},
+    CArret{"LeFilmSArreteAvecDeuxCamerasSurLeBus", {"DC1394SIM_CAMERAS=2", "DC1394SIM_FOOTAGE_END=stop"}, true},
+    CArret{"LeFilmBoucle", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
   [](const testing::TestParamInfo<CArret>& info) { return std::string(info.param.nom); });
 
 TEST(FinDuProcessus, UneImageSansDotFinitLExecutionAvec255EtLaCaptureArretee)
