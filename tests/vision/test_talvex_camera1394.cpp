@@ -39,9 +39,9 @@ const char* const kTracesBoucle = "!!\tCVision: BoucleSuivi(#98) : Error caught 
                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n";
 
 // talvex on the virtual camera, its report in a directory of its own.
-struct CRun
+struct CExecution
 {
-  explicit CRun(std::vector<std::string> reglages)
+  explicit CExecution(std::vector<std::string> reglages)
     : rapport(dossier.LireChemin() + "/report"), talvex({kTalvex}, Environnement(std::move(reglages)))
   {
   }
@@ -154,14 +154,14 @@ TEST_P(ExecutionEntiere, ChaqueImageDonneLesDotsDeViSPEtLesRapportsLesRepetent)
   ASSERT_TRUE(mode.has_value());
   const int du = mode->largeur == 0 ? 0 : (static_cast<int>(mode->largeur) - 384) / 2;
   const int dv = mode->hauteur == 0 ? 0 : (static_cast<int>(mode->hauteur) - 288) / 2;
-  CRun run({std::string("DC1394SIM_MODE=") + GetParam()});
-  ASSERT_TRUE(run.talvex.AttendreSortie(kInvite, kDelai)) << run.talvex.LireErreurs();
+  CExecution execution({std::string("DC1394SIM_MODE=") + GetParam()});
+  ASSERT_TRUE(execution.talvex.AttendreSortie(kInvite, kDelai)) << execution.talvex.LireErreurs();
   const vpImage<vpRGBa> fenetre = LireFenetre(kTitreFenetre);
-  run.Cliquer(kClicU + du, kClicV + dv);
-  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
-  const std::string sortie = run.talvex.LireSortie();
-  EXPECT_EQ(run.talvex.LireErreurs(), "ok ? ... ok\n");
-  const CRapportCamera rapport = run.Rapport();
+  execution.Cliquer(kClicU + du, kClicV + dv);
+  ASSERT_EQ(execution.talvex.Attendre(kDelai), 0) << execution.talvex.LireErreurs();
+  const std::string sortie = execution.talvex.LireSortie();
+  EXPECT_EQ(execution.talvex.LireErreurs(), "ok ? ... ok\n");
+  const CRapportCamera rapport = execution.Rapport();
   AttendreSansAbus(rapport);
   ASSERT_GE(rapport.trames.size(), 2u);
 
@@ -233,11 +233,11 @@ TEST_P(Panne, DonneSaTraceEtLeStatut255)
 {
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
-  CRun run(reglages);
-  EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
-  EXPECT_EQ(run.talvex.LireSortie(), GetParam().sortie);
-  EXPECT_EQ(run.talvex.LireErreurs(), GetParam().erreurs);
-  AttendreSansAbus(run.Rapport());
+  CExecution execution(reglages);
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), 255);
+  EXPECT_EQ(execution.talvex.LireSortie(), GetParam().sortie);
+  EXPECT_EQ(execution.talvex.LireErreurs(), GetParam().erreurs);
+  AttendreSansAbus(execution.Rapport());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -272,12 +272,12 @@ TEST_P(FinDesTrames, LesRapportsContinuentAvecLaDerniereListeEtLExecutionFinitNo
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
   reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFilm(dossierFilm.LireChemin(), 12));
-  CRun run(reglages);
-  run.Cliquer(kClicU, kClicV);
-  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
-  EXPECT_EQ(run.talvex.LireErreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
-  AttendreSansAbus(run.Rapport());
-  const std::string sortie = run.talvex.LireSortie();
+  CExecution execution(reglages);
+  execution.Cliquer(kClicU, kClicV);
+  ASSERT_EQ(execution.talvex.Attendre(kDelai), 0) << execution.talvex.LireErreurs();
+  EXPECT_EQ(execution.talvex.LireErreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
+  AttendreSansAbus(execution.Rapport());
+  const std::string sortie = execution.talvex.LireSortie();
   const auto blocs = BlocsDeTrame(sortie);
   const auto rapports = Rapports(sortie);
   ASSERT_EQ(rapports.size(), 10u) << sortie;
@@ -309,15 +309,15 @@ TEST(FinDuProcessus, UneImageSansDotFinitLExecutionAvec255EtLaCaptureArretee)
     std::ofstream noire(dossierFilm.LireChemin() + "/image.0004.pgm", std::ios::binary);
     noire << "P5\n384 288\n255\n" << std::string(384 * 288, '\0');
   }
-  CRun run({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE=" + motif});
-  run.Cliquer(kClicU, kClicV);
-  EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
-  const std::string sortie = run.talvex.LireSortie();
+  CExecution execution({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE=" + motif});
+  execution.Cliquer(kClicU, kClicV);
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), 255);
+  const std::string sortie = execution.talvex.LireSortie();
   const std::string fin = "\nDot auto detection did not work.\n";
   ASSERT_GE(sortie.size(), fin.size());
   EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << sortie;
   EXPECT_EQ(BlocsDeTrame(sortie).size(), 2u) << sortie; // the first image went to InitCamera
-  AttendreSansAbus(run.Rapport());
+  AttendreSansAbus(execution.Rapport());
 }
 
 class Signal : public testing::TestWithParam<int>
@@ -326,13 +326,13 @@ class Signal : public testing::TestWithParam<int>
 
 TEST_P(Signal, ArreteLaCaptureEtFinitLExecutionCommeLeSignal)
 {
-  CRun run({});
-  run.Cliquer(kClicU, kClicV);
-  ASSERT_TRUE(run.talvex.AttendreSortie(" dots are detected\n", kDelai));
-  run.talvex.EnvoyerSignal(GetParam());
-  EXPECT_EQ(run.talvex.Attendre(kDelai), -1);
-  EXPECT_EQ(run.talvex.LireSignalDeFin(), GetParam());
-  AttendreSansAbus(run.Rapport());
+  CExecution execution({});
+  execution.Cliquer(kClicU, kClicV);
+  ASSERT_TRUE(execution.talvex.AttendreSortie(" dots are detected\n", kDelai));
+  execution.talvex.EnvoyerSignal(GetParam());
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), -1);
+  EXPECT_EQ(execution.talvex.LireSignalDeFin(), GetParam());
+  AttendreSansAbus(execution.Rapport());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signaux, Signal, testing::Values(SIGINT, SIGTERM),
