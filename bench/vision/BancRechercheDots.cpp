@@ -121,7 +121,7 @@ struct CScene
   std::vector<vpImage<unsigned char>> mImages;
 };
 
-CScene Footage(unsigned pas, const CTaille& t)
+CScene CreerSceneFilm(unsigned pas, const CTaille& t)
 {
   CScene s{"footage", t, {}, {}};
   vpImage<unsigned char> source;
@@ -268,7 +268,7 @@ CLigne Mesurer(const CScene& s)
 std::vector<CScene> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
 {
   std::vector<CScene> scenes;
-  for (const CTaille& t : tailles) scenes.push_back(Footage(pas, t));
+  for (const CTaille& t : tailles) scenes.push_back(CreerSceneFilm(pas, t));
   const CTaille grand{1280, 960};
   // Cells of the dot's width: every dark cell is a hole of the right size for the size test.
   scenes.push_back(Synthetique("checkerboard, 16-pixel cells", grand, 20, ReferenceDisque(8),
@@ -377,7 +377,7 @@ int main(int argc, char** argv)
 
   if (!seul.empty()) {
     for (const CTaille& t : listeTailles) {
-      const CScene s = Footage(pas, t);
+      const CScene s = CreerSceneFilm(pas, t);
       for (const vpImage<unsigned char>& I : s.mImages)
         seul == "visp" ? RechercherDotsSimilairesViSP(s.mReference, true, I)
                        : RechercherDotsSimilaires(s.mReference, true, I);
@@ -385,8 +385,8 @@ int main(int argc, char** argv)
     return 0;
   }
 
-  if (Footage(1000000, listeTailles.front()).mImages.empty()) {
-    std::fprintf(stderr, "bench_dotsearch: no footage at %s (package visp-images-data)\n", kFootage);
+  if (CreerSceneFilm(1000000, listeTailles.front()).mImages.empty()) {
+    std::fprintf(stderr, "bench_dotsearch: no footage at %s (package visp-images-data)\n", kMotifFilm);
     return 1;
   }
 

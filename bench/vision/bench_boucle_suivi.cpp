@@ -78,7 +78,7 @@ void MesurerRecherche()
 void MesurerBoucle(double secondes)
 {
   CServeurX serveur;
-  auto camera = std::make_unique<CCameraComptee>(std::make_unique<CCameraRelecture>(kFootage, 1e6, true));
+  auto camera = std::make_unique<CCameraComptee>(std::make_unique<CCameraRelecture>(kMotifFilm, 1e6, true));
   CCameraComptee* compteur = camera.get();
   CVision vision(std::move(camera));
   double imagesParSeconde = 0;

@@ -45,7 +45,7 @@ bool LireImage(int numero, vpImage<unsigned char>& I)
 TEST(RechercheSurFilm, ChaqueImageDonneLaListeDeViSP)
 {
   vpImage<unsigned char> I;
-  ASSERT_TRUE(LireImage(1, I)) << "no footage at " << kFootage << " (package visp-images-data)";
+  ASSERT_TRUE(LireImage(1, I)) << "no footage at " << kMotifFilm << " (package visp-images-data)";
   const double echelle = gLargeur / 384.0;
   const vpDot2 reference = CreerReferenceCliquee(I, kClicU * echelle, kClicV * echelle, true);
 

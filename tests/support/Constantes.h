@@ -7,7 +7,7 @@
 constexpr const char* kDossierImagesViSP = TALVEX_IMAGES_VISP;
 
 // The recorded dot-target footage, a printf pattern of the image number (1 to 501).
-constexpr const char* kFootage = TALVEX_FOOTAGE;
+constexpr const char* kMotifFilm = TALVEX_FOOTAGE;
 constexpr int kImagesFilm = 501;
 
 // A small dot of the footage's first frame, centred near (85.3, 178.7): the pixel a test clicks.

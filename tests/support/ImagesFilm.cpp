@@ -10,7 +10,7 @@
 std::string ConstruireCheminImage(int numero)
 {
   char chemin[4096];
-  std::snprintf(chemin, sizeof chemin, kFootage, numero);
+  std::snprintf(chemin, sizeof chemin, kMotifFilm, numero);
   return chemin;
 }
 

@@ -22,7 +22,7 @@ void EcrireDeToutesLesFacons(const std::string& marque)
   EXPECT_EQ(write(STDERR_FILENO, brut.data(), brut.size()), static_cast<ssize_t>(brut.size()));
 }
 
-TEST(CaptureSorties, CatchesEveryWayOfWritingFromEveryThreadWhileItRunsAndAfter)
+TEST(CaptureSorties, AttrapeChaqueFaconDEcrireDepuisChaqueThreadPendantEtApres)
 {
   CCaptureSorties capture;
   EcrireDeToutesLesFacons("principal");
@@ -36,7 +36,7 @@ TEST(CaptureSorties, CatchesEveryWayOfWritingFromEveryThreadWhileItRunsAndAfter)
   EXPECT_EQ(capture.LireErreurs(), "stderr principal\nwrite principal\nstderr autre\nwrite autre\n");
 }
 
-TEST(CaptureSorties, ACaptureInsideAnotherTakesWhatIsWrittenWhileItRunsOnly)
+TEST(CaptureSorties, UneCaptureDansUneAutrePrendSeulementCeQuiEstEcritPendantElle)
 {
   CCaptureSorties exterieure;
   std::printf("before\n");
@@ -52,7 +52,7 @@ TEST(CaptureSorties, ACaptureInsideAnotherTakesWhatIsWrittenWhileItRunsOnly)
   EXPECT_EQ(exterieure.LireErreurs(), "");
 }
 
-TEST(CaptureSorties, ThePipeCountsBothStreamsAndKeepsNothing)
+TEST(CaptureSorties, LeTubeCompteLesDeuxFluxEtNeGardeRien)
 {
   const std::string ligne(1000, 'x');
   CCaptureSorties tube(CDestinationSorties::Tube);
@@ -66,7 +66,7 @@ TEST(CaptureSorties, ThePipeCountsBothStreamsAndKeepsNothing)
   EXPECT_NE(tube.LireSortieOrigine(), nullptr);
 }
 
-TEST(CaptureSorties, AppelerEnCapturantGivesTheResultAndTheOutputs)
+TEST(CaptureSorties, AppelerEnCapturantDonneLeResultatEtLesSorties)
 {
   const auto appel = AppelerEnCapturant([] {
     std::printf("out\n");

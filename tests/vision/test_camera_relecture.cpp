@@ -48,7 +48,7 @@ protected:
   std::string mMotif;
 };
 
-TEST_F(Sequence, DeliversEveryFrameInOrderThenFailsAsAnUnpluggedCamera)
+TEST_F(Sequence, LivreChaqueImageDansLOrdrePuisEchoueCommeUneCameraDebranchee)
 {
   CCameraRelecture camera(mMotif, kRapide, false);
   vpImage<unsigned char> I;
@@ -63,7 +63,7 @@ TEST_F(Sequence, DeliversEveryFrameInOrderThenFailsAsAnUnpluggedCamera)
   EXPECT_THROW(camera.Acquerir(I), vpException);
 }
 
-TEST_F(Sequence, StartsAgainAtItsEndWhenItLoops)
+TEST_F(Sequence, RecommenceASaFinQuandElleBoucle)
 {
   CCameraRelecture camera(mMotif, kRapide, true);
   vpImage<unsigned char> I;
@@ -78,7 +78,7 @@ TEST_F(Sequence, StartsAgainAtItsEndWhenItLoops)
 }
 
 // A video file of three frames whose grey level tells the frame.
-TEST(CameraRelecture, DeliversTheFramesOfAVideoFileAndLoopsOverIt)
+TEST(CameraRelecture, LivreLesImagesDUnFichierVideoEtBoucleDessus)
 {
   CDossierTemporaire dossier;
   const std::string film = dossier.LireChemin() + "/film.avi";
@@ -113,9 +113,9 @@ TEST(CameraRelecture, DeliversTheFramesOfAVideoFileAndLoopsOverIt)
   }
 }
 
-TEST(CameraRelecture, ReadsTheDotTargetFootage)
+TEST(CameraRelecture, LitLeFilmDeLaMireADots)
 {
-  CCameraRelecture camera(kFootage, kRapide, false);
+  CCameraRelecture camera(kMotifFilm, kRapide, false);
   vpImage<unsigned char> I;
   camera.Ouvrir(I);
   EXPECT_EQ(I.getWidth(), 384u);
@@ -138,11 +138,11 @@ void PrintTo(const CCasIllisible& cas, std::ostream* flux)
   *flux << cas.nom;
 }
 
-class FootageIllisible : public testing::TestWithParam<CCasIllisible>
+class FilmIllisible : public testing::TestWithParam<CCasIllisible>
 {
 };
 
-TEST_P(FootageIllisible, IsRefusedWithAClearReason)
+TEST_P(FilmIllisible, EstRefuseAvecUneRaisonClaire)
 {
   CDossierTemporaire dossier;
   for (const char* nom : {"texte.pgm", "texte.0001.pgm", "texte.avi"}) {
@@ -158,23 +158,23 @@ TEST_P(FootageIllisible, IsRefusedWithAClearReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Cas, FootageIllisible,
-  testing::Values(CCasIllisible{"NoSuchFile", "absent.avi", "no such file"},
-                  CCasIllisible{"NoSuchDirectory", "absent/image.%04d.pgm", "no such directory"},
-                  CCasIllisible{"NothingMatches", "image.%04d.pgm", "no file matches the pattern"},
-                  CCasIllisible{"NotAnImage", "texte.%04d.pgm", "cannot read the first frame as an image"},
-                  CCasIllisible{"NotAVideo", "texte.avi", "cannot read it as a video"},
-                  CCasIllisible{"ASingleImageIsNoPattern", "texte.pgm",
+  Cas, FilmIllisible,
+  testing::Values(CCasIllisible{"FichierAbsent", "absent.avi", "no such file"},
+                  CCasIllisible{"DossierAbsent", "absent/image.%04d.pgm", "no such directory"},
+                  CCasIllisible{"RienNeCorrespond", "image.%04d.pgm", "no file matches the pattern"},
+                  CCasIllisible{"PasUneImage", "texte.%04d.pgm", "cannot read the first frame as an image"},
+                  CCasIllisible{"PasUneVideo", "texte.avi", "cannot read it as a video"},
+                  CCasIllisible{"UneImageSeuleNEstPasUnMotif", "texte.pgm",
                                 "neither an image sequence pattern (such as dir/image.%04d.pgm) nor the name of a "
                                 "video file"}),
   [](const testing::TestParamInfo<CCasIllisible>& info) { return std::string(info.param.nom); });
 
-TEST(CameraRelecture, RefusesAPaceThatIsNotPositiveOrTooSlowForItsPeriod)
+TEST(CameraRelecture, RefuseUneCadenceNonPositiveOuTropLentePourSaPeriode)
 {
   for (double cadence : {0.0, -1.0, 0.0009, 1e-300}) {
-    EXPECT_THROW(CCameraRelecture(kFootage, cadence, false), CErreurRelecture) << cadence;
+    EXPECT_THROW(CCameraRelecture(kMotifFilm, cadence, false), CErreurRelecture) << cadence;
   }
-  EXPECT_NO_THROW(CCameraRelecture(kFootage, kImagesParSecondeMin, false));
+  EXPECT_NO_THROW(CCameraRelecture(kMotifFilm, kImagesParSecondeMin, false));
 }
 
 // Patterns that ViSP would format into its fixed buffer as they stand.
@@ -194,7 +194,7 @@ class Motif : public testing::TestWithParam<CCasMotif>
 {
 };
 
-TEST_P(Motif, IsAcceptedOnlyWhenItsNamesAreSafeToFormat)
+TEST_P(Motif, NEstAccepteQueSiSesNomsSeFormatentSansRisque)
 {
   CDossierTemporaire dossier;
   vpImageIo::write(vpImage<unsigned char>(4, 6, 50), dossier.LireChemin() + "/image.0001.pgm");
@@ -217,23 +217,25 @@ const char* const kSeulementD = ": only %d, %0Nd with N up to 10, and %% may fol
 INSTANTIATE_TEST_SUITE_P(
   Cas, Motif,
   testing::Values(
-    CCasMotif{"FourDigits", "image.%04d.pgm", ""}, CCasMotif{"NoWidth", "image.%d.pgm", "no file matches the pattern"},
-    CCasMotif{"WidthTen", "image.%010d.pgm", "no file matches the pattern"},
-    CCasMotif{"WidthEleven", "image.%011d.pgm", kSeulementD}, CCasMotif{"HugeWidth", "image.%5000d.pgm", kSeulementD},
-    CCasMotif{"HugerWidth", "image.%999999d.pgm", kSeulementD},
-    CCasMotif{"TwoConversions", "image.%d%d.pgm", ": a pattern has one %d only"},
-    CCasMotif{"AString", "image.%s.pgm", kSeulementD}, CCasMotif{"Hexadecimal", "image.%04x.pgm", kSeulementD},
-    CCasMotif{"LeftFlag", "image.%-4d.pgm", kSeulementD}, CCasMotif{"Precision", "image.%.4d.pgm", kSeulementD},
-    CCasMotif{"LongInt", "image.%ld.pgm", kSeulementD}, CCasMotif{"TrailingPercent", "image.%04d.pgm%", kSeulementD},
-    CCasMotif{"OnlyALiteralPercent", "image%%.pgm", ": a pattern needs one %d for the frame number"},
-    CCasMotif{"LiteralPercentThenNumber", "image%%.%04d.pgm", "no file matches the pattern"},
-    CCasMotif{"PercentInTheDirectory", "100%%/image.%04d.pgm",
+    CCasMotif{"QuatreChiffres", "image.%04d.pgm", ""},
+    CCasMotif{"SansLargeur", "image.%d.pgm", "no file matches the pattern"},
+    CCasMotif{"LargeurDix", "image.%010d.pgm", "no file matches the pattern"},
+    CCasMotif{"LargeurOnze", "image.%011d.pgm", kSeulementD},
+    CCasMotif{"LargeurEnorme", "image.%5000d.pgm", kSeulementD},
+    CCasMotif{"LargeurPlusEnorme", "image.%999999d.pgm", kSeulementD},
+    CCasMotif{"DeuxConversions", "image.%d%d.pgm", ": a pattern has one %d only"},
+    CCasMotif{"UneChaine", "image.%s.pgm", kSeulementD}, CCasMotif{"Hexadecimal", "image.%04x.pgm", kSeulementD},
+    CCasMotif{"DrapeauGauche", "image.%-4d.pgm", kSeulementD}, CCasMotif{"Precision", "image.%.4d.pgm", kSeulementD},
+    CCasMotif{"EntierLong", "image.%ld.pgm", kSeulementD}, CCasMotif{"PourcentFinal", "image.%04d.pgm%", kSeulementD},
+    CCasMotif{"SeulementUnPourcentLitteral", "image%%.pgm", ": a pattern needs one %d for the frame number"},
+    CCasMotif{"PourcentLitteralPuisNumero", "image%%.%04d.pgm", "no file matches the pattern"},
+    CCasMotif{"PourcentDansLeDossier", "100%%/image.%04d.pgm",
               ": the % signs of a pattern belong in its file name, not in its directory"},
-    CCasMotif{"NameTooLong", std::string(4080, 'a') + "/image.%04d.pgm",
+    CCasMotif{"NomTropLong", std::string(4080, 'a') + "/image.%04d.pgm",
               ": the names of this pattern would be longer than 4095 characters"}),
   [](const testing::TestParamInfo<CCasMotif>& info) { return std::string(info.param.nom); });
 
-TEST(Motif, NamesTheFilesOfItsFrames)
+TEST(Motif, NommeLesFichiersDeSesImages)
 {
   EXPECT_EQ(NommerImage("d/image.%04d.pgm", 7), "d/image.0007.pgm");
   EXPECT_EQ(NommerImage("d/image.%d.pgm", 12), "d/image.12.pgm");
@@ -264,17 +266,17 @@ std::string Pgm(unsigned int largeur, unsigned int hauteur, std::string::size_ty
   return "P5\n" + std::to_string(largeur) + " " + std::to_string(hauteur) + "\n255\n" + std::string(octets, '\x40');
 }
 
-TEST_P(TroisiemeImage, FailsTheGrabAndIsNamed)
+TEST_P(TroisiemeImage, FaitEchouerLAcquisitionEtEstNommee)
 {
   CDossierTemporaire dossier;
   for (int i = 7; i <= 8; ++i) {
     vpImageIo::write(vpImage<unsigned char>(4, 6, 10), Fichier(dossier.LireChemin(), i));
   }
-  if (!std::string(GetParam().nom).empty() && std::string(GetParam().nom) != "Missing") {
+  if (!std::string(GetParam().nom).empty() && std::string(GetParam().nom) != "Absente") {
     std::ofstream(Fichier(dossier.LireChemin(), 9), std::ios::binary) << GetParam().contenu;
   }
   for (bool derniere : {true, false}) {
-    if (!derniere || std::string(GetParam().nom) == "Missing") { // a last frame missing is the end
+    if (!derniere || std::string(GetParam().nom) == "Absente") { // a last frame missing is the end
       vpImageIo::write(vpImage<unsigned char>(4, 6, 10), Fichier(dossier.LireChemin(), 10));
     }
     CCameraRelecture camera(dossier.LireChemin() + "/image.%04d.pgm", kRapide, false);
@@ -295,13 +297,13 @@ TEST_P(TroisiemeImage, FailsTheGrabAndIsNamed)
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, TroisiemeImage,
-  testing::Values(CCasTroisieme{"Garbage", "not an image\n", "cannot read it as an image"},
-                  CCasTroisieme{"Truncated", Pgm(6, 4, 10), "cannot read it as an image"},
-                  CCasTroisieme{"Missing", "", "missing from the sequence"},
-                  CCasTroisieme{"Smaller", Pgm(5, 4, 20), "5x4 pixels, unlike the first frame's 6x4"},
-                  CCasTroisieme{"Larger", Pgm(7, 5, 35), "7x5 pixels, unlike the first frame's 6x4"},
-                  CCasTroisieme{"SamePixelCountOtherShape", Pgm(4, 6, 24), "4x6 pixels, unlike the first frame's 6x4"},
-                  CCasTroisieme{"ProductOverflows", Pgm(65536, 65537, 65536),
-                                "65536x65537 pixels, unlike the first frame's 6x4"}),
+  testing::Values(
+    CCasTroisieme{"Dechets", "not an image\n", "cannot read it as an image"},
+    CCasTroisieme{"Tronquee", Pgm(6, 4, 10), "cannot read it as an image"},
+    CCasTroisieme{"Absente", "", "missing from the sequence"},
+    CCasTroisieme{"PlusPetite", Pgm(5, 4, 20), "5x4 pixels, unlike the first frame's 6x4"},
+    CCasTroisieme{"PlusGrande", Pgm(7, 5, 35), "7x5 pixels, unlike the first frame's 6x4"},
+    CCasTroisieme{"MemeNombreDePixelsAutreForme", Pgm(4, 6, 24), "4x6 pixels, unlike the first frame's 6x4"},
+    CCasTroisieme{"ProduitDeborde", Pgm(65536, 65537, 65536), "65536x65537 pixels, unlike the first frame's 6x4"}),
   [](const testing::TestParamInfo<CCasTroisieme>& info) { return std::string(info.param.nom); });
 } // namespace

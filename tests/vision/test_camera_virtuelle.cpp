@@ -18,7 +18,7 @@ CReglagesCamera ReglagesDuBanc()
   CReglagesCamera reglages;
   reglages.mode = DC1394_VIDEO_MODE_640x480_MONO8;
   reglages.cadence = DC1394_FRAMERATE_30;
-  reglages.motifImages = kFootage;
+  reglages.motifImages = kMotifFilm;
   return reglages;
 }
 
@@ -44,7 +44,7 @@ struct CBanc
   CCameraVirtuelle camera{reglages, 0, horloge, journal};
 };
 
-TEST(CameraVirtuelle, AWaitingDequeueGetsEachFrameOnePeriodAfterTheLast)
+TEST(CameraVirtuelle, UnDefilementEnAttenteRecoitChaqueImageUnePeriodeApresLaPrecedente)
 {
   CBanc b;
   b.Demarrer();
@@ -63,7 +63,7 @@ TEST(CameraVirtuelle, AWaitingDequeueGetsEachFrameOnePeriodAfterTheLast)
   EXPECT_EQ(b.journal.CompterAbus(), 0u);
 }
 
-TEST(CameraVirtuelle, AProgramThatFallsBehindFillsTheRingAndLaterFramesAreDropped)
+TEST(CameraVirtuelle, UnProgrammeEnRetardRemplitLAnneauEtLesImagesSuivantesSontPerdues)
 {
   CBanc b;
   b.Demarrer(4);
@@ -86,7 +86,7 @@ TEST(CameraVirtuelle, AProgramThatFallsBehindFillsTheRingAndLaterFramesAreDroppe
   EXPECT_EQ(b.journal.CompterAbus(), 0u);
 }
 
-TEST(CameraVirtuelle, UnpluggedAfterNFramesEveryLaterDequeueFails)
+TEST(CameraVirtuelle, DebrancheeApresNImagesChaqueDefilementSuivantEchoue)
 {
   CBanc b;
   b.reglages.debrancheApres = 2;
@@ -134,7 +134,7 @@ private:
   double mDerniereAttente = -1.0;
 };
 
-TEST(CameraVirtuelle, AWaitingDequeueGetsTheNextFrameWhenTheClockEndsItsWaitARoundingStepShort)
+TEST(CameraVirtuelle, UnDefilementEnAttenteRecoitLImageSuivanteQuandLHorlogeFinitSonAttenteUnPasDArrondiTropTot)
 {
   CReglagesCamera reglages = ReglagesDuBanc();
   reglages.cadence = DC1394_FRAMERATE_7_5; // a period that no double holds exactly
@@ -163,11 +163,11 @@ class Encodage : public testing::TestWithParam<const char*>
 
 // Through talvex's own conversion, each mode's frame gives back the footage image's grey levels
 // (RGB within the rounding of ViSP's weights), centred on black in the larger frames.
-TEST_P(Encodage, TalvexsConversionGivesBackTheFootage)
+TEST_P(Encodage, LaConversionDeTalvexRendLeFilm)
 {
   const auto mode = TrouverMode(std::string(GetParam()));
   ASSERT_TRUE(mode.has_value());
-  const auto image = CSequenceImages(kFootage).LireImage(0);
+  const auto image = CSequenceImages(kMotifFilm).LireImage(0);
   ASSERT_TRUE(image.has_value());
   std::vector<unsigned char> donnees = EncoderTrame(*mode, *image);
   dc1394video_frame_t trame{};
@@ -212,7 +212,7 @@ class Abus : public testing::TestWithParam<CAbus>
 {
 };
 
-TEST_P(Abus, IsReportedAndTheCallFails)
+TEST_P(Abus, EstSignaleEtLAppelEchoue)
 {
   CBanc b;
   EXPECT_NE(GetParam().faute(b), DC1394_SUCCESS);
@@ -224,13 +224,13 @@ TEST_P(Abus, IsReportedAndTheCallFails)
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, Abus,
-  testing::Values(CAbus{"DequeueWithoutCapture",
+  testing::Values(CAbus{"DefilementSansCapture",
                         [](CBanc& b) {
                           dc1394video_frame_t* t = nullptr;
                           return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
                         },
                         "dequeue without a capture set up"},
-                  CAbus{"FrameEnqueuedTwice",
+                  CAbus{"TrameRemiseDeuxFois",
                         [](CBanc& b) {
                           b.Demarrer();
                           dc1394video_frame_t* t = b.Extraire();
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return b.camera.Rendre(t);
                         },
                         "frame enqueued that is not out"},
-                  CAbus{"CaptureStoppedWithAFrameOut",
+                  CAbus{"CaptureArreteeAvecUneTrameSortie",
                         [](CBanc& b) {
                           b.Demarrer();
                           b.Extraire();
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return DC1394_FAILURE;
                         },
                         "capture stopped with 1 frame(s) not enqueued"},
-                  CAbus{"CameraFreedWithAFrameOut",
+                  CAbus{"CameraLibereeAvecUneTrameSortie",
                         [](CBanc& b) {
                           b.Demarrer();
                           b.Extraire();
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return DC1394_FAILURE;
                         },
                         "camera freed with 1 frame(s) not enqueued"},
-                  CAbus{"DequeueWithEveryBufferOut",
+                  CAbus{"DefilementAvecTousLesTamponsSortis",
                         [](CBanc& b) {
                           b.Demarrer(1);
                           b.Extraire();
@@ -262,30 +262,30 @@ INSTANTIATE_TEST_SUITE_P(
                           return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
                         },
                         "dequeue that waits while every DMA buffer is out"},
-                  CAbus{"DequeueWithTransmissionOff",
+                  CAbus{"DefilementTransmissionCoupee",
                         [](CBanc& b) {
                           b.camera.DemarrerCapture(4, &b.poignee);
                           dc1394video_frame_t* t = nullptr;
                           return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
                         },
                         "dequeue that waits while the transmission is off"},
-                  CAbus{"ModeNotListed", [](CBanc& b) { return b.camera.FixerMode(DC1394_VIDEO_MODE_1024x768_MONO8); },
+                  CAbus{"ModeNonListe", [](CBanc& b) { return b.camera.FixerMode(DC1394_VIDEO_MODE_1024x768_MONO8); },
                         "video mode number 76 set, which the camera does not list"},
-                  CAbus{"RateNotListed", [](CBanc& b) { return b.camera.FixerCadence(DC1394_FRAMERATE_240); },
+                  CAbus{"CadenceNonListee", [](CBanc& b) { return b.camera.FixerCadence(DC1394_FRAMERATE_240); },
                         "frame rate 240"},
-                  CAbus{"ModeSetDuringCapture",
+                  CAbus{"ModeRegleDurantLaCapture",
                         [](CBanc& b) {
                           b.Demarrer();
                           return b.camera.FixerMode(DC1394_VIDEO_MODE_640x480_RGB8);
                         },
                         "video mode set while the capture is set up"},
-                  CAbus{"CaptureSetUpTwice",
+                  CAbus{"CapturePrepareeDeuxFois",
                         [](CBanc& b) {
                           b.Demarrer();
                           return b.camera.DemarrerCapture(4, &b.poignee);
                         },
                         "capture set up twice"},
-                  CAbus{"CaptureLeftSetUpAtTheEnd",
+                  CAbus{"CaptureLaisseePrepareeALaFin",
                         [](CBanc& b) {
                           b.Demarrer();
                           b.camera.Terminer();

@@ -57,7 +57,7 @@ class DemarrageEchoue : public testing::TestWithParam<CCasEchec>
 {
 };
 
-TEST_P(DemarrageEchoue, GivesItsResultAndItsMessageOnly)
+TEST_P(DemarrageEchoue, DonneSonResultatEtSonMessageSeulement)
 {
   const CCasEchec& cas = GetParam();
   CCameraScriptee::CScript script = ScriptSimple();
@@ -91,12 +91,13 @@ TEST_P(DemarrageEchoue, GivesItsResultAndItsMessageOnly)
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, DemarrageEchoue,
-  testing::Values(CCasEchec{"NoCamera", true, false, false, false, -1, "Impossible de detecter la camera\n", "", 0, 0},
-                  CCasEchec{"FrameRateRefused", false, true, false, false, -2, "",
+  testing::Values(CCasEchec{"SansCamera", true, false, false, false, -1, "Impossible de detecter la camera\n", "", 0,
+                            0},
+                  CCasEchec{"CadenceRefusee", false, true, false, false, -2, "",
                             "!!\tCVision: InitCamera(#33) :Mauvaise frequence\n", 1, 0},
-                  CCasEchec{"NoFirstFrame", false, false, true, false, -3, "",
+                  CCasEchec{"SansPremiereImage", false, false, true, false, -3, "",
                             "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n", 1, 1},
-                  CCasEchec{"NoXServer", false, false, false, true, -4, "",
+                  CCasEchec{"SansServeurX", false, false, false, true, -4, "",
                             "!!\tCVision: InitCamera(#58) :Error while displaying the image\n", 1, 1}),
   [](const testing::TestParamInfo<CCasEchec>& info) { return std::string(info.param.nom); });
 
@@ -119,7 +120,7 @@ class TailleImage : public testing::TestWithParam<CCasTaille>
 {
 };
 
-TEST_P(TailleImage, TooSmallToTrackIsNoFirstFrame)
+TEST_P(TailleImage, TropPetitePourLeSuiviNEstPasUnePremiereImage)
 {
   const CCasTaille& cas = GetParam();
   if (!EstIndexableParViSP(cas.largeur, cas.hauteur)) {
@@ -143,13 +144,13 @@ TEST_P(TailleImage, TooSmallToTrackIsNoFirstFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, TailleImage,
-                         testing::Values(CCasTaille{"OnePixelWide", 1, 288, true},
-                                         CCasTaille{"OnePixelHigh", 384, 1, true}, CCasTaille{"OnePixel", 1, 1, true},
-                                         CCasTaille{"PixelCountOverflows", 65536, 65537, true},
-                                         CCasTaille{"TwoByTwo", 2, 2, false}),
+                         testing::Values(CCasTaille{"UnPixelDeLarge", 1, 288, true},
+                                         CCasTaille{"UnPixelDeHaut", 384, 1, true}, CCasTaille{"UnPixel", 1, 1, true},
+                                         CCasTaille{"NombreDePixelsDeborde", 65536, 65537, true},
+                                         CCasTaille{"DeuxSurDeux", 2, 2, false}),
                          [](const testing::TestParamInfo<CCasTaille>& info) { return std::string(info.param.nom); });
 
-TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
+TEST(DemarrageCamera, OuvreLaFenetreEn100x100ALaTailleDeLImage)
 {
   auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
   CCameraScriptee* journal = camera.get();
@@ -176,7 +177,7 @@ TEST(DemarrageCamera, OpensTheWindowAt100x100WithTheFrameSize)
   EXPECT_EQ(pixels[10][161].R, 120);
 }
 
-TEST(DemarrageCamera, TrackingBeforeTheCameraGivesTheTwoTracesOnly)
+TEST(DemarrageCamera, LeSuiviAvantLaCameraDonneLesDeuxTracesSeulement)
 {
   auto camera = std::make_unique<CCameraScriptee>(ScriptSimple());
   CCameraScriptee* journal = camera.get();

@@ -18,7 +18,7 @@ COptionsRelecture Analyser(std::vector<std::string> arguments)
   return AnalyserOptions(static_cast<int>(argv.size()), argv.data());
 }
 
-TEST(OptionsRelecture, DefaultsAndEveryOption)
+TEST(OptionsRelecture, ValeursParDefautEtChaqueOption)
 {
   const COptionsRelecture parDefaut = Analyser({"dir/image.%04d.pgm"});
   EXPECT_EQ(parDefaut.motif, "dir/image.%04d.pgm");
@@ -48,7 +48,7 @@ class OptionsRefusees : public testing::TestWithParam<CCasRefuse>
 {
 };
 
-TEST_P(OptionsRefusees, SayWhy)
+TEST_P(OptionsRefusees, DisentPourquoi)
 {
   try {
     Analyser(GetParam().arguments);

@@ -17,7 +17,7 @@
 
 namespace
 {
-TEST(PiloteSuivi, ReportsEveryDotOfTheSnapshotTenTimesThenStops)
+TEST(PiloteSuivi, RapporteChaqueDotDuClicheDixFoisPuisSArrete)
 {
   // Twelve dots in three rows of four.
   std::vector<CDisque> disques;

@@ -31,7 +31,7 @@ const std::string kTalvex = std::string(TALVEX_BIN_DIR) + "/talvex";
 const std::string kTalvexReplay = std::string(TALVEX_BIN_DIR) + "/talvex-replay";
 constexpr auto kDelai = 120s; // generous bound for a run of about ten seconds
 
-TEST(Talvex, WithNoCameraSaysSoAndEndsWithStatus255)
+TEST(Talvex, SansCameraLeDitEtFinitAvecLeStatut255)
 {
   CProcessus talvex({kTalvex});
   EXPECT_EQ(talvex.Attendre(kDelai), 255);
@@ -39,7 +39,7 @@ TEST(Talvex, WithNoCameraSaysSoAndEndsWithStatus255)
   EXPECT_EQ(talvex.LireErreurs(), "");
 }
 
-TEST(TalvexReplay, HelpSaysHowToUseIt)
+TEST(TalvexReplay, LAideDitCommentLUtiliser)
 {
   CProcessus aide({kTalvexReplay, "--help"});
   EXPECT_EQ(aide.Attendre(kDelai), 0);
@@ -51,7 +51,7 @@ class EntreeInvalide : public testing::TestWithParam<std::vector<std::string>>
 {
 };
 
-TEST_P(EntreeInvalide, GivesOneLineOnStandardErrorAndStatus2)
+TEST_P(EntreeInvalide, DonneUneLigneSurLaSortieDErreurEtLeStatut2)
 {
   CDossierTemporaire dossier;
   std::vector<std::string> argv = {kTalvexReplay};
@@ -76,18 +76,18 @@ TEST_P(EntreeInvalide, GivesOneLineOnStandardErrorAndStatus2)
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, EntreeInvalide,
-  testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--frobnicate", kFootage},
-                  std::vector<std::string>{"--fps", "fast", kFootage}, std::vector<std::string>{"DIR/absent.avi"},
+  testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--frobnicate", kMotifFilm},
+                  std::vector<std::string>{"--fps", "fast", kMotifFilm}, std::vector<std::string>{"DIR/absent.avi"},
                   std::vector<std::string>{"DIR/image.%04d.pgm"}, std::vector<std::string>{"DIR/texte.%04d.pgm"},
                   std::vector<std::string>{"DIR/image.%5000d.pgm"}, std::vector<std::string>{"DIR/image.%999999d.pgm"},
                   std::vector<std::string>{"DIR/image.%d%d.pgm"},
                   std::vector<std::string>{"DIR/" + std::string(4100, 'a') + ".%04d.pgm"},
-                  std::vector<std::string>{"--fps", "1e-300", kFootage},
-                  std::vector<std::string>{"--screenshot", "DIR", kFootage},
-                  std::vector<std::string>{"--screenshot", "DIR/dossier.png", kFootage},
-                  std::vector<std::string>{"--screenshot", "DIR/absent/shot.png", kFootage},
-                  std::vector<std::string>{"--screenshot", "DIR/shot.bmp", kFootage},
-                  std::vector<std::string>{"--screenshot", "DIR/shot", kFootage}));
+                  std::vector<std::string>{"--fps", "1e-300", kMotifFilm},
+                  std::vector<std::string>{"--screenshot", "DIR", kMotifFilm},
+                  std::vector<std::string>{"--screenshot", "DIR/dossier.png", kMotifFilm},
+                  std::vector<std::string>{"--screenshot", "DIR/absent/shot.png", kMotifFilm},
+                  std::vector<std::string>{"--screenshot", "DIR/shot.bmp", kMotifFilm},
+                  std::vector<std::string>{"--screenshot", "DIR/shot", kMotifFilm}));
 
 // Standard output that cannot be written: the run ends at the first lost line, with one line
 // on standard error and status 1, never as a success.
@@ -109,12 +109,12 @@ class SortiePerdue : public testing::TestWithParam<CCasSortiePerdue>
 {
 };
 
-TEST_P(SortiePerdue, EndsTheRunWithALineAndStatus1)
+TEST_P(SortiePerdue, FinitLExecutionAvecUneLigneEtLeStatut1)
 {
   const CCasSortiePerdue& cas = GetParam();
   std::vector<std::string> argv = {cas.relecture ? kTalvexReplay : kTalvex};
   for (const std::string& argument : cas.argv) {
-    argv.push_back(argument == "FOOTAGE" ? kFootage : argument);
+    argv.push_back(argument == "FOOTAGE" ? kMotifFilm : argument);
   }
   CProcessus programme(argv, cas.sortie);
   EXPECT_EQ(programme.Attendre(kDelai), 1);
@@ -123,7 +123,7 @@ TEST_P(SortiePerdue, EndsTheRunWithALineAndStatus1)
 }
 
 // The frames written into the directory as a footage (image.0001.pgm on); returns its pattern.
-std::string EcrireFootage(const std::string& dossier, const std::vector<vpImage<unsigned char>>& images)
+std::string EcrireFilm(const std::string& dossier, const std::vector<vpImage<unsigned char>>& images)
 {
   const std::string motif = dossier + "/image.%04d.pgm";
   for (size_t i = 0; i < images.size(); ++i) {
@@ -150,17 +150,17 @@ const char* const kTubeFerme = "Broken pipe";
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, SortiePerdue,
-  testing::Values(CCasSortiePerdue{"TalvexFullDisk", {}, false, CSortie::DisquePlein, kDisquePlein},
-                  CCasSortiePerdue{"TalvexClosedPipe", {}, false, CSortie::TubeFerme, kTubeFerme},
-                  CCasSortiePerdue{"HelpFullDisk", {"--help"}, true, CSortie::DisquePlein, kDisquePlein},
-                  CCasSortiePerdue{"HelpClosedPipe", {"--help"}, true, CSortie::TubeFerme, kTubeFerme},
-                  CCasSortiePerdue{"PromptFullDisk", {"FOOTAGE"}, true, CSortie::DisquePlein, kDisquePlein},
-                  CCasSortiePerdue{"PromptClosedPipe", {"FOOTAGE"}, true, CSortie::TubeFerme, kTubeFerme}),
+  testing::Values(CCasSortiePerdue{"TalvexDisquePlein", {}, false, CSortie::DisquePlein, kDisquePlein},
+                  CCasSortiePerdue{"TalvexTubeFerme", {}, false, CSortie::TubeFerme, kTubeFerme},
+                  CCasSortiePerdue{"AideDisquePlein", {"--help"}, true, CSortie::DisquePlein, kDisquePlein},
+                  CCasSortiePerdue{"AideTubeFerme", {"--help"}, true, CSortie::TubeFerme, kTubeFerme},
+                  CCasSortiePerdue{"InviteDisquePlein", {"FOOTAGE"}, true, CSortie::DisquePlein, kDisquePlein},
+                  CCasSortiePerdue{"InviteTubeFerme", {"FOOTAGE"}, true, CSortie::TubeFerme, kTubeFerme}),
   [](const testing::TestParamInfo<CCasSortiePerdue>& info) { return std::string(info.param.nom); });
 
-TEST(TalvexReplay, StandardOutputLostWhileTrackingEndsTheRunWithStatus1)
+TEST(TalvexReplay, LaSortieStandardPerduePendantLeSuiviFinitLExecutionAvecLeStatut1)
 {
-  CProcessus relecture({kTalvexReplay, "--loop", kFootage}, CSortie::Tube);
+  CProcessus relecture({kTalvexReplay, "--loop", kMotifFilm}, CSortie::Tube);
   ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   {
     CCliqueur cliqueur(kClicU, kClicV);
@@ -172,11 +172,11 @@ TEST(TalvexReplay, StandardOutputLostWhileTrackingEndsTheRunWithStatus1)
   EXPECT_EQ(erreurs, "ok ? ... ok\ntalvex-replay: cannot write to standard output: Broken pipe\n");
 }
 
-TEST(TalvexReplay, TracksTheDotTargetFootageAndReportsTenTimes)
+TEST(TalvexReplay, SuitLeFilmDeLaMireADotsEtRapporteDixFois)
 {
   CDossierTemporaire dossier;
   const std::string capture = dossier.LireChemin() + "/shot.png";
-  CProcessus relecture({kTalvexReplay, "--screenshot", capture, kFootage});
+  CProcessus relecture({kTalvexReplay, "--screenshot", capture, kMotifFilm});
   EXPECT_TRUE(CliquerJusquAuSuivi(relecture, kClicU, kClicV, kDelai)) << relecture.LireErreurs();
   EXPECT_EQ(relecture.Attendre(kDelai), 0);
   const std::string sortie = relecture.LireSortie();
@@ -214,13 +214,13 @@ class CaptureEchouee : public testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(CaptureEchouee, EndsWithStatus4AndLeavesNoFile)
+TEST_P(CaptureEchouee, FinitAvecLeStatut4EtNeLaisseAucunFichier)
 {
   CDossierTemporaire dossier;
   const std::string sortie = dossier.LireChemin() + "/sortie";
   std::filesystem::create_directory(sortie);
   const std::string capture = sortie + "/shot.png";
-  CProcessus relecture({kTalvexReplay, "--screenshot", capture, kFootage});
+  CProcessus relecture({kTalvexReplay, "--screenshot", capture, kMotifFilm});
   ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   const std::string raison = GetParam();
   if (raison == "No such file or directory") {
@@ -264,12 +264,12 @@ class FenetrePerdue : public testing::TestWithParam<CCasFenetrePerdue>
 {
 };
 
-TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
+TEST_P(FenetrePerdue, FinitCommeLeDitLeSuivi)
 {
   const CCasFenetrePerdue& cas = GetParam();
   const std::string affichageCommun = std::getenv("DISPLAY");
   auto serveur = std::make_unique<CServeurX>(); // of this test alone, so that it can be stopped
-  CProcessus relecture({kTalvexReplay, kFootage});
+  CProcessus relecture({kTalvexReplay, kMotifFilm});
   ASSERT_TRUE(relecture.AttendreSortie(kInvite, kDelai)) << relecture.LireErreurs();
   if (cas.pendantLeSuivi) {
     CCliqueur cliqueur(kClicU, kClicV);
@@ -301,22 +301,22 @@ TEST_P(FenetrePerdue, EndsAsTheTrackerSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, FenetrePerdue,
-                         testing::Values(CCasFenetrePerdue{"WindowDestroyedBeforeTheClick", false, false},
-                                         CCasFenetrePerdue{"ServerStoppedBeforeTheClick", true, false},
-                                         CCasFenetrePerdue{"WindowDestroyedWhileTracking", false, true},
-                                         CCasFenetrePerdue{"ServerStoppedWhileTracking", true, true}),
+                         testing::Values(CCasFenetrePerdue{"FenetreDetruiteAvantLeClic", false, false},
+                                         CCasFenetrePerdue{"ServeurArreteAvantLeClic", true, false},
+                                         CCasFenetrePerdue{"FenetreDetruitePendantLeSuivi", false, true},
+                                         CCasFenetrePerdue{"ServeurArretePendantLeSuivi", true, true}),
                          [](const testing::TestParamInfo<CCasFenetrePerdue>& info) {
                            return std::string(info.param.nom);
                          });
 
-TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
+TEST(TalvexReplay, UneImageDUneAutreTailleEstNommeeEtFinitLeSuiviCommeUneAcquisitionEchouee)
 {
   CDossierTemporaire dossier;
   const std::vector<CDisque> disques = {{120.9, 64.2}, {260, 200}};
   CProcessus relecture(
     {kTalvexReplay, "--fps", "30",
-     EcrireFootage(dossier.LireChemin(), {CreerImageAvecDisques(disques), CreerImageAvecDisques(disques),
-                                          CreerImageAvecDisques(disques, 200, 100)})});
+     EcrireFilm(dossier.LireChemin(), {CreerImageAvecDisques(disques), CreerImageAvecDisques(disques),
+                                       CreerImageAvecDisques(disques, 200, 100)})});
   EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 0) << relecture.LireErreurs();
   EXPECT_EQ(relecture.LireErreurs(), "ok ? ... ok\ntalvex-replay: " + dossier.LireChemin() +
                                        "/image.0003.pgm: 200x100 pixels, unlike the first frame's 384x288\n"
@@ -327,12 +327,12 @@ TEST(TalvexReplay, AFrameOfAnotherSizeIsNamedAndEndsTrackingAsAFailedGrab)
   EXPECT_EQ(rapports.back().size(), 2u);
 }
 
-TEST(TalvexReplay, AFrameWithNoDotEndsTheRunWithStatus255)
+TEST(TalvexReplay, UneImageSansDotFinitLExecutionAvecLeStatut255)
 {
   CDossierTemporaire dossier;
   CProcessus relecture({kTalvexReplay, "--fps", "30",
-                        EcrireFootage(dossier.LireChemin(), {CreerImageAvecDisques({{120.9, 64.2}, {260, 200}}),
-                                                             CreerImageAvecDisques({})})});
+                        EcrireFilm(dossier.LireChemin(),
+                                   {CreerImageAvecDisques({{120.9, 64.2}, {260, 200}}), CreerImageAvecDisques({})})});
   EXPECT_EQ(CliquerJusquALaFin(relecture, 260, 200), 255) << relecture.LireErreurs();
   const std::string sortie = relecture.LireSortie();
   const std::string fin = "Dot auto detection did not work.\n";

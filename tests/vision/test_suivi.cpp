@@ -127,7 +127,7 @@ bool AttendreErreurs(const CCaptureSorties& capture, const std::string& texte, i
   return ::testing::AssertionSuccess();
 }
 
-TEST_F(Suivi, AClickOnADotPrintsItsCharacteristicsAndMarksItsTruncatedCentreInGreen)
+TEST_F(Suivi, UnClicSurUnDotAfficheSesCaracteristiquesEtMarqueSonCentreTronqueEnVert)
 {
   CCameraScriptee::CScript script = Script({kDisquesA});
   script.echecAcquisition = 1; // the tracking thread's first grab: the window keeps the click's cross
@@ -152,7 +152,7 @@ TEST_F(Suivi, AClickOnADotPrintsItsCharacteristicsAndMarksItsTruncatedCentreInGr
   EXPECT_TRUE(CroixEn(LireFenetre(kTitreFenetre), 120, 64, EstVert));
 }
 
-TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracking)
+TEST_F(Suivi, UnClicLoinDeToutDotNeLanceAucunThreadEtUnClicSuivantPeutEncoreLancerLeSuivi)
 {
   Demarrer(Script({kDisquesA}));
   CSorties s;
@@ -179,7 +179,7 @@ TEST_F(Suivi, AClickFarFromAnyDotStartsNoThreadAndALaterClickCanStillStartTracki
   EXPECT_EQ(mVision->ArreterSuivi(), 0);
 }
 
-TEST_F(Suivi, ClicksMadeBeforeThePromptAreNotTakenForTheAnswer)
+TEST_F(Suivi, LesClicsFaitsAvantLInviteNeSontPasPrisPourLaReponse)
 {
   Demarrer(Script({kDisquesA}));
   int resultat = 0;
@@ -200,7 +200,7 @@ TEST_F(Suivi, ClicksMadeBeforeThePromptAreNotTakenForTheAnswer)
   EXPECT_EQ(erreurs.find("Cannot initialize the tracking..."), std::string::npos);
 }
 
-TEST_F(Suivi, EveryFrameIsPrintedInFullAndItsDotsMarkedInRed)
+TEST_F(Suivi, ChaqueImageEstAfficheeEnEntierEtSesDotsMarquesEnRouge)
 {
   Demarrer(Script({kDisquesA}));
   CSorties s;
@@ -243,7 +243,7 @@ std::vector<std::pair<double, double>> Centres(const std::list<vpDot2>& dots)
   return centres;
 }
 
-TEST_F(Suivi, ASnapshotHoldsOneFramesDotsAndLaterFramesLeaveItAlone)
+TEST_F(Suivi, UnClicheGardeLesDotsDUneImageEtLesImagesSuivantesNYTouchentPas)
 {
   Demarrer(Script({kDisquesA, kDisquesB}));
   const std::vector<std::pair<double, double>> centresA = {{260, 200}, {120.855, 64.1953}, {300, 100}, {60, 230}};
@@ -279,7 +279,7 @@ TEST_F(Suivi, ASnapshotHoldsOneFramesDotsAndLaterFramesLeaveItAlone)
   EXPECT_TRUE(aVuA && aVuB);
 }
 
-TEST_F(Suivi, AGrabFailureEndsTheLoopKeepsTheLastDotsAndBlocksANewStartUntilTheStop)
+TEST_F(Suivi, UnEchecDAcquisitionFinitLaBoucleGardeLesDerniersDotsEtBloqueUnNouveauDepartJusquALArret)
 {
   CCameraScriptee::CScript script = Script({kDisquesA});
   script.echecAcquisition = 4; // after three tracked frames
@@ -339,7 +339,7 @@ class AutreTaille : public Suivi, public testing::WithParamInterface<CCasAutreTa
 {
 };
 
-TEST_P(AutreTaille, IsAFailedGrabThatKeepsTheLastDots)
+TEST_P(AutreTaille, EstUneAcquisitionEchoueeQuiGardeLesDerniersDots)
 {
   const CCasAutreTaille& cas = GetParam();
   if (!EstIndexableParViSP(cas.largeur, cas.hauteur)) {
@@ -372,14 +372,15 @@ TEST_P(AutreTaille, IsAFailedGrabThatKeepsTheLastDots)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, AutreTaille,
-                         testing::Values(CCasAutreTaille{"Smaller", 200, 100}, CCasAutreTaille{"Larger", 500, 400},
-                                         CCasAutreTaille{"SamePixelCountOtherShape", 288, 384},
-                                         CCasAutreTaille{"PixelCountOverflows", 65536, 65537}),
+                         testing::Values(CCasAutreTaille{"PlusPetite", 200, 100},
+                                         CCasAutreTaille{"PlusGrande", 500, 400},
+                                         CCasAutreTaille{"MemeNombreDePixelsAutreForme", 288, 384},
+                                         CCasAutreTaille{"NombreDePixelsDeborde", 65536, 65537}),
                          [](const testing::TestParamInfo<CCasAutreTaille>& info) {
                            return std::string(info.param.nom);
                          });
 
-TEST_F(Suivi, AThreadThatCannotBeCreatedIsReportedAndLeavesTheTrackerStopped)
+TEST_F(Suivi, UnThreadImpossibleACreerEstSignaleEtLaisseLeSuiviArrete)
 {
   Demarrer(Script({kDisquesA}));
   // Default thread attributes asking for a stack that no address space holds, 32- or 64-bit.
@@ -414,7 +415,7 @@ TEST_F(Suivi, AThreadThatCannotBeCreatedIsReportedAndLeavesTheTrackerStopped)
   EXPECT_EQ(mVision->ArreterSuivi(), 0);
 }
 
-TEST_F(Suivi, DestroyingTheTrackerStopsItsThreadFirst)
+TEST_F(Suivi, DetruireLeSuiviArreteDAbordSonThread)
 {
   Demarrer(Script({kDisquesA}));
   CCaptureSorties capture;

@@ -39,9 +39,9 @@ const char* const kTracesBoucle = "!!\tCVision: BoucleSuivi(#98) : Error caught 
                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n";
 
 // talvex on the virtual camera, its report in a directory of its own.
-struct CRun
+struct CExecution
 {
-  explicit CRun(std::vector<std::string> reglages)
+  explicit CExecution(std::vector<std::string> reglages)
     : rapport(dossier.LireChemin() + "/report"), talvex({kTalvex}, Environnement(std::move(reglages)))
   {
   }
@@ -103,13 +103,13 @@ std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
 // A footage image as talvex gets it: the frame the camera sends in that mode, converted to grey.
 vpImage<unsigned char> TrameLivree(const dc1394sim::CMode& mode, long image)
 {
-  auto footage = dc1394sim::CSequenceImages(kFootage).LireImage(image);
-  EXPECT_TRUE(footage.has_value());
-  std::vector<unsigned char> donnees = dc1394sim::EncoderTrame(mode, *footage);
+  auto imageFilm = dc1394sim::CSequenceImages(kMotifFilm).LireImage(image);
+  EXPECT_TRUE(imageFilm.has_value());
+  std::vector<unsigned char> donnees = dc1394sim::EncoderTrame(mode, *imageFilm);
   dc1394video_frame_t trame{};
   unsigned largeur = 0;
   unsigned hauteur = 0;
-  dc1394sim::CalculerTailleTrame(mode, *footage, largeur, hauteur);
+  dc1394sim::CalculerTailleTrame(mode, *imageFilm, largeur, hauteur);
   trame.image = donnees.data();
   trame.size[0] = largeur;
   trame.size[1] = hauteur;
@@ -144,24 +144,24 @@ std::vector<std::string> LignesDesDots(const std::list<vpDot2>& dots)
   return lignes;
 }
 
-class RunEntier : public testing::TestWithParam<const char*>
+class ExecutionEntiere : public testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
+TEST_P(ExecutionEntiere, ChaqueImageDonneLesDotsDeViSPEtLesRapportsLesRepetent)
 {
   const auto mode = dc1394sim::TrouverMode(std::string(GetParam()));
   ASSERT_TRUE(mode.has_value());
   const int du = mode->largeur == 0 ? 0 : (static_cast<int>(mode->largeur) - 384) / 2;
   const int dv = mode->hauteur == 0 ? 0 : (static_cast<int>(mode->hauteur) - 288) / 2;
-  CRun run({std::string("DC1394SIM_MODE=") + GetParam()});
-  ASSERT_TRUE(run.talvex.AttendreSortie(kInvite, kDelai)) << run.talvex.LireErreurs();
+  CExecution execution({std::string("DC1394SIM_MODE=") + GetParam()});
+  ASSERT_TRUE(execution.talvex.AttendreSortie(kInvite, kDelai)) << execution.talvex.LireErreurs();
   const vpImage<vpRGBa> fenetre = LireFenetre(kTitreFenetre);
-  run.Cliquer(kClicU + du, kClicV + dv);
-  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
-  const std::string sortie = run.talvex.LireSortie();
-  EXPECT_EQ(run.talvex.LireErreurs(), "ok ? ... ok\n");
-  const CRapportCamera rapport = run.Rapport();
+  execution.Cliquer(kClicU + du, kClicV + dv);
+  ASSERT_EQ(execution.talvex.Attendre(kDelai), 0) << execution.talvex.LireErreurs();
+  const std::string sortie = execution.talvex.LireSortie();
+  EXPECT_EQ(execution.talvex.LireErreurs(), "ok ? ... ok\n");
+  const CRapportCamera rapport = execution.Rapport();
   AttendreSansAbus(rapport);
   ASSERT_GE(rapport.trames.size(), 2u);
 
@@ -209,7 +209,7 @@ TEST_P(RunEntier, EveryFrameGivesViSPsDotsAndTheReportsRepeatThem)
   EXPECT_LE(blocs.size() + 1, static_cast<size_t>(rapport.arrivees));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RunEntier,
+INSTANTIATE_TEST_SUITE_P(Modes, ExecutionEntiere,
                          testing::Values("FORMAT7_0", "640x480_MONO8", "640x480_YUV422", "640x480_RGB8",
                                          "640x480_MONO16"),
                          [](const testing::TestParamInfo<const char*>& info) {
@@ -229,30 +229,30 @@ class Panne : public testing::TestWithParam<CPanne>
 {
 };
 
-TEST_P(Panne, GivesItsTraceAndStatus255)
+TEST_P(Panne, DonneSaTraceEtLeStatut255)
 {
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
-  CRun run(reglages);
-  EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
-  EXPECT_EQ(run.talvex.LireSortie(), GetParam().sortie);
-  EXPECT_EQ(run.talvex.LireErreurs(), GetParam().erreurs);
-  AttendreSansAbus(run.Rapport());
+  CExecution execution(reglages);
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), 255);
+  EXPECT_EQ(execution.talvex.LireSortie(), GetParam().sortie);
+  EXPECT_EQ(execution.talvex.LireErreurs(), GetParam().erreurs);
+  AttendreSansAbus(execution.Rapport());
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Pannes, Panne,
-  testing::Values(CPanne{"NoCamera", {"DC1394SIM_CAMERAS=0"}, kPasDeCamera, ""},
-                  CPanne{"NoBusSupport", {"DC1394SIM_FAULTS=new"}, kPasDeCamera, ""},
-                  CPanne{"CameraCannotBeCreated", {"DC1394SIM_FAULTS=camera_new"}, kPasDeCamera, ""},
-                  CPanne{"NoBandwidth", {"DC1394SIM_FAULTS=capture_setup"}, kPasDeCamera, ""},
-                  CPanne{"TransmissionDoesNotStart", {"DC1394SIM_FAULTS=transmission"}, kPasDeCamera, ""},
-                  CPanne{"RateRefused", {"DC1394SIM_MODE=640x480_MONO8", "DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
-                  CPanne{
-                    "RateNotListed", {"DC1394SIM_MODE=640x480_YUV422", "DC1394SIM_RATES=15,30"}, "", kTraceCadence},
-                  CPanne{"Format7RateRefused", {"DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
-                  CPanne{"Format7WithoutRateFeature", {"DC1394SIM_FORMAT7_RATE_FEATURE=0"}, "", kTraceCadence},
-                  CPanne{"NeverDeliversAFrame", {"DC1394SIM_UNPLUG_AFTER=0"}, "", kTracePremiereTrame}),
+  testing::Values(
+    CPanne{"SansCamera", {"DC1394SIM_CAMERAS=0"}, kPasDeCamera, ""},
+    CPanne{"SansPriseEnChargeDuBus", {"DC1394SIM_FAULTS=new"}, kPasDeCamera, ""},
+    CPanne{"CameraImpossibleACreer", {"DC1394SIM_FAULTS=camera_new"}, kPasDeCamera, ""},
+    CPanne{"SansBandePassante", {"DC1394SIM_FAULTS=capture_setup"}, kPasDeCamera, ""},
+    CPanne{"TransmissionNeDemarrePas", {"DC1394SIM_FAULTS=transmission"}, kPasDeCamera, ""},
+    CPanne{"CadenceRefusee", {"DC1394SIM_MODE=640x480_MONO8", "DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
+    CPanne{"CadenceNonListee", {"DC1394SIM_MODE=640x480_YUV422", "DC1394SIM_RATES=15,30"}, "", kTraceCadence},
+    CPanne{"CadenceFormat7Refusee", {"DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
+    CPanne{"Format7SansReglageDeCadence", {"DC1394SIM_FORMAT7_RATE_FEATURE=0"}, "", kTraceCadence},
+    CPanne{"NeLivreJamaisDeTrame", {"DC1394SIM_UNPLUG_AFTER=0"}, "", kTracePremiereTrame}),
   [](const testing::TestParamInfo<CPanne>& info) { return std::string(info.param.nom); });
 
 struct CArret
@@ -266,18 +266,18 @@ class FinDesTrames : public testing::TestWithParam<CArret>
 {
 };
 
-TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
+TEST_P(FinDesTrames, LesRapportsContinuentAvecLaDerniereListeEtLExecutionFinitNormalement)
 {
-  CDossierTemporaire footage;
+  CDossierTemporaire dossierFilm;
   std::vector<std::string> reglages = GetParam().reglages;
   reglages.push_back("DC1394SIM_CLOCK=virtual");
-  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFilm(footage.LireChemin(), 12));
-  CRun run(reglages);
-  run.Cliquer(kClicU, kClicV);
-  ASSERT_EQ(run.talvex.Attendre(kDelai), 0) << run.talvex.LireErreurs();
-  EXPECT_EQ(run.talvex.LireErreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
-  AttendreSansAbus(run.Rapport());
-  const std::string sortie = run.talvex.LireSortie();
+  reglages.push_back("DC1394SIM_FOOTAGE=" + LierDebutFilm(dossierFilm.LireChemin(), 12));
+  CExecution execution(reglages);
+  execution.Cliquer(kClicU, kClicV);
+  ASSERT_EQ(execution.talvex.Attendre(kDelai), 0) << execution.talvex.LireErreurs();
+  EXPECT_EQ(execution.talvex.LireErreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
+  AttendreSansAbus(execution.Rapport());
+  const std::string sortie = execution.talvex.LireSortie();
   const auto blocs = BlocsDeTrame(sortie);
   const auto rapports = Rapports(sortie);
   ASSERT_EQ(rapports.size(), 10u) << sortie;
@@ -294,45 +294,45 @@ TEST_P(FinDesTrames, TheReportsGoOnWithTheLastListAndTheRunEndsNormally)
 
 INSTANTIATE_TEST_SUITE_P(
   Cas, FinDesTrames,
-  testing::Values(CArret{"UnpluggedAfterSixFrames", {"DC1394SIM_UNPLUG_AFTER=6", "DC1394SIM_FOOTAGE_END=loop"}, true},
-                  CArret{"FootageStops", {"DC1394SIM_FOOTAGE_END=stop"}, true},
-                  CArret{
-                    "FootageStopsWithTwoCamerasOnTheBus", {"DC1394SIM_CAMERAS=2", "DC1394SIM_FOOTAGE_END=stop"}, true},
-                  CArret{"FootageLoops", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
+  testing::Values(
+    CArret{"DebrancheeApresSixTrames", {"DC1394SIM_UNPLUG_AFTER=6", "DC1394SIM_FOOTAGE_END=loop"}, true},
+    CArret{"LeFilmSArrete", {"DC1394SIM_FOOTAGE_END=stop"}, true},
+    CArret{"LeFilmSArreteAvecDeuxCamerasSurLeBus", {"DC1394SIM_CAMERAS=2", "DC1394SIM_FOOTAGE_END=stop"}, true},
+    CArret{"LeFilmBoucle", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
   [](const testing::TestParamInfo<CArret>& info) { return std::string(info.param.nom); });
 
-TEST(FinDuProcessus, AFrameWithNoDotEndsTheRunWith255AndTheCaptureStopped)
+TEST(FinDuProcessus, UneImageSansDotFinitLExecutionAvec255EtLaCaptureArretee)
 {
-  CDossierTemporaire footage;
-  const std::string motif = LierDebutFilm(footage.LireChemin(), 3);
+  CDossierTemporaire dossierFilm;
+  const std::string motif = LierDebutFilm(dossierFilm.LireChemin(), 3);
   {
-    std::ofstream noire(footage.LireChemin() + "/image.0004.pgm", std::ios::binary);
+    std::ofstream noire(dossierFilm.LireChemin() + "/image.0004.pgm", std::ios::binary);
     noire << "P5\n384 288\n255\n" << std::string(384 * 288, '\0');
   }
-  CRun run({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE=" + motif});
-  run.Cliquer(kClicU, kClicV);
-  EXPECT_EQ(run.talvex.Attendre(kDelai), 255);
-  const std::string sortie = run.talvex.LireSortie();
+  CExecution execution({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE=" + motif});
+  execution.Cliquer(kClicU, kClicV);
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), 255);
+  const std::string sortie = execution.talvex.LireSortie();
   const std::string fin = "\nDot auto detection did not work.\n";
   ASSERT_GE(sortie.size(), fin.size());
   EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << sortie;
   EXPECT_EQ(BlocsDeTrame(sortie).size(), 2u) << sortie; // the first image went to InitCamera
-  AttendreSansAbus(run.Rapport());
+  AttendreSansAbus(execution.Rapport());
 }
 
 class Signal : public testing::TestWithParam<int>
 {
 };
 
-TEST_P(Signal, StopsTheCaptureAndEndsTheRunAsTheSignalDoes)
+TEST_P(Signal, ArreteLaCaptureEtFinitLExecutionCommeLeSignal)
 {
-  CRun run({});
-  run.Cliquer(kClicU, kClicV);
-  ASSERT_TRUE(run.talvex.AttendreSortie(" dots are detected\n", kDelai));
-  run.talvex.EnvoyerSignal(GetParam());
-  EXPECT_EQ(run.talvex.Attendre(kDelai), -1);
-  EXPECT_EQ(run.talvex.LireSignalDeFin(), GetParam());
-  AttendreSansAbus(run.Rapport());
+  CExecution execution({});
+  execution.Cliquer(kClicU, kClicV);
+  ASSERT_TRUE(execution.talvex.AttendreSortie(" dots are detected\n", kDelai));
+  execution.talvex.EnvoyerSignal(GetParam());
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), -1);
+  EXPECT_EQ(execution.talvex.LireSignalDeFin(), GetParam());
+  AttendreSansAbus(execution.Rapport());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signaux, Signal, testing::Values(SIGINT, SIGTERM),

@@ -22,13 +22,13 @@ dc1394video_frame_t Trame(dc1394color_coding_t codage, std::vector<unsigned char
   return trame;
 }
 
-TEST(TrameDc1394, AFailedCaptureIsAnExceptionNotACrash)
+TEST(TrameDc1394, UneCaptureEchoueeEstUneExceptionPasUnPlantage)
 {
   vpImage<unsigned char> I;
   EXPECT_THROW(ConvertirTrameEnGris(nullptr, I), vpFrameGrabberException);
 }
 
-TEST(TrameDc1394, AMonochromeFrameIsCopiedAtItsSize)
+TEST(TrameDc1394, UneTrameMonochromeEstCopieeASaTaille)
 {
   std::vector<unsigned char> octets = {0, 10, 20, 30, 40, 50};
   const dc1394video_frame_t trame = Trame(DC1394_COLOR_CODING_MONO8, octets, 3, 2);
@@ -40,7 +40,7 @@ TEST(TrameDc1394, AMonochromeFrameIsCopiedAtItsSize)
   EXPECT_EQ(I[1][2], 50);
 }
 
-TEST(TrameDc1394, AColourFrameIsConvertedToGrey)
+TEST(TrameDc1394, UneTrameCouleurEstConvertieEnGris)
 {
   // Two RGB pixels: white and black.
   std::vector<unsigned char> octets = {255, 255, 255, 0, 0, 0};
@@ -52,7 +52,7 @@ TEST(TrameDc1394, AColourFrameIsConvertedToGrey)
   EXPECT_EQ(I[0][1], 0);
 }
 
-TEST(TrameDc1394, AColourCodingWithNoGreyConversionIsRefused)
+TEST(TrameDc1394, UnCodageCouleurSansConversionEnGrisEstRefuse)
 {
   std::vector<unsigned char> octets(12, 0);
   const dc1394video_frame_t trame = Trame(DC1394_COLOR_CODING_RGB16, octets, 2, 1);
