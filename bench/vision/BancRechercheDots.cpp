@@ -6,6 +6,8 @@
 //   bench_dotsearch [--pas N] [--tailles 384x288,640x480,...]
 //   bench_dotsearch --brut ...      one line of numbers per scene and size (what the table is built from)
 //   bench_dotsearch --seul visp|nous --taille WxH [--pas N]   only that search on the footage (for callgrind)
+//   bench_dotsearch --seul visp|nous --scene TEXT [--fois N]  only that search on the scenes whose
+//                                                              name holds TEXT, N times (for perf)
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -351,19 +353,30 @@ int main(int argc, char** argv)
 {
   unsigned pas = 1;
   bool brut = false;
-  std::string seul, tailles = "384x288,640x480,1024x768,1280x960,1600x1200";
+  unsigned fois = 1;
+  std::string seul, scene, tailles = "384x288,640x480,1024x768,1280x960,1600x1200";
   const auto usage = [&argv]() {
-    std::fprintf(stderr, "usage: %s [--pas N] [--tailles WxH,...] [--brut] [--seul visp|nous --taille WxH]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--pas N] [--tailles WxH,...] [--brut] [--seul visp|nous [--taille WxH | --scene TEXT "
+                 "[--fois N]]]\n",
+                 argv[0]);
     return 2;
+  };
+  const auto lireNombre = [](const std::string& n, unsigned& valeur) {
+    if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos || std::stoul(n) == 0)
+      return false;
+    valeur = static_cast<unsigned>(std::stoul(n));
+    return true;
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--pas" && i + 1 < argc) {
-      const std::string n = argv[++i];
-      if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos || std::stoul(n) == 0)
-        return usage();
-      pas = static_cast<unsigned>(std::stoul(n));
-    } else if ((a == "--tailles" || a == "--taille") && i + 1 < argc)
+      if (!lireNombre(argv[++i], pas)) return usage();
+    } else if (a == "--fois" && i + 1 < argc) {
+      if (!lireNombre(argv[++i], fois)) return usage();
+    } else if (a == "--scene" && i + 1 < argc)
+      scene = argv[++i];
+    else if ((a == "--tailles" || a == "--taille") && i + 1 < argc)
       tailles = argv[++i];
     else if (a == "--seul" && i + 1 < argc &&
              (std::strcmp(argv[i + 1], "visp") == 0 || std::strcmp(argv[i + 1], "nous") == 0))
@@ -375,6 +388,15 @@ int main(int argc, char** argv)
   }
   const std::vector<CTaille> listeTailles = LireTailles(tailles);
 
+  if (!seul.empty() && !scene.empty()) {
+    for (const CScene& s : Scenes(pas, listeTailles))
+      if (s.mNom.find(scene) != std::string::npos)
+        for (unsigned k = 0; k < fois; ++k)
+          for (const vpImage<unsigned char>& I : s.mImages)
+            seul == "visp" ? RechercherDotsSimilairesViSP(s.mReference, true, I)
+                           : RechercherDotsSimilaires(s.mReference, true, I);
+    return 0;
+  }
   if (!seul.empty()) {
     for (const CTaille& t : listeTailles) {
       const CScene s = CreerSceneFilm(pas, t);

@@ -1,6 +1,7 @@
 #include "CContoursBande.h"
 
 #include <array>
+#include <cstring>
 
 #include "CSommeMoments.h"
 #include "CarteVoisins.h"
@@ -35,11 +36,16 @@ CTableSuivante ConstruireTableSuivante()
 }
 const CTableSuivante kSuivante = ConstruireTableSuivante();
 
+// Per straight direction d: the neighbours that decide whether vpDot2 goes on in direction d after
+// arriving by it (d + 2 and d + 1, tried first, must be outside the band, d inside).
+const unsigned kMasqueToutDroit[8] = {0x07, 0, 0x1C, 0, 0x70, 0, 0xC1, 0};
+
 // vpDot2 starts on a first border pixel as if it had arrived going "up".
 const unsigned kArriveeInitiale = 6;
 
 // The neighbour map costs about what it saves on one step of a walk per 30 pixels of the image:
-// it is built once the walks have made that many steps, when as many are likely still to come.
+// it is built once the walks have made that many steps, when as many are likely still to come, or
+// once the rows above promise twice that many.
 const size_t kPixelsParPasAvantCarte = 32;
 } // namespace
 
@@ -125,17 +131,22 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
     return contours.back();
   }
 
-  // From there on the steps read their neighbours from the map, not from eight pixels each.
-  if (!mAvecCarte && mPasMarches > static_cast<size_t>(mLargeur) * mHauteur / kPixelsParPasAvantCarte) {
+  // From there on the steps read their neighbours from the map, not from eight pixels each. The
+  // steps to come are guessed from those made above this row.
+  const size_t pixels = static_cast<size_t>(mLargeur) * mHauteur;
+  const size_t seuil = pixels / kPixelsParPasAvantCarte;
+  if (!mAvecCarte &&
+      (mPasMarches > seuil || (mPasMarches > seuil / 32 && mPasMarches * mHauteur / (v + 1) > 2 * seuil))) {
     ConstruireCarteVoisins(mPixels, mLargeur, mHauteur, mNiveauMin, mNiveauMax, mMemoire.mCarte, mMemoire.mLignesCarte);
     mAvecCarte = true;
   }
-  // On a run of candidates, the moments are summed along the walk, where they cost little more
-  // than the walk; otherwise only for the paths that pass the size test.
+  // Without the map, on a run of candidates, the moments are summed along the walk, where they
+  // cost little more than the walk; otherwise only for the paths that pass the size test (a path
+  // taken a straight run at a time has its sums added up a run at a time too).
   const bool avecMoments = mMesures * 2 > mSuivis + 8;
   const unsigned d0 = static_cast<unsigned>(premiere);
   if (mAvecCarte)
-    avecMoments ? Suivre<true, true>(u, v, i, d0, c) : Suivre<false, true>(u, v, i, d0, c);
+    Suivre<false, true>(u, v, i, d0, c);
   else
     avecMoments ? Suivre<true, false>(u, v, i, d0, c) : Suivre<false, false>(u, v, i, d0, c);
   ++mSuivis;
@@ -172,6 +183,62 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   long decalage = mDecalage[d0];
   CSommeMoments somme;
   do {
+    // Along the map, a straight run of steps is taken in one go: the pixels where vpDot2 goes on
+    // in the direction it arrived by are found by a loop whose reads do not wait on each other.
+    if (tAvecCarte && !tAvecMoments && (d & 1) == 0) {
+      const unsigned masque = kMasqueToutDroit[d], motif = 1u << d;
+      size_t k = i + static_cast<size_t>(decalage), j = 0;
+      while ((carte[k] & masque) == motif) {
+        k += static_cast<size_t>(decalage);
+        ++j;
+      }
+      if (j != 0) {
+        // The run may go through the start, in the state the path started in: it closes there.
+        bool ferme = false;
+        if (d == d0) {
+          const long du = static_cast<long>(u) - static_cast<long>(pu),
+                     dv = static_cast<long>(v) - static_cast<long>(pv);
+          const long distance = kDu[d] != 0 ? du * kDu[d] : dv * kDv[d];
+          if ((kDu[d] != 0 ? dv == 0 : du == 0) && distance >= 1 && static_cast<size_t>(distance) <= j) {
+            j = static_cast<size_t>(distance);
+            ferme = true;
+          }
+        }
+        while (static_cast<size_t>(fin - ecrit) < j) {
+          const size_t n = static_cast<size_t>(ecrit - chemin.data());
+          const size_t m = static_cast<size_t>(candidat - candidats.data());
+          chemin.resize(2 * chemin.size());
+          candidats.resize(chemin.size());
+          ecrit = chemin.data() + n;
+          fin = chemin.data() + chemin.size();
+          candidat = candidats.data() + m;
+        }
+        std::memset(ecrit, static_cast<int>(d), j);
+        ecrit += j;
+        doubleSurface += kDu[d] * (2 * static_cast<int64_t>(pv) + kDv[d]) * static_cast<int64_t>(j);
+        // Going up, every pixel of the run leaves in the direction vpDot2 starts with, and its
+        // right neighbour is outside the band (that is what kept the run going): on a scanned row
+        // it is a first border of this path. No other straight run has one.
+        if (d == 6)
+          for (size_t m = 1; m <= j; ++m) {
+            *candidat = static_cast<uint64_t>(pv - m) << 32 | pu;
+            candidat += balayees[pv - m];
+          }
+        pu += static_cast<unsigned>(kDu[d] * static_cast<long>(j));
+        pv += static_cast<unsigned>(kDv[d] * static_cast<long>(j));
+        i += static_cast<size_t>(decalage) * j;
+        uMin = pu < uMin ? pu : uMin;
+        uMax = pu > uMax ? pu : uMax;
+        vMin = pv < vMin ? pv : vMin;
+        vMax = pv > vMax ? pv : vMax;
+        pas += j;
+        if (ferme) break;
+        if (pas > borne) {
+          c.mFerme = false;
+          break;
+        }
+      }
+    }
     if (tAvecMoments) somme.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
     if (ecrit == fin) {
       const size_t n = static_cast<size_t>(ecrit - chemin.data());
@@ -258,5 +325,7 @@ CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
     mLongueurChemin = chemin.size();
     mMomentsPrets = false;
   }
+  CMomentsContour m;
+  if (SommerCheminSansArrondi(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin, m)) return m;
   return SommerChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin);
 }

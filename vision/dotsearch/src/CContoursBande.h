@@ -13,7 +13,8 @@
 // height do not match its pixels (a header that overflowed, no bitmap) is taken as empty. Every path is followed once:
 // a first border pixel of a scanned row (the rows 0, pasLignes, 2 pasLignes ...) that lies on a path
 // already followed, with the same starting direction, is answered from memory. Once the walks have
-// made many steps, the rest read each step's neighbours from a map of the image (CarteVoisins.h).
+// made many steps, or are likely to, the rest read each step's neighbours from a map of the image
+// (CarteVoisins.h) and take each straight run of steps in one go.
 class CContoursBande
 {
 public:

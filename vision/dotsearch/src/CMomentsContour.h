@@ -28,7 +28,11 @@ struct CMomentsContour
       uint32_t bits;
       std::memcpy(&bits, &mPlusPetits[k], sizeof bits);
       const int exposantMin = static_cast<int>(bits >> 23 & 0xFF);
-      if (!(mTailles[k] * (1 + 1e-9) < std::ldexp(1.0, exposantMin - 150 + 53))) return false;
+      // 2^(exposantMin - 97), built from its bits (ldexp costs a library call).
+      const uint64_t bitsLimite = static_cast<uint64_t>(exposantMin - 97 + 1023) << 52;
+      double limite;
+      std::memcpy(&limite, &bitsLimite, sizeof limite);
+      if (!(mTailles[k] * (1 + 1e-9) < limite)) return false;
     }
     return true;
   }

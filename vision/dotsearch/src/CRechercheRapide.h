@@ -22,7 +22,8 @@
 // vpDot2 gives up on a path of surface 0 or 1 (the loop jumps to the border); otherwise its box and
 // surface, exact whole numbers that do not depend on where the path is entered, decide the size
 // test. A path that passes it has its moments summed from this first border, in vpDot2's order with
-// its float roundings (CSommeMoments: along the walk, or from the steps it recorded), so its centre
+// its float roundings (CSommeMoments: along the walk, or from the steps it recorded; when no addition
+// can round in any order, each sum is exact and is added up a straight run at a time), so its centre
 // and ellipse are vpDot2's to the bit, and the ellipse test is vpDot2's (PasseLeTestDeForme). A
 // verdict of rejection holds for every first border of the path when its sums do not depend on the
 // order (CMomentsContour::IndependantDeLOrdre), and is then kept. A rejected dot leaves nothing
