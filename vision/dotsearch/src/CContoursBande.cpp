@@ -1,6 +1,7 @@
 #include "CContoursBande.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "CSommeMoments.h"
@@ -12,6 +13,9 @@ namespace
 // toward increasing rows (2 is "row + 1"), 4 left, 6 "row - 1".
 const int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 const int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+// Twice vpDot2's surface increment of a step from row v is 2 du v + du dv (the trapezoid under it).
+const int64_t kDeuxDu[8] = {2, 2, 0, -2, -2, -2, 0, 2};
+const int64_t kDuDv[8] = {0, 1, 0, -1, 0, 1, 0, -1};
 
 // The direction that vpDot2 takes from a border pixel, given the direction by which it arrived
 // and the set of its neighbours in the band (bit d for direction d): it tries two steps to one
@@ -42,6 +46,23 @@ const unsigned kMasqueToutDroit[8] = {0x07, 0, 0x1C, 0, 0x70, 0, 0xC1, 0};
 
 // vpDot2 starts on a first border pixel as if it had arrived going "up".
 const unsigned kArriveeInitiale = 6;
+
+// Per arrival direction and set of neighbours, for the walk on the map: the next direction (bits 0
+// to 2); bit 3 when the pixel is a first border left in the direction vpDot2 starts with there
+// (its right neighbour outside the band); kSansSuite when there is no neighbour.
+const unsigned kSansSuite = 0x80;
+std::array<unsigned char, 8 * 256> ConstruireEtats()
+{
+  std::array<unsigned char, 8 * 256> etats{};
+  for (unsigned arrivee = 0; arrivee < 8; ++arrivee)
+    for (unsigned voisins = 0; voisins < 256; ++voisins) {
+      const int d = kSuivante[arrivee][voisins];
+      const bool premierBord = (voisins & 1) == 0 && d == kSuivante[kArriveeInitiale][voisins];
+      etats[arrivee * 256 + voisins] = static_cast<unsigned char>(d < 0 ? kSansSuite : d | premierBord << 3);
+    }
+  return etats;
+}
+const std::array<unsigned char, 8 * 256> kEtats = ConstruireEtats();
 
 // The neighbour map costs about what it saves on one step of a walk per 30 pixels of the image:
 // it is built once the walks have made that many steps, when as many are likely still to come, or
@@ -145,16 +166,19 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
   // taken a straight run at a time has its sums added up a run at a time too).
   const bool avecMoments = mMesures * 2 > mSuivis + 8;
   const unsigned d0 = static_cast<unsigned>(premiere);
-  if (mAvecCarte)
-    Suivre<false, true>(u, v, i, d0, c);
+  // On a texture the straight runs are too short to pay for looking for them.
+  if (mAvecCarte && (mLignesEssayees < 256 || mPasEnLignes >= mLignesEssayees))
+    SuivreSurCarte<true>(u, v, i, d0, c);
+  else if (mAvecCarte)
+    SuivreSurCarte<false>(u, v, i, d0, c);
   else
-    avecMoments ? Suivre<true, false>(u, v, i, d0, c) : Suivre<false, false>(u, v, i, d0, c);
+    avecMoments ? Suivre<true>(u, v, i, d0, c) : Suivre<false>(u, v, i, d0, c);
   ++mSuivis;
   contours.push_back(c);
   return contours.back();
 }
 
-template <bool tAvecMoments, bool tAvecCarte>
+template <bool tAvecMoments>
 void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
 {
   const uint32_t numero = c.mNumero;
@@ -167,7 +191,6 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   // What the loop reads lives in locals: its stores of directions (bytes) could otherwise alias
   // every member, which the compiler would then read again at each step.
   const unsigned char* const pixels = mPixels;
-  const unsigned char* const carte = mMemoire.mCarte.data(); // laid out as the pixels
   const unsigned char* const bande = mDansBande;
   const unsigned largeur = mLargeur, hauteur = mHauteur;
   const long l = mLargeur;
@@ -183,62 +206,6 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   long decalage = mDecalage[d0];
   CSommeMoments somme;
   do {
-    // Along the map, a straight run of steps is taken in one go: the pixels where vpDot2 goes on
-    // in the direction it arrived by are found by a loop whose reads do not wait on each other.
-    if (tAvecCarte && !tAvecMoments && (d & 1) == 0) {
-      const unsigned masque = kMasqueToutDroit[d], motif = 1u << d;
-      size_t k = i + static_cast<size_t>(decalage), j = 0;
-      while ((carte[k] & masque) == motif) {
-        k += static_cast<size_t>(decalage);
-        ++j;
-      }
-      if (j != 0) {
-        // The run may go through the start, in the state the path started in: it closes there.
-        bool ferme = false;
-        if (d == d0) {
-          const long du = static_cast<long>(u) - static_cast<long>(pu),
-                     dv = static_cast<long>(v) - static_cast<long>(pv);
-          const long distance = kDu[d] != 0 ? du * kDu[d] : dv * kDv[d];
-          if ((kDu[d] != 0 ? dv == 0 : du == 0) && distance >= 1 && static_cast<size_t>(distance) <= j) {
-            j = static_cast<size_t>(distance);
-            ferme = true;
-          }
-        }
-        while (static_cast<size_t>(fin - ecrit) < j) {
-          const size_t n = static_cast<size_t>(ecrit - chemin.data());
-          const size_t m = static_cast<size_t>(candidat - candidats.data());
-          chemin.resize(2 * chemin.size());
-          candidats.resize(chemin.size());
-          ecrit = chemin.data() + n;
-          fin = chemin.data() + chemin.size();
-          candidat = candidats.data() + m;
-        }
-        std::memset(ecrit, static_cast<int>(d), j);
-        ecrit += j;
-        doubleSurface += kDu[d] * (2 * static_cast<int64_t>(pv) + kDv[d]) * static_cast<int64_t>(j);
-        // Going up, every pixel of the run leaves in the direction vpDot2 starts with, and its
-        // right neighbour is outside the band (that is what kept the run going): on a scanned row
-        // it is a first border of this path. No other straight run has one.
-        if (d == 6)
-          for (size_t m = 1; m <= j; ++m) {
-            *candidat = static_cast<uint64_t>(pv - m) << 32 | pu;
-            candidat += balayees[pv - m];
-          }
-        pu += static_cast<unsigned>(kDu[d] * static_cast<long>(j));
-        pv += static_cast<unsigned>(kDv[d] * static_cast<long>(j));
-        i += static_cast<size_t>(decalage) * j;
-        uMin = pu < uMin ? pu : uMin;
-        uMax = pu > uMax ? pu : uMax;
-        vMin = pv < vMin ? pv : vMin;
-        vMax = pv > vMax ? pv : vMax;
-        pas += j;
-        if (ferme) break;
-        if (pas > borne) {
-          c.mFerme = false;
-          break;
-        }
-      }
-    }
     if (tAvecMoments) somme.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
     if (ecrit == fin) {
       const size_t n = static_cast<size_t>(ecrit - chemin.data());
@@ -260,9 +227,7 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
     vMin = pv < vMin ? pv : vMin;
     vMax = pv > vMax ? pv : vMax;
     unsigned voisins;
-    if (tAvecCarte) {
-      voisins = carte[i];
-    } else if (__builtin_expect(pu - 1 < largeur - 2 && pv - 1 < hauteur - 2, 1)) {
+    if (__builtin_expect(pu - 1 < largeur - 2 && pv - 1 < hauteur - 2, 1)) {
       const unsigned char* p = pixels + i;
       voisins = bande[p[1]] | bande[p[1 + l]] << 1 | bande[p[l]] << 2 | bande[p[l - 1]] << 3 | bande[p[-1]] << 4 |
                 bande[p[-1 - l]] << 5 | bande[p[-l]] << 6 | bande[p[1 - l]] << 7;
@@ -301,6 +266,126 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   c.mVMin = vMin;
   c.mVMax = vMax;
 }
+// The same walk on the neighbour map, which gives each step's neighbours in one read; it takes a
+// straight run of steps in one go: the pixels where vpDot2 goes on in the direction it arrived by
+// are found by a loop whose reads do not wait on each other.
+template <bool tEnLignes>
+void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
+{
+  const uint32_t numero = c.mNumero;
+  const size_t depart = i;
+  unsigned pu = u, pv = v, d = d0;
+  unsigned uMin = mLargeur, uMax = 0, vMin = mHauteur, vMax = 0;
+  int64_t doubleSurface = 0;
+  const size_t borne = 8 * static_cast<size_t>(mLargeur) * mHauteur + 8;
+  const unsigned char* const carte = mMemoire.mCarte.data(); // laid out as the pixels
+  const unsigned char* const balayees = mMemoire.mLignesBalayees.data();
+  const long* const decalagesSuivants = mMemoire.mDecalagesSuivants.data();
+  std::vector<unsigned char>& chemin = mMemoire.mChemin;
+  std::vector<uint64_t>& candidats = mMemoire.mCandidats;
+  if (chemin.size() < 4096) chemin.resize(4096);
+  candidats.resize(chemin.size());
+  unsigned char* ecrit = chemin.data();
+  unsigned char* fin = ecrit + chemin.size();
+  uint64_t* candidat = candidats.data(); // never ahead of ecrit
+  // Makes room for n more steps; false once the path has more states than any closed one.
+  const auto agrandir = [&](size_t n) {
+    const size_t longueur = static_cast<size_t>(ecrit - chemin.data());
+    if (longueur > borne) return false;
+    const size_t notes = static_cast<size_t>(candidat - candidats.data());
+    chemin.resize(2 * (longueur + n));
+    candidats.resize(chemin.size());
+    ecrit = chemin.data() + longueur;
+    fin = chemin.data() + chemin.size();
+    candidat = candidats.data() + notes;
+    return true;
+  };
+  long decalage = mDecalage[d0];
+  size_t lignes = 0, pasEnLignes = 0;
+  for (;;) {
+    if (tEnLignes && (d & 1) == 0) {
+      const unsigned masque = kMasqueToutDroit[d], motif = 1u << d;
+      // The start ends the run when it lies on it in its own state.
+      const size_t arret = d == d0 ? depart : SIZE_MAX;
+      size_t k = i + static_cast<size_t>(decalage), j = 0;
+      while ((carte[k] & masque) == motif && k != arret) {
+        k += static_cast<size_t>(decalage);
+        ++j;
+      }
+      const bool ferme = k == arret && (carte[k] & masque) == motif;
+      j += ferme;
+      ++lignes;
+      pasEnLignes += j;
+      if (j != 0) {
+        if (static_cast<size_t>(fin - ecrit) <= j && !agrandir(j)) {
+          c.mFerme = false;
+          break;
+        }
+        std::memset(ecrit, static_cast<int>(d), j);
+        ecrit += j;
+        doubleSurface += kDu[d] * (2 * static_cast<int64_t>(pv) + kDv[d]) * static_cast<int64_t>(j);
+        // Going up, every pixel of the run leaves in the direction vpDot2 starts with, and its
+        // right neighbour is outside the band (that is what kept the run going): on a scanned row
+        // it is a first border of this path. No other straight run has one.
+        if (d == 6)
+          for (size_t m = 1; m <= j; ++m) {
+            *candidat = static_cast<uint64_t>(pv - m) << 32 | pu;
+            candidat += balayees[pv - m];
+          }
+        pu += static_cast<unsigned>(kDu[d] * static_cast<long>(j));
+        pv += static_cast<unsigned>(kDv[d] * static_cast<long>(j));
+        i += static_cast<size_t>(decalage) * j;
+        uMin = pu < uMin ? pu : uMin;
+        uMax = pu > uMax ? pu : uMax;
+        vMin = pv < vMin ? pv : vMin;
+        vMax = pv > vMax ? pv : vMax;
+        if (ferme) break;
+      }
+    }
+    if (ecrit == fin && !agrandir(1)) {
+      c.mFerme = false;
+      break;
+    }
+    *ecrit++ = static_cast<unsigned char>(d);
+    doubleSurface += kDeuxDu[d] * static_cast<int64_t>(pv) + kDuDv[d];
+    pu += static_cast<unsigned>(kDu[d]);
+    pv += static_cast<unsigned>(kDv[d]);
+    i += static_cast<size_t>(decalage);
+    uMin = pu < uMin ? pu : uMin;
+    uMax = pu > uMax ? pu : uMax;
+    vMin = pv < vMin ? pv : vMin;
+    vMax = pv > vMax ? pv : vMax;
+    const size_t index = d * 256 + carte[i];
+    decalage = decalagesSuivants[index];
+    const unsigned etat = kEtats[index];
+    if (etat & kSansSuite) {
+      c.mFerme = false;
+      break;
+    }
+    d = etat & 7;
+    *candidat = static_cast<uint64_t>(pv) << 32 | pu;
+    candidat += (etat >> 3) & balayees[pv];
+    if (i == depart && d == d0) break;
+  }
+  mPasMarches += static_cast<size_t>(ecrit - chemin.data());
+  mLignesEssayees += lignes;
+  mPasEnLignes += pasEnLignes;
+  for (const uint64_t* k = candidats.data(); k != candidat; ++k)
+    Marquer(static_cast<unsigned>(*k), static_cast<unsigned>(*k >> 32), numero);
+  if (c.mFerme) {
+    mCheminEnregistre = true;
+    mCheminU = u;
+    mCheminV = v;
+    mLongueurChemin = static_cast<size_t>(ecrit - chemin.data());
+    mMomentsPrets = false;
+  }
+  c.mDoubleSurface = doubleSurface;
+  c.mUMin = uMin;
+  c.mUMax = uMax;
+  c.mVMin = vMin;
+  c.mVMax = vMax;
+}
+
 CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
 {
   std::vector<unsigned char>& chemin = mMemoire.mChemin;

@@ -64,8 +64,10 @@ private:
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
   const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
-  template <bool tAvecMoments, bool tAvecCarte>
+  template <bool tAvecMoments>
   void Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
+  template <bool tEnLignes>
+  void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
   size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(mMemoire.mRangees[v]) * mLargeur + u; }
 
@@ -80,7 +82,8 @@ private:
   size_t mLongueurChemin = 0; // its steps in mMemoire.mChemin
   bool mMomentsPrets = false; // mMoments holds its moments, summed along the walk
   CMomentsContour mMoments;
-  size_t mSuivis = 0, mMesures = 0; // paths followed, and those whose moments were asked for then
-  size_t mPasMarches = 0;           // the steps of the paths followed
-  bool mAvecCarte = false;          // mMemoire.mCarte holds this image's neighbour map
+  size_t mSuivis = 0, mMesures = 0;             // paths followed, and those whose moments were asked for then
+  size_t mPasMarches = 0;                       // the steps of the paths followed
+  bool mAvecCarte = false;                      // mMemoire.mCarte holds this image's neighbour map
+  size_t mLignesEssayees = 0, mPasEnLignes = 0; // straight runs looked for on the map, and their steps
 };
