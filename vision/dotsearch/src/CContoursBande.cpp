@@ -410,7 +410,10 @@ CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
     mLongueurChemin = chemin.size();
     mMomentsPrets = false;
   }
+  // On a texture, where straight runs are rare, the plain sum costs less than looking for them.
   CMomentsContour m;
-  if (SommerCheminSansArrondi(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin, m)) return m;
+  if (mPasEnLignes >= mLignesEssayees &&
+      SommerCheminSansArrondi(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin, m))
+    return m;
   return SommerChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin);
 }

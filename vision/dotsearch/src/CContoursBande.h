@@ -33,15 +33,15 @@ public:
   }
 
   // The template's walk from a germ (u, v) to the last pixel of its run of the band on its row,
-  // as vpDot2 makes it: it gives up, with bord where it stopped, once it has gone farther than
-  // distanceMax (when limitee). Otherwise bord is the first border pixel of the germ.
-  bool ChercherPremierBord(unsigned u, unsigned v, bool limitee, double distanceMax, unsigned& bord) const
+  // as vpDot2 makes it: it gives up, with bord where it stopped, once it has gone more than pasMax
+  // pixels. Otherwise bord is the first border pixel of the germ.
+  bool ChercherPremierBord(unsigned u, unsigned v, int64_t pasMax, unsigned& bord) const
   {
     bord = u;
     if (v >= mHauteur) return true;
     const unsigned char* ligne = mPixels + static_cast<size_t>(v) * mLargeur;
     while (bord + 1 < mLargeur && mDansBande[ligne[bord + 1]]) {
-      if (limitee && static_cast<double>(bord - u) > distanceMax) return false;
+      if (static_cast<int64_t>(bord - u) > pasMax) return false;
       ++bord;
     }
     return true;
@@ -51,9 +51,11 @@ public:
   // neighbour is not in the band, on a scanned row.
   const CContourBande& SuivreContour(unsigned u, unsigned v)
   {
-    const uint32_t connu = mMemoire.mMarques[IndexMarque(u, v)];
+    const uint32_t connu = ContourConnu(u, v);
     return connu != 0 ? mMemoire.mContours[connu - 1] : SuivreNouveauContour(u, v);
   }
+  // 1 + the number of the path already followed from that first border pixel, or 0.
+  uint32_t ContourConnu(unsigned u, unsigned v) const { return mMemoire.mMarques[IndexMarque(u, v)]; }
 
   // vpDot2's moments of the path from the first border pixel (u, v), summed in its order. The path
   // must have been followed by SuivreContour and found closed and not isolated. The path just

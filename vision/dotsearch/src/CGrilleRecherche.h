@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <visp3/blob/vpDot2.h>
 
@@ -11,6 +13,8 @@ struct CGrilleRecherche
   unsigned mPasU, mPasV; // columns and rows between two germs
   bool mMarcheLimitee;   // the template has a width: the walk gives up beyond mDistanceMarche
   double mDistanceMarche;
+  // The same limit on whole distances: a distance d is beyond it when d > mPasMax.
+  int64_t mPasMax;
 
   explicit CGrilleRecherche(const vpDot2& gabarit)
   {
@@ -20,5 +24,8 @@ struct CGrilleRecherche
     if (mPasV == 0) mPasV = 1;
     mMarcheLimitee = gabarit.getWidth() > 0;
     mDistanceMarche = gabarit.getWidth() / (gabarit.getMaxSizeSearchDistancePrecision() + 0.001);
+    // d > x exactly when d > floor(x), for whole d; a limit of NaN or beyond any distance never stops.
+    const bool sansLimite = !mMarcheLimitee || !(mDistanceMarche < 4e18);
+    mPasMax = sansLimite ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(std::floor(mDistanceMarche));
   }
 };

@@ -56,23 +56,37 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
     for (unsigned u = 0; u < largeur - 1; u += mGrille.mPasU) {
       if (!mContours.EstDansBande(u, v) || EstDansUnDotRetenu(u, v)) continue;
       unsigned bord = 0;
-      if (!mContours.ChercherPremierBord(u, v, mGrille.mMarcheLimitee, mGrille.mDistanceMarche, bord)) {
+      if (!mContours.ChercherPremierBord(u, v, mGrille.mPasMax, bord)) {
         u = bord;
         continue;
       }
-      const CContourBande& contour = mContours.SuivreContour(bord, v);
-      if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) {
-        u = bord; // vpDot2 could not compute a dot there
+      // A path met again is judged from memory, without a look at it.
+      uint32_t numero = mContours.ContourConnu(bord, v);
+      if (numero-- == 0) {
+        const CContourBande& contour = mContours.SuivreContour(bord, v);
+        numero = contour.mNumero;
+        if (mVerdicts.size() <= numero) mVerdicts.resize(numero + 1);
+        mVerdicts[numero] = Juger(contour);
+      }
+      const EVerdict verdict = mVerdicts[numero];
+      if (verdict == kSansDot) {
+        u = bord;
         continue;
       }
-      if (!PasseLeTestDeTaille(contour)) continue;
-      CEvaluationConnue& evaluation = Evaluer(v, bord, contour, centreU, centreV);
+      if (verdict != kCandidat) continue;
+      CEvaluationConnue& evaluation = Evaluer(v, bord, numero, centreU, centreV);
       if (evaluation.mValide) Placer(evaluation, dots, u, bord);
     }
   }
 }
 
-CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsigned bord, const CContourBande& contour,
+CRechercheRapide::EVerdict CRechercheRapide::Juger(const CContourBande& contour) const
+{
+  if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) return kSansDot;
+  return PasseLeTestDeTaille(contour) ? kCandidat : kMauvaiseTaille;
+}
+
+CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsigned bord, uint32_t numero,
                                                                double centreU, double centreV)
 {
   const size_t cle = static_cast<size_t>(v) * mContours.Largeur() + bord;
@@ -80,14 +94,10 @@ CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsig
   mDerniere.mBord = cle;
   mDerniere.mDot.clear();
   mDerniere.mValide = false;
-  if (contour.mNumero < mRejetes.size() && mRejetes[contour.mNumero]) return mDerniere;
   const CMomentsContour m = mContours.MesurerMoments(bord, v);
   mDerniere.mValide = PasseLeTestDeForme(m, m.m10 / m.m00, m.m01 / m.m00, mGabarit, mContours);
-  if (!mDerniere.mValide && m.IndependantDeLOrdre()) {
-    // The same sums, hence the same verdict, from every first border of this path.
-    if (mRejetes.size() <= contour.mNumero) mRejetes.resize(contour.mNumero + 1, false);
-    mRejetes[contour.mNumero] = true;
-  }
+  // The same sums, hence the same verdict, from every first border of this path.
+  if (!mDerniere.mValide && m.IndependantDeLOrdre()) mVerdicts[numero] = kRejete;
   if (mDerniere.mValide) {
     mDerniere.mDot.push_back(EnregistrerDot(mGabarit, mImage, bord, v));
     const vpDot2& dot = mDerniere.mDot.front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <list>
 #include <vector>
@@ -59,11 +60,22 @@ private:
     CResumeDot mResume{};
   };
 
+  // What vpDot2 makes of a path before its shape test, and of a path whose dot fails it from any
+  // first border; worked out once per path.
+  enum EVerdict : unsigned char
+  {
+    kSansDot, // vpDot2 could not compute a dot there: the loop jumps to the border
+    kMauvaiseTaille,
+    kCandidat,
+    kRejete, // fails the shape test from any first border
+  };
+
   bool EstDansUnDotRetenu(unsigned u, unsigned v) const;
   // vpDot2's size test of a dot against the template, on the contour's box and surface.
   bool PasseLeTestDeTaille(const CContourBande& contour) const;
+  EVerdict Juger(const CContourBande& contour) const;
   // vpDot2's verdict on the dot of the first border (bord, v), worked out once per first border.
-  CEvaluationConnue& Evaluer(unsigned v, unsigned bord, const CContourBande& contour, double centreU, double centreV);
+  CEvaluationConnue& Evaluer(unsigned v, unsigned bord, uint32_t numero, double centreU, double centreV);
   // vpDot2's merge: a dot within 3 pixels of one met first in the list is dropped, otherwise it
   // goes before the first farther one, or at the end; the first two make the loop jump. A dot
   // already placed is always met again first (itself, or a nearer one within 3 pixels).
@@ -76,5 +88,5 @@ private:
   CContoursBande mContours;
   std::vector<CResumeDot> mRetenus; // parallel to the list being built
   CEvaluationConnue mDerniere;
-  std::vector<bool> mRejetes; // per contour: its dot fails the shape test from any first border
+  std::vector<EVerdict> mVerdicts; // per contour, by number
 };
