@@ -16,6 +16,14 @@ const int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 // Twice vpDot2's surface increment of a step from row v is 2 du v + du dv (the trapezoid under it).
 const int64_t kDeuxDu[8] = {2, 2, 0, -2, -2, -2, 0, 2};
 const int64_t kDuDv[8] = {0, 1, 0, -1, 0, 1, 0, -1};
+// A step on a pixel noted row << 32 | column (two's complement: a step back borrows from nothing,
+// as the column it leaves is at least 1).
+constexpr uint64_t PasPosition(int64_t du, int64_t dv)
+{
+  return (static_cast<uint64_t>(dv) << 32) + static_cast<uint64_t>(du);
+}
+const uint64_t kPasPosition[8] = {PasPosition(1, 0),  PasPosition(1, 1),   PasPosition(0, 1),  PasPosition(-1, 1),
+                                  PasPosition(-1, 0), PasPosition(-1, -1), PasPosition(0, -1), PasPosition(1, -1)};
 
 // The direction that vpDot2 takes from a border pixel, given the direction by which it arrived
 // and the set of its neighbours in the band (bit d for direction d): it tries two steps to one
@@ -274,7 +282,10 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
 {
   const uint32_t numero = c.mNumero;
   const size_t depart = i;
-  unsigned pu = u, pv = v, d = d0;
+  unsigned d = d0;
+  // The pixel as row << 32 | column, moved by one addition (no step leaves the image, so neither
+  // half wraps), and noted as such.
+  uint64_t position = static_cast<uint64_t>(v) << 32 | u;
   unsigned uMin = mLargeur, uMax = 0, vMin = mHauteur, vMax = 0;
   int64_t doubleSurface = 0;
   const size_t borne = 8 * static_cast<size_t>(mLargeur) * mHauteur + 8;
@@ -300,6 +311,13 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
     candidat = candidats.data() + notes;
     return true;
   };
+  const auto encadrer = [&]() {
+    const unsigned pu = static_cast<unsigned>(position), pv = static_cast<unsigned>(position >> 32);
+    uMin = pu < uMin ? pu : uMin;
+    uMax = pu > uMax ? pu : uMax;
+    vMin = pv < vMin ? pv : vMin;
+    vMax = pv > vMax ? pv : vMax;
+  };
   long decalage = mDecalage[d0];
   size_t lignes = 0, pasEnLignes = 0;
   for (;;) {
@@ -323,22 +341,19 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
         }
         std::memset(ecrit, static_cast<int>(d), j);
         ecrit += j;
-        doubleSurface += kDu[d] * (2 * static_cast<int64_t>(pv) + kDv[d]) * static_cast<int64_t>(j);
+        const int64_t pv = static_cast<int64_t>(position >> 32);
+        doubleSurface += (kDeuxDu[d] * pv + kDuDv[d]) * static_cast<int64_t>(j);
         // Going up, every pixel of the run leaves in the direction vpDot2 starts with, and its
         // right neighbour is outside the band (that is what kept the run going): on a scanned row
         // it is a first border of this path. No other straight run has one.
         if (d == 6)
           for (size_t m = 1; m <= j; ++m) {
-            *candidat = static_cast<uint64_t>(pv - m) << 32 | pu;
-            candidat += balayees[pv - m];
+            *candidat = position - (static_cast<uint64_t>(m) << 32);
+            candidat += balayees[pv - static_cast<int64_t>(m)];
           }
-        pu += static_cast<unsigned>(kDu[d] * static_cast<long>(j));
-        pv += static_cast<unsigned>(kDv[d] * static_cast<long>(j));
+        position += kPasPosition[d] * j;
         i += static_cast<size_t>(decalage) * j;
-        uMin = pu < uMin ? pu : uMin;
-        uMax = pu > uMax ? pu : uMax;
-        vMin = pv < vMin ? pv : vMin;
-        vMax = pv > vMax ? pv : vMax;
+        encadrer();
         if (ferme) break;
       }
     }
@@ -347,14 +362,10 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
       break;
     }
     *ecrit++ = static_cast<unsigned char>(d);
-    doubleSurface += kDeuxDu[d] * static_cast<int64_t>(pv) + kDuDv[d];
-    pu += static_cast<unsigned>(kDu[d]);
-    pv += static_cast<unsigned>(kDv[d]);
+    doubleSurface += kDeuxDu[d] * static_cast<int64_t>(position >> 32) + kDuDv[d];
+    position += kPasPosition[d];
     i += static_cast<size_t>(decalage);
-    uMin = pu < uMin ? pu : uMin;
-    uMax = pu > uMax ? pu : uMax;
-    vMin = pv < vMin ? pv : vMin;
-    vMax = pv > vMax ? pv : vMax;
+    encadrer();
     const size_t index = d * 256 + carte[i];
     decalage = decalagesSuivants[index];
     const unsigned etat = kEtats[index];
@@ -363,8 +374,8 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
       break;
     }
     d = etat & 7;
-    *candidat = static_cast<uint64_t>(pv) << 32 | pu;
-    candidat += (etat >> 3) & balayees[pv];
+    *candidat = position;
+    candidat += (etat >> 3) & balayees[position >> 32];
     if (i == depart && d == d0) break;
   }
   mPasMarches += static_cast<size_t>(ecrit - chemin.data());
