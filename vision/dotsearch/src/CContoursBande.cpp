@@ -85,6 +85,7 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
 {
   if (mPixels == nullptr || static_cast<uint64_t>(mLargeur) * mHauteur != I.getSize()) mLargeur = mHauteur = 0;
   for (unsigned g = 0; g < 256; ++g) mDansBande[g] = g >= niveauMin && g <= niveauMax;
+  mBandeParBlocs = niveauMin <= niveauMax && niveauMax <= 255;
   for (unsigned d = 0; d < 8; ++d) mDecalage[d] = kDu[d] + kDv[d] * static_cast<long>(mLargeur);
   if (mMemoire.mDecalagesSuivants.empty() || mMemoire.mLargeurDecalages != mLargeur) {
     mMemoire.mDecalagesSuivants.resize(8 * 256);

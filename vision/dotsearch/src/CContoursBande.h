@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <visp3/core/vpImage.h>
 
 #include "CContourBande.h"
@@ -39,11 +43,13 @@ public:
   {
     bord = u;
     if (v >= mHauteur) return true;
-    const unsigned char* ligne = mPixels + static_cast<size_t>(v) * mLargeur;
-    while (bord + 1 < mLargeur && mDansBande[ligne[bord + 1]]) {
-      if (static_cast<int64_t>(bord - u) > pasMax) return false;
-      ++bord;
+    // The walk makes one step per pixel of the band after u; it gives up at its step pasMax + 1.
+    const size_t apres = CompterDansBandeApres(u, v);
+    if (static_cast<int64_t>(apres) - 1 > pasMax) {
+      bord = u + static_cast<unsigned>(pasMax) + 1;
+      return false;
     }
+    bord = u + static_cast<unsigned>(apres);
     return true;
   }
 
@@ -63,6 +69,36 @@ public:
   CMomentsContour MesurerMoments(unsigned u, unsigned v);
 
 private:
+  // How many pixels of the band follow (u, v) on its row without a gap.
+  size_t CompterDansBandeApres(unsigned u, unsigned v) const
+  {
+    if (u + 1 >= mLargeur) return 0;
+    const unsigned char* ligne = mPixels + static_cast<size_t>(v) * mLargeur;
+    size_t n = 0;
+#if defined(__SSE2__)
+    // 16 pixels at a time, without a branch per pixel (runs end at random on a texture); the
+    // last block of the image is read one pixel at a time.
+    const size_t reste = mLargeur - 1 - u;
+    const bool dernierBloc = static_cast<size_t>(v) * mLargeur + u + 1 + 16 > static_cast<size_t>(mLargeur) * mHauteur;
+    if (mBandeParBlocs && !dernierBloc) {
+      const __m128i decalage = _mm_set1_epi8(static_cast<char>(mNiveauMin));
+      const __m128i etendue = _mm_set1_epi8(static_cast<char>(mNiveauMax - mNiveauMin));
+      for (;;) {
+        const __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ligne + u + 1 + n)), decalage);
+        const unsigned dedans =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(x, etendue), _mm_setzero_si128())));
+        const unsigned longueur = static_cast<unsigned>(__builtin_ctz(~dedans)); // at most 16
+        n += longueur;
+        if (longueur < 16 || n >= reste || ligne + u + 1 + n + 16 > mPixels + static_cast<size_t>(mLargeur) * mHauteur)
+          break;
+      }
+      if (n >= reste) return reste;
+    }
+#endif
+    while (u + 1 + n < mLargeur && mDansBande[ligne[u + 1 + n]]) ++n;
+    return n;
+  }
+
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
   const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
@@ -71,11 +107,15 @@ private:
   template <bool tEnLignes>
   void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
-  size_t IndexMarque(unsigned u, unsigned v) const { return static_cast<size_t>(mMemoire.mRangees[v]) * mLargeur + u; }
+  size_t IndexMarque(unsigned u, unsigned v) const
+  {
+    return static_cast<size_t>(mMemoire.mRangees[v]) * mLargeur + u;
+  }
 
   const unsigned char* mPixels;
   unsigned mLargeur, mHauteur, mPasLignes;
   unsigned mNiveauMin, mNiveauMax;
+  bool mBandeParBlocs; // the band is a range of bytes that the block test can express
   unsigned char mDansBande[256];
   long mDecalage[8];
   CMemoireContours& mMemoire;
