@@ -18,6 +18,7 @@ struct CMemoireContours
   std::vector<uint64_t> mCandidats;           // the states of the last path that get a mark
   std::vector<unsigned char> mCarte;          // per pixel: its neighbours in the band (CarteVoisins.h)
   std::vector<unsigned char> mLignesCarte;    // the working memory of the map
+  std::vector<unsigned char> mVerdicts;       // per contour: what the search made of it
   // Per arrival direction and set of neighbours: the pixel offset of the step that vpDot2 takes
   // next, for images mLargeurDecalages wide (read along with the direction, not after it).
   std::vector<long> mDecalagesSuivants;

@@ -68,7 +68,7 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
         if (mVerdicts.size() <= numero) mVerdicts.resize(numero + 1);
         mVerdicts[numero] = Juger(contour);
       }
-      const EVerdict verdict = mVerdicts[numero];
+      const EVerdict verdict = static_cast<EVerdict>(mVerdicts[numero]);
       if (verdict == kSansDot) {
         u = bord;
         continue;

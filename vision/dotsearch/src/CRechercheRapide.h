@@ -36,8 +36,10 @@ class CRechercheRapide
 public:
   CRechercheRapide(const vpDot2& gabarit, const vpImage<unsigned char>& I, CMemoireContours& memoire)
     : mGabarit(gabarit), mImage(I), mGrille(gabarit), mTaille(gabarit),
-      mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire)
+      mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire),
+      mVerdicts(memoire.mVerdicts)
   {
+    mVerdicts.clear();
   }
 
   // The dots found, in vpDot2's order, appended to dots.
@@ -88,5 +90,5 @@ private:
   CContoursBande mContours;
   std::vector<CResumeDot> mRetenus; // parallel to the list being built
   CEvaluationConnue mDerniere;
-  std::vector<EVerdict> mVerdicts; // per contour, by number
+  std::vector<unsigned char>& mVerdicts; // per contour, by number: its EVerdict
 };
