@@ -24,8 +24,11 @@ struct CGrilleRecherche
     if (mPasV == 0) mPasV = 1;
     mMarcheLimitee = gabarit.getWidth() > 0;
     mDistanceMarche = gabarit.getWidth() / (gabarit.getMaxSizeSearchDistancePrecision() + 0.001);
-    // d > x exactly when d > floor(x), for whole d; a limit of NaN or beyond any distance never stops.
+    // d > x exactly when d > floor(x), for whole d >= 0 (every d is beyond a negative limit, as
+    // beyond -1); a limit of NaN or beyond any distance never stops.
     const bool sansLimite = !mMarcheLimitee || !(mDistanceMarche < 4e18);
-    mPasMax = sansLimite ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(std::floor(mDistanceMarche));
+    mPasMax = sansLimite            ? std::numeric_limits<int64_t>::max()
+              : mDistanceMarche < 0 ? -1
+                                    : static_cast<int64_t>(std::floor(mDistanceMarche));
   }
 };

@@ -191,7 +191,7 @@ inline CMomentsContour SommerChemin(int u, int v, const unsigned char* direction
 }
 
 // How many of the n directions from the first one are the same as it (at least 1).
-inline size_t LongueurDuPas(const unsigned char* directions, size_t n)
+inline size_t LongueurDeLigne(const unsigned char* directions, size_t n)
 {
   size_t r = 1;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -227,12 +227,12 @@ inline bool SommerCheminSansArrondi(int u, int v, const unsigned char* direction
     tailles[k] += taille * fois;
     petits[k] = increment != 0 && taille < petits[k] ? taille : petits[k];
   };
-  const size_t kRunMin = 3; // shorter runs cost less one step at a time
+  const size_t kLigneMin = 3; // shorter runs cost less one step at a time
   for (size_t k = 0; k < n;) {
     const unsigned d = directions[k];
-    const size_t r = LongueurDuPas(directions + k, n - k);
+    const size_t r = LongueurDeLigne(directions + k, n - k);
     k += r;
-    if ((d & 1) || r < kRunMin) {
+    if ((d & 1) || r < kLigneMin) {
       for (size_t j = 0; j < r; ++j) {
         pasIsoles.AjouterPas(u, v, d);
         u += du[d];
