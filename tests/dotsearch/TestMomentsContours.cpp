@@ -52,7 +52,10 @@ const CCas kCas[] = {
    [] { return CScene(1024, 768, kFond).Disque(300, 300, 250, kClair).Disque(800, 500, 180, kClair); }, 3},
 };
 
-void PrintTo(const CCas& cas, std::ostream* os) { *os << cas.mNom; }
+void PrintTo(const CCas& cas, std::ostream* os)
+{
+  *os << cas.mNom;
+}
 
 class MomentsContours : public ::testing::TestWithParam<CCas>
 {
