@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CSommeMoments.h"
+#include "CSommeSansArrondi.h"
 #include "CarteVoisins.h"
 
 namespace
@@ -176,10 +177,11 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
   const bool avecMoments = mMesures * 2 > mSuivis + 8;
   const unsigned d0 = static_cast<unsigned>(premiere);
   // On a texture the straight runs are too short to pay for looking for them.
-  if (mAvecCarte && (mLignesEssayees < 256 || mPasEnLignes >= mLignesEssayees))
-    SuivreSurCarte<true>(u, v, i, d0, c);
+  const bool enLignes = mLignesEssayees < 256 || mPasEnLignes >= mLignesEssayees;
+  if (mAvecCarte && enLignes)
+    avecMoments ? SuivreSurCarte<true, true>(u, v, i, d0, c) : SuivreSurCarte<true, false>(u, v, i, d0, c);
   else if (mAvecCarte)
-    SuivreSurCarte<false>(u, v, i, d0, c);
+    avecMoments ? SuivreSurCarte<false, true>(u, v, i, d0, c) : SuivreSurCarte<false, false>(u, v, i, d0, c);
   else
     avecMoments ? Suivre<true>(u, v, i, d0, c) : Suivre<false>(u, v, i, d0, c);
   ++mSuivis;
@@ -267,6 +269,7 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
     mCheminV = v;
     mLongueurChemin = static_cast<size_t>(ecrit - chemin.data());
     mMomentsPrets = tAvecMoments;
+    mArrondiPossible = false;
     if (tAvecMoments) mMoments = somme.Moments();
   }
   c.mDoubleSurface = doubleSurface;
@@ -278,7 +281,7 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
 // The same walk on the neighbour map, which gives each step's neighbours in one read; it takes a
 // straight run of steps in one go: the pixels where vpDot2 goes on in the direction it arrived by
 // are found by a loop whose reads do not wait on each other.
-template <bool tEnLignes>
+template <bool tEnLignes, bool tAvecMoments>
 void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
 {
   const uint32_t numero = c.mNumero;
@@ -321,6 +324,9 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
   };
   long decalage = mDecalage[d0];
   size_t lignes = 0, pasEnLignes = 0;
+  CSommeSansArrondi somme;
+  const auto colonne = [&]() { return static_cast<int>(static_cast<uint32_t>(position)); };
+  const auto ligne = [&]() { return static_cast<int>(position >> 32); };
   for (;;) {
     if (tEnLignes && (d & 1) == 0) {
       const unsigned masque = kMasqueToutDroit[d], motif = 1u << d;
@@ -342,6 +348,7 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
         }
         std::memset(ecrit, static_cast<int>(d), j);
         ecrit += j;
+        if (tAvecMoments) somme.AjouterLigne(colonne(), ligne(), d, j);
         const int64_t pv = static_cast<int64_t>(position >> 32);
         doubleSurface += (kDeuxDu[d] * pv + kDuDv[d]) * static_cast<int64_t>(j);
         // Going up, every pixel of the run leaves in the direction vpDot2 starts with, and its
@@ -363,6 +370,7 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
       break;
     }
     *ecrit++ = static_cast<unsigned char>(d);
+    if (tAvecMoments) somme.AjouterPas(colonne(), ligne(), d);
     doubleSurface += kDeuxDu[d] * static_cast<int64_t>(position >> 32) + kDuDv[d];
     position += kPasPosition[d];
     i += static_cast<size_t>(decalage);
@@ -389,7 +397,9 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
     mCheminU = u;
     mCheminV = v;
     mLongueurChemin = static_cast<size_t>(ecrit - chemin.data());
-    mMomentsPrets = false;
+    // Summed along the walk, the moments are ready unless some addition could round.
+    mMomentsPrets = tAvecMoments && somme.Moments(mMoments);
+    mArrondiPossible = tAvecMoments && !mMomentsPrets;
   }
   c.mDoubleSurface = doubleSurface;
   c.mUMin = uMin;
@@ -421,10 +431,11 @@ CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
     mCheminV = v;
     mLongueurChemin = chemin.size();
     mMomentsPrets = false;
+    mArrondiPossible = false;
   }
   // On a texture, where straight runs are rare, the plain sum costs less than looking for them.
   CMomentsContour m;
-  if (mPasEnLignes >= mLignesEssayees &&
+  if (mPasEnLignes >= mLignesEssayees && !(cheminConnu && mArrondiPossible) &&
       SommerCheminSansArrondi(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin, m))
     return m;
   return SommerChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin);

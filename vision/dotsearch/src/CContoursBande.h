@@ -104,7 +104,7 @@ private:
   const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
   template <bool tAvecMoments>
   void Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
-  template <bool tEnLignes>
+  template <bool tEnLignes, bool tAvecMoments>
   void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
   size_t IndexMarque(unsigned u, unsigned v) const
@@ -121,8 +121,9 @@ private:
   CMemoireContours& mMemoire;
   bool mCheminEnregistre = false; // mMemoire.mChemin holds the closed path from (mCheminU, mCheminV)
   unsigned mCheminU = 0, mCheminV = 0;
-  size_t mLongueurChemin = 0; // its steps in mMemoire.mChemin
-  bool mMomentsPrets = false; // mMoments holds its moments, summed along the walk
+  size_t mLongueurChemin = 0;    // its steps in mMemoire.mChemin
+  bool mMomentsPrets = false;    // mMoments holds its moments, summed along the walk
+  bool mArrondiPossible = false; // summed along the walk, its moments could round in another order
   CMomentsContour mMoments;
   size_t mSuivis = 0, mMesures = 0;             // paths followed, and those whose moments were asked for then
   size_t mPasMarches = 0;                       // the steps of the paths followed

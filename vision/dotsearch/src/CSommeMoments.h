@@ -3,8 +3,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -188,95 +186,4 @@ inline CMomentsContour SommerChemin(int u, int v, const unsigned char* direction
     v += dv[directions[k]];
   }
   return somme.Moments();
-}
-
-// How many of the n directions from the first one are the same as it (at least 1).
-inline size_t LongueurDeLigne(const unsigned char* directions, size_t n)
-{
-  size_t r = 1;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // Eight at a time: the first byte that differs is the lowest one set.
-  const uint64_t meme = directions[0] * 0x0101010101010101ull;
-  for (; r + 8 <= n; r += 8) {
-    uint64_t bloc;
-    std::memcpy(&bloc, directions + r, sizeof bloc);
-    const uint64_t differents = bloc ^ meme;
-    if (differents != 0) return r + static_cast<size_t>(__builtin_ctzll(differents)) / 8;
-  }
-#endif
-  while (r < n && directions[r] == directions[0]) ++r;
-  return r;
-}
-
-// vpDot2's moments of the same path when none of its additions rounds, in any order: then each sum
-// is the exact sum of its float increments, which this adds up a straight run at a time. On a
-// straight run every increment is the same but one (Muv along a row), whose float is worked out at
-// each step. False, and m unspecified, when some addition could round (CMomentsContour): only
-// vpDot2's order gives the sums then.
-inline bool SommerCheminSansArrondi(int u, int v, const unsigned char* directions, size_t n, CMomentsContour& m)
-{
-  static const int du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-  static const int dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-  CSommeMoments pasIsoles; // the steps off the straight runs, one at a time
-  double sommes[6] = {}, tailles[6] = {};
-  float petits[6] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
-  // An increment added fois times: its products are whole multiples of it below 2^53 of its units.
-  const auto ajouter = [&](unsigned k, float increment, double fois) {
-    const float taille = std::fabs(increment);
-    sommes[k] += increment * fois;
-    tailles[k] += taille * fois;
-    petits[k] = increment != 0 && taille < petits[k] ? taille : petits[k];
-  };
-  const size_t kLigneMin = 3; // shorter runs cost less one step at a time
-  for (size_t k = 0; k < n;) {
-    const unsigned d = directions[k];
-    const size_t r = LongueurDeLigne(directions + k, n - k);
-    k += r;
-    if ((d & 1) || r < kLigneMin) {
-      for (size_t j = 0; j < r; ++j) {
-        pasIsoles.AjouterPas(u, v, d);
-        u += du[d];
-        v += dv[d];
-      }
-      continue;
-    }
-    float inc[8];
-    CSommeMoments::CalculerIncrements(u, v, d, inc);
-    const double fois = static_cast<double>(r);
-    if (d == 2 || d == 6) { // S, Mv, Muv and Mv2 are 0 there
-      ajouter(1, inc[1], fois);
-      ajouter(4, inc[4], fois);
-      v += dv[d] * static_cast<int>(r);
-      continue;
-    }
-    ajouter(0, inc[0], fois);
-    ajouter(2, inc[2], fois);
-    ajouter(5, inc[5], fois);
-    // Muv = 0.25 v^2 (2u + 1) going right, -0.25 v^2 (2u - 1) going left, rounded at each step.
-    const double quart = (d == 0 ? 0.25 : -0.25) * v * v;
-    int facteur = d == 0 ? 2 * u + 1 : 2 * u - 1;
-    const int pas = d == 0 ? 2 : -2;
-    // They all have the sign of quart (the factor is at least 1); the smallest has the smallest factor.
-    const int facteurMin = d == 0 ? facteur : facteur + pas * static_cast<int>(r - 1);
-    const float plusPetit = std::fabs(CSommeMoments::EnFloat(static_cast<float>(quart * facteurMin)));
-    double somme[2] = {0, 0}; // two sums, that do not wait on each other
-    size_t j = 0;
-    for (; j + 2 <= r; j += 2, facteur += 2 * pas) {
-      somme[0] += CSommeMoments::EnFloat(static_cast<float>(quart * facteur));
-      somme[1] += CSommeMoments::EnFloat(static_cast<float>(quart * (facteur + pas)));
-    }
-    if (j < r) somme[0] += CSommeMoments::EnFloat(static_cast<float>(quart * facteur));
-    sommes[3] += somme[0] + somme[1];
-    tailles[3] += std::fabs(somme[0] + somme[1]);
-    petits[3] = plusPetit != 0 && plusPetit < petits[3] ? plusPetit : petits[3];
-    u += du[d] * static_cast<int>(r);
-  }
-  m = pasIsoles.Moments();
-  double* resultats[6] = {&m.m00, &m.m10, &m.m01, &m.m11, &m.m20, &m.m02};
-  for (unsigned k = 0; k < 6; ++k) {
-    *resultats[k] += sommes[k];
-    m.mTailles[k] += tailles[k];
-    m.mPlusPetits[k] = petits[k] < m.mPlusPetits[k] ? petits[k] : m.mPlusPetits[k];
-  }
-  return m.IndependantDeLOrdre();
 }

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "CMomentsContour.h"
+#include "CSommeMoments.h"
+
+// Adds up vpDot2's moments of a path whose additions do not round, in any order: then each sum is
+// the exact sum of its float increments, and a straight run of steps is added in one go. On a
+// straight run every increment is the same but one (Muv along a row), whose float is worked out at
+// each step. Whether the additions could round is known only at the end (Moments).
+class CSommeSansArrondi
+{
+public:
+  // The step from pixel (u, v) in Freeman direction d.
+  void AjouterPas(int u, int v, unsigned d) { mPasIsoles.AjouterPas(u, v, d); }
+
+  // r steps in the straight direction d (0, 2, 4 or 6) from pixel (u, v).
+  void AjouterLigne(int u, int v, unsigned d, size_t r)
+  {
+    float inc[8];
+    CSommeMoments::CalculerIncrements(u, v, d, inc);
+    const double fois = static_cast<double>(r);
+    if (d == 2 || d == 6) { // S, Mv, Muv and Mv2 are 0 there
+      Ajouter(1, inc[1], fois);
+      Ajouter(4, inc[4], fois);
+      return;
+    }
+    Ajouter(0, inc[0], fois);
+    Ajouter(2, inc[2], fois);
+    Ajouter(5, inc[5], fois);
+    // Muv = 0.25 v^2 (2u + 1) going right, -0.25 v^2 (2u - 1) going left, rounded at each step.
+    const double quart = (d == 0 ? 0.25 : -0.25) * v * v;
+    int facteur = d == 0 ? 2 * u + 1 : 2 * u - 1;
+    const int pas = d == 0 ? 2 : -2;
+    // They all have the sign of quart (the factor is at least 1); the smallest has the smallest factor.
+    const int facteurMin = d == 0 ? facteur : facteur + pas * static_cast<int>(r - 1);
+    const float plusPetit = std::fabs(CSommeMoments::EnFloat(static_cast<float>(quart * facteurMin)));
+    double somme[2] = {0, 0}; // two sums, that do not wait on each other
+    size_t j = 0;
+    for (; j + 2 <= r; j += 2, facteur += 2 * pas) {
+      somme[0] += CSommeMoments::EnFloat(static_cast<float>(quart * facteur));
+      somme[1] += CSommeMoments::EnFloat(static_cast<float>(quart * (facteur + pas)));
+    }
+    if (j < r) somme[0] += CSommeMoments::EnFloat(static_cast<float>(quart * facteur));
+    mSommes[3] += somme[0] + somme[1];
+    mTailles[3] += std::fabs(somme[0] + somme[1]);
+    mPetits[3] = plusPetit != 0 && plusPetit < mPetits[3] ? plusPetit : mPetits[3];
+  }
+
+  // The sums; false when some addition could round, and then only vpDot2's order gives them.
+  bool Moments(CMomentsContour& m) const
+  {
+    m = mPasIsoles.Moments();
+    double* resultats[6] = {&m.m00, &m.m10, &m.m01, &m.m11, &m.m20, &m.m02};
+    for (unsigned k = 0; k < 6; ++k) {
+      *resultats[k] += mSommes[k];
+      m.mTailles[k] += mTailles[k];
+      m.mPlusPetits[k] = mPetits[k] < m.mPlusPetits[k] ? mPetits[k] : m.mPlusPetits[k];
+    }
+    return m.IndependantDeLOrdre();
+  }
+
+private:
+  // An increment added fois times: the product is a whole multiple of it below 2^53 of its units.
+  void Ajouter(unsigned k, float increment, double fois)
+  {
+    const float taille = std::fabs(increment);
+    mSommes[k] += increment * fois;
+    mTailles[k] += taille * fois;
+    mPetits[k] = increment != 0 && taille < mPetits[k] ? taille : mPetits[k];
+  }
+
+  CSommeMoments mPasIsoles; // the steps off the straight runs, one at a time
+  double mSommes[6] = {}, mTailles[6] = {};
+  float mPetits[6] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+};
+
+// How many of the n directions from the first one are the same as it (at least 1).
+inline size_t LongueurDeLigne(const unsigned char* directions, size_t n)
+{
+  size_t r = 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Eight at a time: the first byte that differs is the lowest one set.
+  const uint64_t meme = directions[0] * 0x0101010101010101ull;
+  for (; r + 8 <= n; r += 8) {
+    uint64_t bloc;
+    std::memcpy(&bloc, directions + r, sizeof bloc);
+    const uint64_t differents = bloc ^ meme;
+    if (differents != 0) return r + static_cast<size_t>(__builtin_ctzll(differents)) / 8;
+  }
+#endif
+  while (r < n && directions[r] == directions[0]) ++r;
+  return r;
+}
+
+// vpDot2's moments of the path from pixel (u, v) whose steps go in the Freeman directions given, when
+// none of its additions rounds, a straight run at a time. False, and m unspecified, when some
+// addition could round.
+inline bool SommerCheminSansArrondi(int u, int v, const unsigned char* directions, size_t n, CMomentsContour& m)
+{
+  static const int du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+  static const int dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+  const size_t kLigneMin = 3; // shorter runs cost less one step at a time
+  CSommeSansArrondi somme;
+  for (size_t k = 0; k < n;) {
+    const unsigned d = directions[k];
+    const size_t r = LongueurDeLigne(directions + k, n - k);
+    k += r;
+    if ((d & 1) || r < kLigneMin) {
+      for (size_t j = 0; j < r; ++j) {
+        somme.AjouterPas(u, v, d);
+        u += du[d];
+        v += dv[d];
+      }
+      continue;
+    }
+    somme.AjouterLigne(u, v, d, r);
+    u += du[d] * static_cast<int>(r);
+    v += dv[d] * static_cast<int>(r);
+  }
+  return somme.Moments(m);
+}
