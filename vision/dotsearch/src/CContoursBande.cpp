@@ -327,6 +327,7 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
   CSommeSansArrondi somme;
   const auto colonne = [&]() { return static_cast<int>(static_cast<uint32_t>(position)); };
   const auto ligne = [&]() { return static_cast<int>(position >> 32); };
+  bool sommePasSuivant = true; // the moments of the step after this point are still to add
   for (;;) {
     if (tEnLignes && (d & 1) == 0) {
       const unsigned masque = kMasqueToutDroit[d], motif = 1u << d;
@@ -348,7 +349,10 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
         }
         std::memset(ecrit, static_cast<int>(d), j);
         ecrit += j;
-        if (tAvecMoments) somme.AjouterLigne(colonne(), ligne(), d, j);
+        // Unless the path closes in the run, the step after it goes the same way: its sums go with
+        // the run's.
+        if (tAvecMoments) somme.AjouterLigne(colonne(), ligne(), d, ferme ? j : j + 1);
+        sommePasSuivant = !tAvecMoments;
         const int64_t pv = static_cast<int64_t>(position >> 32);
         doubleSurface += (kDeuxDu[d] * pv + kDuDv[d]) * static_cast<int64_t>(j);
         // Going up, every pixel of the run leaves in the direction vpDot2 starts with, and its
@@ -370,7 +374,8 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
       break;
     }
     *ecrit++ = static_cast<unsigned char>(d);
-    if (tAvecMoments) somme.AjouterPas(colonne(), ligne(), d);
+    if (tAvecMoments && sommePasSuivant) somme.AjouterPas(colonne(), ligne(), d);
+    sommePasSuivant = true;
     doubleSurface += kDeuxDu[d] * static_cast<int64_t>(position >> 32) + kDuDv[d];
     position += kPasPosition[d];
     i += static_cast<size_t>(decalage);

@@ -17,7 +17,7 @@ class CSommeSansArrondi
 {
 public:
   // The step from pixel (u, v) in Freeman direction d.
-  void AjouterPas(int u, int v, unsigned d) { mPasIsoles.AjouterPas(u, v, d); }
+  inline __attribute__((always_inline)) void AjouterPas(int u, int v, unsigned d) { mPasIsoles.AjouterPas(u, v, d); }
 
   // r steps in the straight direction d (0, 2, 4 or 6) from pixel (u, v).
   void AjouterLigne(int u, int v, unsigned d, size_t r)
