@@ -1,5 +1,6 @@
 #include "CContoursBande.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -162,35 +163,43 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
     return contours.back();
   }
 
-  // From there on the steps read their neighbours from the map, not from eight pixels each. The
-  // steps to come are guessed from those made above this row.
-  const size_t pixels = static_cast<size_t>(mLargeur) * mHauteur;
-  const size_t seuil = pixels / kPixelsParPasAvantCarte;
-  if (!mAvecCarte &&
-      (mPasMarches > seuil || (mPasMarches > seuil / 32 && mPasMarches * mHauteur / (v + 1) > 2 * seuil))) {
-    ConstruireCarteVoisins(mPixels, mLargeur, mHauteur, mNiveauMin, mNiveauMax, mMemoire.mCarte, mMemoire.mLignesCarte);
-    mAvecCarte = true;
-  }
-  // Without the map, on a run of candidates, the moments are summed along the walk, where they
-  // cost little more than the walk; otherwise only for the paths that pass the size test (a path
-  // taken a straight run at a time has its sums added up a run at a time too).
+  // From there on the steps read their neighbours from the map, not from eight pixels each.
+  if (!mAvecCarte && CarteRentable(0, v)) ConstruireCarte();
+  // On a run of candidates, the moments are summed along the walk, where they cost little more
+  // than the walk; otherwise only for the paths that pass the size test.
   const bool avecMoments = mMesures * 2 > mSuivis + 8;
   const unsigned d0 = static_cast<unsigned>(premiere);
+  // A walk without the map stops once it alone makes the map pay; it is made again on the map.
+  if (!mAvecCarte && !(avecMoments ? Suivre<true>(u, v, i, d0, c) : Suivre<false>(u, v, i, d0, c))) ConstruireCarte();
   // On a texture the straight runs are too short to pay for looking for them.
   const bool enLignes = mLignesEssayees < 256 || mPasEnLignes >= mLignesEssayees;
   if (mAvecCarte && enLignes)
     avecMoments ? SuivreSurCarte<true, true>(u, v, i, d0, c) : SuivreSurCarte<true, false>(u, v, i, d0, c);
   else if (mAvecCarte)
     avecMoments ? SuivreSurCarte<false, true>(u, v, i, d0, c) : SuivreSurCarte<false, false>(u, v, i, d0, c);
-  else
-    avecMoments ? Suivre<true>(u, v, i, d0, c) : Suivre<false>(u, v, i, d0, c);
   ++mSuivis;
   contours.push_back(c);
   return contours.back();
 }
 
+// Whether the map pays for itself, with the walks made and pasEnCours steps of the one under way
+// from row v: once the walks have made a step per kPixelsParPasAvantCarte pixels, or once the rows
+// above this one promise twice as many.
+bool CContoursBande::CarteRentable(size_t pasEnCours, unsigned v) const
+{
+  const size_t seuil = static_cast<size_t>(mLargeur) * mHauteur / kPixelsParPasAvantCarte;
+  const size_t pas = mPasMarches + pasEnCours;
+  return pas > seuil || (pas > seuil / 32 && pas * mHauteur / (v + 1) > 2 * seuil);
+}
+
+void CContoursBande::ConstruireCarte()
+{
+  ConstruireCarteVoisins(mPixels, mLargeur, mHauteur, mNiveauMin, mNiveauMax, mMemoire.mCarte, mMemoire.mLignesCarte);
+  mAvecCarte = true;
+}
+
 template <bool tAvecMoments>
-void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
+bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
 {
   const uint32_t numero = c.mNumero;
   unsigned pu = u, pv = v, d = d0;
@@ -212,7 +221,12 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   if (chemin.size() < 4096) chemin.resize(4096);
   candidats.resize(chemin.size());
   unsigned char* ecrit = chemin.data();
-  unsigned char* fin = ecrit + chemin.size();
+  // Every kPasEntreBilans steps (or when the record is full) the walk checks whether the map pays.
+  const size_t kPasEntreBilans = 1024;
+  const auto finDeTranche = [&]() {
+    return chemin.data() + std::min(chemin.size(), static_cast<size_t>(ecrit - chemin.data()) + kPasEntreBilans);
+  };
+  unsigned char* fin = finDeTranche();
   uint64_t* candidat = candidats.data(); // never ahead of ecrit
   long decalage = mDecalage[d0];
   CSommeMoments somme;
@@ -220,12 +234,15 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
     if (tAvecMoments) somme.AjouterPas(static_cast<int>(pu), static_cast<int>(pv), d);
     if (ecrit == fin) {
       const size_t n = static_cast<size_t>(ecrit - chemin.data());
-      const size_t m = static_cast<size_t>(candidat - candidats.data());
-      chemin.resize(2 * n);
-      candidats.resize(2 * n);
-      ecrit = chemin.data() + n;
-      fin = chemin.data() + chemin.size();
-      candidat = candidats.data() + m;
+      if (CarteRentable(n, v)) return false; // nothing marked or counted yet
+      if (n == chemin.size()) {
+        const size_t m = static_cast<size_t>(candidat - candidats.data());
+        chemin.resize(2 * n);
+        candidats.resize(2 * n);
+        ecrit = chemin.data() + n;
+        candidat = candidats.data() + m;
+      }
+      fin = finDeTranche();
     }
     *ecrit++ = static_cast<unsigned char>(d);
     // Twice vpDot2's surface increment: the trapezoid under the step.
@@ -277,6 +294,7 @@ void CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   c.mUMax = uMax;
   c.mVMin = vMin;
   c.mVMax = vMax;
+  return true;
 }
 // The same walk on the neighbour map, which gives each step's neighbours in one read; it takes a
 // straight run of steps in one go: the pixels where vpDot2 goes on in the direction it arrived by

@@ -102,8 +102,11 @@ private:
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
   const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
+  bool CarteRentable(size_t pasEnCours, unsigned v) const;
+  void ConstruireCarte();
+  // False when it stopped for the map, with nothing recorded.
   template <bool tAvecMoments>
-  void Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
+  bool Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   template <bool tEnLignes, bool tAvecMoments>
   void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
