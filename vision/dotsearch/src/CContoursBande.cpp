@@ -296,6 +296,7 @@ bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   c.mVMax = vMax;
   return true;
 }
+
 // The same walk on the neighbour map, which gives each step's neighbours in one read; it takes a
 // straight run of steps in one go: the pixels where vpDot2 goes on in the direction it arrived by
 // are found by a loop whose reads do not wait on each other.

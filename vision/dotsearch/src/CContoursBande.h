@@ -63,7 +63,8 @@ public:
   // 1 + the number of the path already followed from that first border pixel, or 0.
   uint32_t ContourConnu(unsigned u, unsigned v) const { return mMemoire.mMarques[IndexMarque(u, v)]; }
 
-  // vpDot2's moments of the path from the first border pixel (u, v), summed in its order. The path
+  // vpDot2's moments of the path from the first border pixel (u, v), summed in its order (or in
+  // any order, when none of the additions can round, which gives the same sums). The path
   // must have been followed by SuivreContour and found closed and not isolated. The path just
   // followed from (u, v) is summed from its recorded directions, any other one is walked again.
   CMomentsContour MesurerMoments(unsigned u, unsigned v);
