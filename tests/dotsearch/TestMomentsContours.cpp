@@ -17,6 +17,7 @@
 #include "CMemoireContours.h"
 #include "CMomentsContour.h"
 #include "CScene.h"
+#include "RechercheDots.h"
 
 namespace
 {
@@ -66,6 +67,7 @@ TEST_P(MomentsContours, SontCeuxDeVpDot2DepuisChaquePremierBord)
 #if !defined(VISP_BUILD_DEPRECATED_FUNCTIONS)
   GTEST_SKIP() << "this ViSP keeps vpDot2's moments private";
 #else
+  if (!kRechercheRapide) GTEST_SKIP() << "the search is ViSP's own here (x87 float arithmetic)";
   const CScene scene = GetParam().mConstruire();
   const vpImage<unsigned char>& I = scene.Image();
   const unsigned min = kClair - 10, max = 255;
