@@ -201,7 +201,6 @@ void CContoursBande::ConstruireCarte()
 template <bool tAvecMoments>
 bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
 {
-  const uint32_t numero = c.mNumero;
   unsigned pu = u, pv = v, d = d0;
   unsigned uMin = mLargeur, uMax = 0, vMin = mHauteur, vMax = 0;
   int64_t doubleSurface = 0;
@@ -276,15 +275,8 @@ bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
     *candidat = static_cast<uint64_t>(pv) << 32 | pu;
     candidat += ((voisins & 1) == 0) & balayees[pv] & (suivante == kSuivante[kArriveeInitiale][voisins]);
   } while (pu != u || pv != v || d != d0);
-  mPasMarches += pas;
-  for (const uint64_t* k = candidats.data(); k != candidat; ++k)
-    Marquer(static_cast<unsigned>(*k), static_cast<unsigned>(*k >> 32), numero);
-
+  TerminerMarche(u, v, static_cast<size_t>(ecrit - chemin.data()), candidat, c);
   if (c.mFerme) {
-    mCheminEnregistre = true;
-    mCheminU = u;
-    mCheminV = v;
-    mLongueurChemin = static_cast<size_t>(ecrit - chemin.data());
     mMomentsPrets = tAvecMoments;
     mArrondiPossible = false;
     if (tAvecMoments) mMoments = somme.Moments();
@@ -303,7 +295,6 @@ bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
 template <bool tEnLignes, bool tAvecMoments>
 void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
 {
-  const uint32_t numero = c.mNumero;
   const size_t depart = i;
   unsigned d = d0;
   // The pixel as row << 32 | column, moved by one addition (no step leaves the image, so neither
@@ -411,16 +402,10 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
     candidat += (etat >> 3) & balayees[position >> 32];
     if (i == depart && d == d0) break;
   }
-  mPasMarches += static_cast<size_t>(ecrit - chemin.data());
   mLignesEssayees += lignes;
   mPasEnLignes += pasEnLignes;
-  for (const uint64_t* k = candidats.data(); k != candidat; ++k)
-    Marquer(static_cast<unsigned>(*k), static_cast<unsigned>(*k >> 32), numero);
+  TerminerMarche(u, v, static_cast<size_t>(ecrit - chemin.data()), candidat, c);
   if (c.mFerme) {
-    mCheminEnregistre = true;
-    mCheminU = u;
-    mCheminV = v;
-    mLongueurChemin = static_cast<size_t>(ecrit - chemin.data());
     // Summed along the walk, the moments are ready unless some addition could round.
     mMomentsPrets = tAvecMoments && somme.Moments(mMoments);
     mArrondiPossible = tAvecMoments && !mMomentsPrets;
@@ -430,6 +415,21 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
   c.mUMax = uMax;
   c.mVMin = vMin;
   c.mVMax = vMax;
+}
+
+// Ends the walk from (u, v) that made pas steps: marks the first borders it noted (up to finNotes)
+// as on its path, and keeps its record when it closed.
+void CContoursBande::TerminerMarche(unsigned u, unsigned v, size_t pas, const uint64_t* finNotes,
+                                    const CContourBande& c)
+{
+  mPasMarches += pas;
+  for (const uint64_t* k = mMemoire.mCandidats.data(); k != finNotes; ++k)
+    Marquer(static_cast<unsigned>(*k), static_cast<unsigned>(*k >> 32), c.mNumero);
+  if (!c.mFerme) return;
+  mCheminEnregistre = true;
+  mCheminU = u;
+  mCheminV = v;
+  mLongueurChemin = pas;
 }
 
 CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
