@@ -215,10 +215,9 @@ bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   const long l = mLargeur;
   const unsigned char* const balayees = mMemoire.mLignesBalayees.data();
   const long* const decalagesSuivants = mMemoire.mDecalagesSuivants.data();
+  PreparerChemin();
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
   std::vector<uint64_t>& candidats = mMemoire.mCandidats;
-  if (chemin.size() < 4096) chemin.resize(4096);
-  candidats.resize(chemin.size());
   unsigned char* ecrit = chemin.data();
   // Every kPasEntreBilans steps (or when the record is full) the walk checks whether the map pays.
   const size_t kPasEntreBilans = 1024;
@@ -306,10 +305,9 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
   const unsigned char* const carte = mMemoire.mCarte.data(); // laid out as the pixels
   const unsigned char* const balayees = mMemoire.mLignesBalayees.data();
   const long* const decalagesSuivants = mMemoire.mDecalagesSuivants.data();
+  PreparerChemin();
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
   std::vector<uint64_t>& candidats = mMemoire.mCandidats;
-  if (chemin.size() < 4096) chemin.resize(4096);
-  candidats.resize(chemin.size());
   unsigned char* ecrit = chemin.data();
   unsigned char* fin = ecrit + chemin.size();
   uint64_t* candidat = candidats.data(); // never ahead of ecrit
@@ -415,6 +413,13 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
   c.mUMax = uMax;
   c.mVMin = vMin;
   c.mVMax = vMax;
+}
+
+// Room for a walk's record and notes: as much as the last one had, and 4096 steps at least.
+void CContoursBande::PreparerChemin()
+{
+  if (mMemoire.mChemin.size() < 4096) mMemoire.mChemin.resize(4096);
+  mMemoire.mCandidats.resize(mMemoire.mChemin.size());
 }
 
 // Ends the walk from (u, v) that made pas steps: marks the first borders it noted (up to finNotes)

@@ -110,6 +110,7 @@ private:
   bool Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   template <bool tEnLignes, bool tAvecMoments>
   void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
+  void PreparerChemin();
   void TerminerMarche(unsigned u, unsigned v, size_t pas, const uint64_t* finNotes, const CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
   size_t IndexMarque(unsigned u, unsigned v) const
