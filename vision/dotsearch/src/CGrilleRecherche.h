@@ -11,9 +11,7 @@
 struct CGrilleRecherche
 {
   unsigned mPasU, mPasV; // columns and rows between two germs
-  bool mMarcheLimitee;   // the template has a width: the walk gives up beyond mDistanceMarche
-  double mDistanceMarche;
-  // The same limit on whole distances: a distance d is beyond it when d > mPasMax.
+  // The walk gives up at a whole distance d > mPasMax from its germ.
   int64_t mPasMax;
 
   explicit CGrilleRecherche(const vpDot2& gabarit)
@@ -22,13 +20,14 @@ struct CGrilleRecherche
     mPasV = static_cast<unsigned>(gabarit.getHeight() * gabarit.getMaxSizeSearchDistancePrecision() / std::sqrt(2.0));
     if (mPasU == 0) mPasU = 1;
     if (mPasV == 0) mPasV = 1;
-    mMarcheLimitee = gabarit.getWidth() > 0;
-    mDistanceMarche = gabarit.getWidth() / (gabarit.getMaxSizeSearchDistancePrecision() + 0.001);
+    // vpDot2 limits the walk when the template has a width, to distances beyond this one.
+    const bool limitee = gabarit.getWidth() > 0;
+    const double distance = gabarit.getWidth() / (gabarit.getMaxSizeSearchDistancePrecision() + 0.001);
     // d > x exactly when d > floor(x), for whole d >= 0 (every d is beyond a negative limit, as
     // beyond -1); a limit of NaN or beyond any distance never stops.
-    const bool sansLimite = !mMarcheLimitee || !(mDistanceMarche < 4e18);
-    mPasMax = sansLimite            ? std::numeric_limits<int64_t>::max()
-              : mDistanceMarche < 0 ? -1
-                                    : static_cast<int64_t>(std::floor(mDistanceMarche));
+    const bool sansLimite = !limitee || !(distance < 4e18);
+    mPasMax = sansLimite     ? std::numeric_limits<int64_t>::max()
+              : distance < 0 ? -1
+                             : static_cast<int64_t>(std::floor(distance));
   }
 };
