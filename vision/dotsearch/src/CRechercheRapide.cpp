@@ -73,9 +73,12 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
         u = bord;
         continue;
       }
-      if (verdict != kCandidat) continue;
-      CEvaluationConnue& evaluation = Evaluer(v, bord, numero, centreU, centreV);
-      if (evaluation.mValide) Placer(evaluation, dots, u, bord);
+      // The germs after this one, up to its first border, lie on its run of the band: they meet the
+      // same first border and verdict, and end as this one did, unless its dot was placed.
+      if (verdict == kCandidat && Evaluer(v, bord, numero, centreU, centreV).mValide)
+        Placer(mDerniere, dots, u, bord);
+      else
+        u += (bord - u) / mGrille.mPasU * mGrille.mPasU;
     }
   }
 }
