@@ -1,0 +1,159 @@
+// Every path is followed once: the first borders of the scanned rows that lie on one path (in the
+// state in which vpDot2 starts there) get that path's number, and no other. A first border that the
+// follower forgets to mark costs a second walk of its path without changing any result, so only a
+// test that looks at the numbers sees it.
+
+#include <cctype>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CContoursBande.h"
+#include "CMemoireContours.h"
+#include "CScene.h"
+#include "RechercheDots.h"
+
+namespace
+{
+const unsigned char kFond = 30, kClair = 230;
+const unsigned kMin = kClair - 10, kMax = 255;
+
+// vpDot2's walk, the plainest way: from a pixel reached in direction "arrivee", the next step is the
+// first of arrivee + 2, + 1, + 0, - 1 ... whose pixel is in the band.
+class CMarcheSimple
+{
+public:
+  explicit CMarcheSimple(const vpImage<unsigned char>& I) : mI(I) {}
+
+  bool DansBande(int u, int v) const
+  {
+    return u >= 0 && v >= 0 && u < static_cast<int>(mI.getWidth()) && v < static_cast<int>(mI.getHeight()) &&
+           mI[v][u] >= kMin && mI[v][u] <= kMax;
+  }
+  // -1: no neighbour in the band.
+  int Suivante(int u, int v, int arrivee) const
+  {
+    static const int essais[8] = {2, 1, 0, 7, 6, 5, 4, 3};
+    for (int k : essais) {
+      const int d = (arrivee + k) & 7;
+      if (DansBande(u + kDu[d], v + kDv[d])) return d;
+    }
+    return -1;
+  }
+  // A state: the pixel and the direction it is left in.
+  int64_t Etat(int u, int v, int d) const { return (static_cast<int64_t>(v) * mI.getWidth() + u) * 8 + d; }
+
+  static constexpr int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+  static constexpr int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+
+private:
+  const vpImage<unsigned char>& mI;
+};
+
+// Which path each first border starts: its smallest state (the paths are cycles of states), or
+// -1 - the pixel for a first border without neighbours. Worked out once per path.
+class CIdentitesChemins
+{
+public:
+  explicit CIdentitesChemins(const vpImage<unsigned char>& I) : mMarche(I) {}
+
+  int64_t Identite(int u, int v)
+  {
+    const int d0 = mMarche.Suivante(u, v, 6);
+    if (d0 < 0) return -1 - mMarche.Etat(u, v, 0) / 8;
+    const int64_t depart = mMarche.Etat(u, v, d0);
+    const auto connu = mIdentites.find(depart);
+    if (connu != mIdentites.end()) return connu->second;
+    std::vector<int64_t> etats;
+    int pu = u, pv = v, d = d0;
+    do {
+      etats.push_back(mMarche.Etat(pu, pv, d));
+      pu += CMarcheSimple::kDu[d];
+      pv += CMarcheSimple::kDv[d];
+      d = mMarche.Suivante(pu, pv, d);
+    } while (pu != u || pv != v || d != d0);
+    int64_t identite = etats.front();
+    for (int64_t e : etats) identite = e < identite ? e : identite;
+    for (int64_t e : etats) mIdentites[e] = identite;
+    return identite;
+  }
+
+private:
+  CMarcheSimple mMarche;
+  std::map<int64_t, int64_t> mIdentites;
+};
+
+struct CCas
+{
+  const char* mNom;
+  std::function<CScene()> mConstruire;
+};
+
+// Long straight runs up and down across the scanned rows, textures whose runs are too short to be
+// looked for, sparse scenes walked without the map, and paths that touch the image's border.
+const CCas kCas[] = {
+  {"damier 16 px", [] { return CScene(640, 480, kFond).Damier(16, kClair, kFond, 5, 3); }},
+  {"damier 40 px", [] { return CScene(400, 300, kFond).Damier(40, kClair, kFond, 13, 27); }},
+  {"damier aleatoire 2 px", [] { return CScene(320, 240, kFond).DamierAleatoire(7, 2, kClair, kFond); }},
+  {"bruit", [] { return CScene(200, 150, kFond).Bruit(3, 0.5, 0, 255); }},
+  {"grands disques et anneaux",
+   [] {
+     return CScene(640, 480, kFond)
+       .Disque(160, 200, 150, kClair)
+       .Anneau(480, 240, 60, 230, kClair)
+       .Disque(480, 240, 30, kClair)
+       .Rectangle(0, 400, 639, 479, kClair);
+   }},
+  {"quelques dots", [] { return CScene(640, 480, kFond).Disque(100, 100, 8, kClair).Disque(500, 300, 8, kClair); }},
+};
+
+void PrintTo(const CCas& cas, std::ostream* os)
+{
+  *os << cas.mNom;
+}
+
+class CheminsSuivisUneFois : public ::testing::TestWithParam<std::tuple<CCas, unsigned>>
+{
+};
+
+TEST_P(CheminsSuivisUneFois, UnNumeroParChemin)
+{
+  if (!kRechercheRapide) GTEST_SKIP() << "the search is ViSP's own here (x87 float arithmetic)";
+  const CScene scene = std::get<0>(GetParam()).mConstruire();
+  const unsigned pasLignes = std::get<1>(GetParam());
+  const vpImage<unsigned char>& I = scene.Image();
+  CMemoireContours memoire;
+  CContoursBande bande(I, kMin, kMax, pasLignes, memoire);
+  CIdentitesChemins identites(I);
+  std::map<uint32_t, int64_t> cheminDuNumero;
+  std::map<int64_t, uint32_t> numeroDuChemin;
+  for (unsigned v = 0; v < I.getHeight(); v += pasLignes)
+    for (unsigned u = 0; u < I.getWidth(); ++u) {
+      if (!bande.EstDansBande(u, v) || bande.EstDansBande(u + 1, v)) continue;
+      const uint32_t numero = bande.SuivreContour(u, v).mNumero;
+      const int64_t chemin = identites.Identite(static_cast<int>(u), static_cast<int>(v));
+      const auto a = cheminDuNumero.emplace(numero, chemin);
+      ASSERT_EQ(a.first->second, chemin) << "path number " << numero << " given to another path at (" << u << ", " << v
+                                         << ")";
+      const auto b = numeroDuChemin.emplace(chemin, numero);
+      ASSERT_EQ(b.first->second, numero) << "the path of (" << u << ", " << v << ") followed again";
+    }
+  EXPECT_GT(numeroDuChemin.size(), 1u);
+}
+
+std::string NomDuCas(const ::testing::TestParamInfo<std::tuple<CCas, unsigned>>& info)
+{
+  std::string nom;
+  for (const char* c = std::get<0>(info.param).mNom; *c; ++c)
+    nom += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return nom + "_rangees_" + std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, CheminsSuivisUneFois,
+                         ::testing::Combine(::testing::ValuesIn(kCas), ::testing::Values(1u, 3u, 9u, 16u)), NomDuCas);
+} // namespace
