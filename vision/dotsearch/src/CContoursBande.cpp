@@ -304,6 +304,8 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
   const size_t borne = 8 * static_cast<size_t>(mLargeur) * mHauteur + 8;
   const unsigned char* const carte = mMemoire.mCarte.data(); // laid out as the pixels
   const unsigned char* const balayees = mMemoire.mLignesBalayees.data();
+  const uint32_t* const rangees = mMemoire.mRangees.data();
+  const unsigned pasLignes = mPasLignes;
   const long* const decalagesSuivants = mMemoire.mDecalagesSuivants.data();
   PreparerChemin();
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
@@ -342,9 +344,16 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
       // The start ends the run when it lies on it in its own state.
       const size_t arret = d == d0 ? depart : SIZE_MAX;
       size_t k = i + static_cast<size_t>(decalage), j = 0;
-      while ((carte[k] & masque) == motif && k != arret) {
-        k += static_cast<size_t>(decalage);
-        ++j;
+      if (arret == SIZE_MAX) { // most runs: only the map ends them
+        while ((carte[k] & masque) == motif) {
+          k += static_cast<size_t>(decalage);
+          ++j;
+        }
+      } else {
+        while ((carte[k] & masque) == motif && k != arret) {
+          k += static_cast<size_t>(decalage);
+          ++j;
+        }
       }
       const bool ferme = k == arret && (carte[k] & masque) == motif;
       j += ferme;
@@ -366,11 +375,12 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
         // Going up, every pixel of the run leaves in the direction vpDot2 starts with, and its
         // right neighbour is outside the band (that is what kept the run going): on a scanned row
         // it is a first border of this path. No other straight run has one.
-        if (d == 6)
-          for (size_t m = 1; m <= j; ++m) {
-            *candidat = position - (static_cast<uint64_t>(m) << 32);
-            candidat += balayees[pv - static_cast<int64_t>(m)];
-          }
+        if (d == 6) {
+          const int64_t haut = pv - static_cast<int64_t>(j); // the run's rows: haut to pv - 1
+          for (int64_t r = balayees[haut] ? haut : (rangees[haut] + 1) * static_cast<int64_t>(pasLignes); r < pv;
+               r += pasLignes)
+            *candidat++ = static_cast<uint64_t>(r) << 32 | static_cast<uint32_t>(position);
+        }
         position += kPasPosition[d] * j;
         i += static_cast<size_t>(decalage) * j;
         encadrer();
