@@ -25,7 +25,9 @@
 // test. A path that passes it has its moments summed from this first border, in vpDot2's order with
 // its float roundings (CSommeMoments: along the walk, or from the steps it recorded; when no addition
 // can round in any order, each sum is exact and is added up a straight run at a time), so its centre
-// and ellipse are vpDot2's to the bit, and the ellipse test is vpDot2's (PasseLeTestDeForme). A
+// and ellipse are vpDot2's to the bit, and the ellipse test is vpDot2's (PasseLeTestDeForme; it may
+// find a failure with an angle worked out without libm, from points too far from a pixel's edge for
+// that angle's tiny error to change their pixel). A
 // verdict of rejection holds for every first border of the path when its sums do not depend on the
 // order (CMomentsContour::IndependantDeLOrdre), and is then kept. A rejected dot leaves nothing
 // that later germs look at (vpDot2 compares them with the template's own contour, which is empty).

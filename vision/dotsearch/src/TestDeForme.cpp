@@ -31,6 +31,31 @@ struct CAngles
   }
 };
 const CAngles kAngles;
+
+// The cosine and sine of half the angle of (x, y), from square roots rather than libm's atan2, cos
+// and sin: within 1e-14 of those of 0.5 * atan2(y, x), which libm gives within a few units of the
+// last place. False where (x, y) is too small, too large or not a number for that.
+bool CosSinDemiAngle(double x, double y, double& c, double& s)
+{
+  const double r = std::sqrt(x * x + y * y);
+  if (!(r > 1e-150 && r < 1e150)) return false;
+  const double c2 = x / r; // cos of the angle; the half angle lies in [-pi/2, pi/2]
+  if (c2 >= 0) {
+    c = std::sqrt((1 + c2) / 2);
+    s = y / (2 * r * c);
+  } else { // near pi, the sine is the one worked out from the root
+    s = std::copysign(std::sqrt((1 - c2) / 2), y);
+    c = y / (2 * r * s);
+  }
+  return true;
+}
+
+// Whether x, worked out with sines and cosines off by at most 1e-14, is far enough from any whole
+// number that vpDot2's own would give the same pixel (the error it makes is far below ecart).
+bool PixelCertain(double x, double ecart)
+{
+  return std::fabs(x) < 1e15 && std::fabs(x - std::round(x)) > ecart;
+}
 } // namespace
 
 bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, const vpDot2& gabarit,
@@ -46,14 +71,31 @@ bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, cons
   const double racine = std::sqrt(tmp1 * tmp1 + 4 * tmp2 * tmp2);
   double a1 = std::sqrt(2 / m00 * ((m20 + m02) - (m10 * m10 + m01 * m01) / m00 + racine));
   double a2 = std::sqrt(2 / m00 * ((m20 + m02) - (m10 * m10 + m01 * m01) / m00 - racine));
-  const double alpha = 0.5 * std::atan2(2 * (m11 * m00 - m10 * m01), ((m20 - m02) * m00 - m10 * m10 + m01 * m01));
-  const double cosAlpha = std::cos(alpha), sinAlpha = std::sin(alpha);
+  const double y = 2 * (m11 * m00 - m10 * m01), x = ((m20 - m02) * m00 - m10 * m10 + m01 * m01);
   const size_t points = kAngles.mCos.size();
 
   // Inside: the points must be in the band. vpDot2 tests them all; the count can only grow.
   a1 -= 1.0;
   a2 -= 1.0;
   int mauvais = 0;
+  // Most candidates fail here, at their first points: where the points' pixels are certain with
+  // sines and cosines from square roots, the failure is found without libm (whose atan2 and sincos
+  // cost more than the rest of the test). Anything else is decided below with vpDot2's own.
+  double cosApproche, sinApproche;
+  if (CosSinDemiAngle(x, y, cosApproche, sinApproche)) {
+    const double ecart =
+      1e-9 * (1 + std::fabs(cogU) + std::fabs(cogV) + std::fabs(precision * a1) + std::fabs(precision * a2));
+    for (size_t k = 0; k < points; ++k) {
+      const double c = kAngles.mCos[k], s = kAngles.mSin[k];
+      const double pu = cogU + precision * (a1 * cosApproche * c - a2 * sinApproche * s);
+      const double pv = cogV + precision * (a1 * sinApproche * c + a2 * cosApproche * s);
+      if (!PixelCertain(pu, ecart) || !PixelCertain(pv, ecart)) break;
+      if (!bande.EstDansBande(EnPixel(pu), EnPixel(pv)) && ++mauvais > mauvaisMax) return false;
+    }
+    mauvais = 0;
+  }
+  const double alpha = 0.5 * std::atan2(y, x);
+  const double cosAlpha = std::cos(alpha), sinAlpha = std::sin(alpha);
   for (size_t k = 0; k < points; ++k) {
     const double c = kAngles.mCos[k], s = kAngles.mSin[k];
     const unsigned u = EnPixel(cogU + precision * (a1 * cosAlpha * c - a2 * sinAlpha * s));
