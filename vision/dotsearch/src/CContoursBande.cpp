@@ -78,6 +78,8 @@ const std::array<unsigned char, 8 * 256> kEtats = ConstruireEtats();
 // it is built once the walks have made that many steps, when as many are likely still to come, or
 // once the rows above promise twice that many.
 const size_t kPixelsParPasAvantCarte = 32;
+// A search whose walks made this many times those steps builds the map for the next one at once.
+const size_t kFoisRentableDesLeDebut = 4;
 } // namespace
 
 CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauMin, unsigned niveauMax,
@@ -111,6 +113,7 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
 
 CContoursBande::~CContoursBande()
 {
+  mMemoire.mCarteDesLeDebut = mPasMarches > kFoisRentableDesLeDebut * SeuilCarte();
   for (uint32_t i : mMemoire.mMarquees) mMemoire.mMarques[i] = 0;
   mMemoire.mMarquees.clear();
   mMemoire.mContours.clear();
@@ -164,7 +167,7 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
   }
 
   // From there on the steps read their neighbours from the map, not from eight pixels each.
-  if (!mAvecCarte && CarteRentable(0, v)) ConstruireCarte();
+  if (!mAvecCarte && (mMemoire.mCarteDesLeDebut || CarteRentable(0, v))) ConstruireCarte();
   // On a run of candidates, the moments are summed along the walk, where they cost little more
   // than the walk; otherwise only for the paths that pass the size test.
   const bool avecMoments = mMesures * 2 > mSuivis + 8;
@@ -187,9 +190,14 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
 // above this one promise twice as many.
 bool CContoursBande::CarteRentable(size_t pasEnCours, unsigned v) const
 {
-  const size_t seuil = static_cast<size_t>(mLargeur) * mHauteur / kPixelsParPasAvantCarte;
+  const size_t seuil = SeuilCarte();
   const size_t pas = mPasMarches + pasEnCours;
   return pas > seuil || (pas > seuil / 32 && pas * mHauteur / (v + 1) > 2 * seuil);
+}
+
+size_t CContoursBande::SeuilCarte() const
+{
+  return static_cast<size_t>(mLargeur) * mHauteur / kPixelsParPasAvantCarte;
 }
 
 void CContoursBande::ConstruireCarte()

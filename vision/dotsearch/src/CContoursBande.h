@@ -104,6 +104,8 @@ private:
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
   const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
   bool CarteRentable(size_t pasEnCours, unsigned v) const;
+  // The steps after which the map has paid for itself.
+  size_t SeuilCarte() const;
   void ConstruireCarte();
   // False when it stopped for the map, with nothing recorded.
   template <bool tAvecMoments>

@@ -19,6 +19,9 @@ struct CMemoireContours
   std::vector<unsigned char> mCarte;          // per pixel: its neighbours in the band (CarteVoisins.h)
   std::vector<unsigned char> mLignesCarte;    // the working memory of the map
   std::vector<unsigned char> mVerdicts;       // per contour: what the search made of it
+  // The last search's walks paid for the neighbour map many times over: the next one, likely on a
+  // frame of the same scene, builds it at its first walk.
+  bool mCarteDesLeDebut = false;
   // Per arrival direction and set of neighbours: the pixel offset of the step that vpDot2 takes
   // next, for images mLargeurDecalages wide (read along with the direction, not after it).
   std::vector<long> mDecalagesSuivants;
