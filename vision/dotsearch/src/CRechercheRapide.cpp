@@ -65,7 +65,7 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
       if (numero-- == 0) {
         const CContourBande& contour = mContours.SuivreContour(bord, v);
         numero = contour.mNumero;
-        if (mVerdicts.size() <= numero) mVerdicts.resize(numero + 1);
+        if (mVerdicts.size() <= numero) mVerdicts.resize(2 * static_cast<size_t>(numero) + 64);
         mVerdicts[numero] = Juger(contour);
       }
       const EVerdict verdict = static_cast<EVerdict>(mVerdicts[numero]);

@@ -41,7 +41,6 @@ public:
       mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire),
       mVerdicts(memoire.mVerdicts)
   {
-    mVerdicts.clear();
   }
 
   // The dots found, in vpDot2's order, appended to dots.
@@ -92,5 +91,7 @@ private:
   CContoursBande mContours;
   std::vector<CResumeDot> mRetenus; // parallel to the list being built
   CEvaluationConnue mDerniere;
-  std::vector<unsigned char>& mVerdicts; // per contour, by number: its EVerdict
+  // Per contour, by number: its EVerdict. Each is written when its contour is followed, before it is
+  // read: what the last search left there is never looked at, and the vector only grows.
+  std::vector<unsigned char>& mVerdicts;
 };
