@@ -368,11 +368,17 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
       ++lignes;
       pasEnLignes += j;
       if (j != 0) {
-        if (static_cast<size_t>(fin - ecrit) <= j && !agrandir(j)) {
+        // With room for a block after the run: most runs are recorded in one store.
+        if (static_cast<size_t>(fin - ecrit) <= j + 16 && !agrandir(j + 16)) {
           c.mFerme = false;
           break;
         }
-        std::memset(ecrit, static_cast<int>(d), j);
+#if defined(__SSE2__)
+        if (j <= 16)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(ecrit), _mm_set1_epi8(static_cast<char>(d)));
+        else
+#endif
+          std::memset(ecrit, static_cast<int>(d), j);
         ecrit += j;
         // Unless the path closes in the run, the step after it goes the same way: its sums go with
         // the run's.
