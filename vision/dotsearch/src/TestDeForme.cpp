@@ -54,7 +54,10 @@ bool CosSinDemiAngle(double x, double y, double& c, double& s)
 // number that vpDot2's own would give the same pixel (the error it makes is far below ecart).
 bool PixelCertain(double x, double ecart)
 {
-  return std::fabs(x) < 1e15 && std::fabs(x - std::round(x)) > ecart;
+  if (!(std::fabs(x) < 1e15)) return false;
+  // The distance to the whole numbers below and above, from a truncation (std::round is a call).
+  const double fraction = std::fabs(x - static_cast<double>(static_cast<int64_t>(x)));
+  return fraction > ecart && 1 - fraction > ecart;
 }
 } // namespace
 
