@@ -32,6 +32,19 @@ struct CAngles
 };
 const CAngles kAngles;
 
+// Point k of vpDot2's ellipse of semi-axes a1 and a2, turned by the angle of cosine cosA and sine
+// sinA and scaled by coefficient around the centre (cogU, cogV), with vpDot2's arithmetic.
+struct CPointEllipse
+{
+  double mU, mV;
+};
+CPointEllipse PointEllipse(double cogU, double cogV, double coefficient, double a1, double a2, double cosA, double sinA,
+                           size_t k)
+{
+  const double c = kAngles.mCos[k], s = kAngles.mSin[k];
+  return {cogU + coefficient * (a1 * cosA * c - a2 * sinA * s), cogV + coefficient * (a1 * sinA * c + a2 * cosA * s)};
+}
+
 // The cosine and sine of half the angle of (x, y), from square roots rather than libm's atan2, cos
 // and sin: within 1e-14 of those of 0.5 * atan2(y, x), which libm gives within a few units of the
 // last place. False where (x, y) is too small, too large or not a number for that.
@@ -89,21 +102,17 @@ bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, cons
     const double ecart =
       1e-9 * (1 + std::fabs(cogU) + std::fabs(cogV) + std::fabs(precision * a1) + std::fabs(precision * a2));
     for (size_t k = 0; k < points; ++k) {
-      const double c = kAngles.mCos[k], s = kAngles.mSin[k];
-      const double pu = cogU + precision * (a1 * cosApproche * c - a2 * sinApproche * s);
-      const double pv = cogV + precision * (a1 * sinApproche * c + a2 * cosApproche * s);
-      if (!PixelCertain(pu, ecart) || !PixelCertain(pv, ecart)) break;
-      if (!bande.EstDansBande(EnPixel(pu), EnPixel(pv)) && ++mauvais > mauvaisMax) return false;
+      const CPointEllipse p = PointEllipse(cogU, cogV, precision, a1, a2, cosApproche, sinApproche, k);
+      if (!PixelCertain(p.mU, ecart) || !PixelCertain(p.mV, ecart)) break;
+      if (!bande.EstDansBande(EnPixel(p.mU), EnPixel(p.mV)) && ++mauvais > mauvaisMax) return false;
     }
     mauvais = 0;
   }
   const double alpha = 0.5 * std::atan2(y, x);
   const double cosAlpha = std::cos(alpha), sinAlpha = std::sin(alpha);
   for (size_t k = 0; k < points; ++k) {
-    const double c = kAngles.mCos[k], s = kAngles.mSin[k];
-    const unsigned u = EnPixel(cogU + precision * (a1 * cosAlpha * c - a2 * sinAlpha * s));
-    const unsigned v = EnPixel(cogV + precision * (a1 * sinAlpha * c + a2 * cosAlpha * s));
-    if (!bande.EstDansBande(u, v) && ++mauvais > mauvaisMax) return false;
+    const CPointEllipse p = PointEllipse(cogU, cogV, precision, a1, a2, cosAlpha, sinAlpha, k);
+    if (!bande.EstDansBande(EnPixel(p.mU), EnPixel(p.mV)) && ++mauvais > mauvaisMax) return false;
   }
 
   // Outside: the points in the image must be outside the band.
@@ -112,9 +121,8 @@ bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, cons
   const double coefficientExterieur = 2 - precision;
   mauvais = 0;
   for (size_t k = 0; k < points; ++k) {
-    const double c = kAngles.mCos[k], s = kAngles.mSin[k];
-    const unsigned u = EnPixel(cogU + coefficientExterieur * (a1 * cosAlpha * c - a2 * sinAlpha * s));
-    const unsigned v = EnPixel(cogV + coefficientExterieur * (a1 * sinAlpha * c + a2 * cosAlpha * s));
+    const CPointEllipse p = PointEllipse(cogU, cogV, coefficientExterieur, a1, a2, cosAlpha, sinAlpha, k);
+    const unsigned u = EnPixel(p.mU), v = EnPixel(p.mV);
     // vpDot2 skips the points outside its search area, the whole image
     if (bande.EstDansImage(u, v) && bande.EstDansBande(u, v) && ++mauvais > mauvaisMax) return false;
   }
