@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CMomentsContour.h"
 #include "CSommeMoments.h"
 
@@ -42,10 +46,21 @@ public:
     const float plusPetit = std::fabs(CSommeMoments::EnFloat(static_cast<float>(quart * facteurMin)));
     double somme[2] = {0, 0}; // two sums, that do not wait on each other
     size_t j = 0;
+#if defined(__SSE2__)
+    // Two steps at a time, one per lane: each rounds its product to float and adds it in double.
+    __m128d facteurs = _mm_setr_pd(facteur, facteur + pas), sommes = _mm_setzero_pd();
+    const __m128d quarts = _mm_set1_pd(quart), avance = _mm_set1_pd(2.0 * pas);
+    for (; j + 2 <= r; j += 2, facteur += 2 * pas) {
+      sommes = _mm_add_pd(sommes, _mm_cvtps_pd(_mm_cvtpd_ps(_mm_mul_pd(quarts, facteurs))));
+      facteurs = _mm_add_pd(facteurs, avance);
+    }
+    _mm_storeu_pd(somme, sommes);
+#else
     for (; j + 2 <= r; j += 2, facteur += 2 * pas) {
       somme[0] += CSommeMoments::EnFloat(static_cast<float>(quart * facteur));
       somme[1] += CSommeMoments::EnFloat(static_cast<float>(quart * (facteur + pas)));
     }
+#endif
     if (j < r) somme[0] += CSommeMoments::EnFloat(static_cast<float>(quart * facteur));
     mSommes[3] += somme[0] + somme[1];
     mTailles[3] += std::fabs(somme[0] + somme[1]);
