@@ -285,6 +285,7 @@ bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
   TerminerMarche(u, v, static_cast<size_t>(ecrit - chemin.data()), candidat, c);
   if (c.mFerme) {
     mMomentsPrets = tAvecMoments;
+    mMomentsSansArrondi = false; // in vpDot2's order: not known
     mArrondiPossible = false;
     if (tAvecMoments) mMoments = somme.Moments();
   }
@@ -430,6 +431,7 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
   if (c.mFerme) {
     // Summed along the walk, the moments are ready unless some addition could round.
     mMomentsPrets = tAvecMoments && somme.Moments(mMoments);
+    mMomentsSansArrondi = mMomentsPrets;
     mArrondiPossible = tAvecMoments && !mMomentsPrets;
   }
   c.mDoubleSurface = doubleSurface;
@@ -466,7 +468,10 @@ CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
   std::vector<unsigned char>& chemin = mMemoire.mChemin;
   const bool cheminConnu = mCheminEnregistre && mCheminU == u && mCheminV == v;
   mMesures += cheminConnu;
-  if (cheminConnu && mMomentsPrets) return mMoments;
+  if (cheminConnu && mMomentsPrets) {
+    mDerniersSansArrondi = mMomentsSansArrondi;
+    return mMoments;
+  }
   if (!cheminConnu) {
     chemin.clear();
     size_t i = static_cast<size_t>(v) * mLargeur + u;
@@ -488,8 +493,9 @@ CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
   }
   // On a texture, where straight runs are rare, the plain sum costs less than looking for them.
   CMomentsContour m;
-  if (mPasEnLignes >= mLignesEssayees && !(cheminConnu && mArrondiPossible) &&
-      SommerCheminSansArrondi(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin, m))
-    return m;
+  mDerniersSansArrondi =
+    mPasEnLignes >= mLignesEssayees && !(cheminConnu && mArrondiPossible) &&
+    SommerCheminSansArrondi(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin, m);
+  if (mDerniersSansArrondi) return m;
   return SommerChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin);
 }

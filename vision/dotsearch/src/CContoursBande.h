@@ -68,6 +68,10 @@ public:
   // must have been followed by SuivreContour and found closed and not isolated. The path just
   // followed from (u, v) is summed from its recorded directions, any other one is walked again.
   CMomentsContour MesurerMoments(unsigned u, unsigned v);
+  // Whether the moments m that MesurerMoments gave last are the same whatever step the path is
+  // summed from (CMomentsContour::IndependantDeLOrdre), checked there already when they were summed
+  // a straight run at a time.
+  bool SansArrondi(const CMomentsContour& m) const { return mDerniersSansArrondi || m.IndependantDeLOrdre(); }
 
 private:
   // How many pixels of the band follow (u, v) on its row without a gap.
@@ -129,9 +133,11 @@ private:
   CMemoireContours& mMemoire;
   bool mCheminEnregistre = false; // mMemoire.mChemin holds the closed path from (mCheminU, mCheminV)
   unsigned mCheminU = 0, mCheminV = 0;
-  size_t mLongueurChemin = 0;    // its steps in mMemoire.mChemin
-  bool mMomentsPrets = false;    // mMoments holds its moments, summed along the walk
-  bool mArrondiPossible = false; // summed along the walk, its moments could round in another order
+  size_t mLongueurChemin = 0;        // its steps in mMemoire.mChemin
+  bool mMomentsPrets = false;        // mMoments holds its moments, summed along the walk
+  bool mArrondiPossible = false;     // summed along the walk, its moments could round in another order
+  bool mMomentsSansArrondi = false;  // mMoments is known not to depend on the order
+  bool mDerniersSansArrondi = false; // so are the moments MesurerMoments gave last
   CMomentsContour mMoments;
   size_t mSuivis = 0, mMesures = 0;             // paths followed, and those whose moments were asked for then
   size_t mPasMarches = 0;                       // the steps of the paths followed

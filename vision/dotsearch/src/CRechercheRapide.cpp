@@ -100,7 +100,7 @@ CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsig
   const CMomentsContour m = mContours.MesurerMoments(bord, v);
   mDerniere.mValide = PasseLeTestDeForme(m, m.m10 / m.m00, m.m01 / m.m00, mGabarit, mContours);
   // The same sums, hence the same verdict, from every first border of this path.
-  if (!mDerniere.mValide && m.IndependantDeLOrdre()) mVerdicts[numero] = kRejete;
+  if (!mDerniere.mValide && mContours.SansArrondi(m)) mVerdicts[numero] = kRejete;
   if (mDerniere.mValide) {
     mDerniere.mDot.push_back(EnregistrerDot(mGabarit, mImage, bord, v));
     const vpDot2& dot = mDerniere.mDot.front();
