@@ -398,8 +398,11 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
         }
         position += kPasPosition[d] * j;
         i += static_cast<size_t>(decalage) * j;
-        encadrer();
-        if (ferme) break;
+        // The step after the run goes farther the same way: the box waits for it.
+        if (ferme) {
+          encadrer();
+          break;
+        }
       }
     }
     if (ecrit == fin && !agrandir(1)) {
