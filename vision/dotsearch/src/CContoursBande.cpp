@@ -158,7 +158,8 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
   CContourBande c;
   c.mNumero = numero;
   size_t i = static_cast<size_t>(v) * mLargeur + u;
-  const int premiere = kSuivante[kArriveeInitiale][LireVoisins(u, v, i)];
+  // The map, once built, holds the pixel's neighbours in the line the walk reads next.
+  const int premiere = kSuivante[kArriveeInitiale][mAvecCarte ? mMemoire.mCarte[i] : LireVoisins(u, v, i)];
   Marquer(u, v, numero);
   if (premiere < 0) {
     c.mIsole = true;
