@@ -52,13 +52,17 @@ bool CosSinDemiAngle(double x, double y, double& c, double& s)
 {
   const double r = std::sqrt(x * x + y * y);
   if (!(r > 1e-150 && r < 1e150)) return false;
-  const double c2 = x / r; // cos of the angle; the half angle lies in [-pi/2, pi/2]
-  if (c2 >= 0) {
-    c = std::sqrt((1 + c2) / 2);
-    s = y / (2 * r * c);
-  } else { // near pi, the sine is the one worked out from the root
-    s = std::copysign(std::sqrt((1 - c2) / 2), y);
-    c = y / (2 * r * s);
+  // The half angle lies in [-pi/2, pi/2]: cos = sqrt((r + x) / 2r), and sin = y / (2 r cos), both
+  // from t = sqrt(2 r (r + x)) = 2 r cos, without a wait on one another. Near pi (x < 0), the
+  // sine is the one worked out from the root, of r - x.
+  if (x >= 0) {
+    const double t = std::sqrt(2 * r * (r + x));
+    c = t / (2 * r);
+    s = y / t;
+  } else {
+    const double t = std::sqrt(2 * r * (r - x));
+    s = std::copysign(t / (2 * r), y);
+    c = std::fabs(y) / t;
   }
   return true;
 }
