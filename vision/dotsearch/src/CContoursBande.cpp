@@ -141,13 +141,14 @@ __attribute__((noinline)) unsigned CContoursBande::LireVoisinsAuBord(unsigned u,
   return voisins;
 }
 
+// A first border is marked by its own path only: the state in which vpDot2 starts there belongs to
+// one path. So no mark is read before it is written (a miss of the cache per mark); the start,
+// marked before its walk, is noted again as the walk closes, with the same number.
 inline void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
 {
   const size_t i = IndexMarque(u, v);
-  if (mMemoire.mMarques[i] == 0) {
-    mMemoire.mMarques[i] = contour + 1;
-    mMemoire.mMarquees.push_back(static_cast<uint32_t>(i));
-  }
+  mMemoire.mMarques[i] = contour + 1;
+  mMemoire.mMarquees.push_back(static_cast<uint32_t>(i));
 }
 
 const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)
