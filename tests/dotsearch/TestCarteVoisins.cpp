@@ -47,32 +47,43 @@ struct CBande
 const CBande kBandes[] = {{0, 255},   {100, 160}, {128, 128}, {0, 0},     {255, 255},
                           {200, 100}, {1, 0},     {50, 300},  {256, 400}, {0, 1000}};
 
-// Widths on both sides of the 16-pixel blocks, and the one-pixel image.
-const int kLargeurs[] = {1, 2, 15, 16, 17, 31, 32, 33, 47, 70};
+// Widths on both sides of the 16- and 32-pixel blocks, and the one-pixel image.
+const int kLargeurs[] = {1, 2, 15, 16, 17, 31, 32, 33, 47, 63, 64, 65, 70};
 const int kHauteurs[] = {1, 2, 3, 40};
+
+// Each block width the map is built with on this machine.
+std::vector<unsigned> LargeursDeBloc()
+{
+  std::vector<unsigned> largeurs{16};
+  if (OctetsParBlocCarte() == 32) largeurs.push_back(32);
+  return largeurs;
+}
 } // namespace
 
 TEST(CarteVoisins, EgaleLeCompteDePixelEnPixelPourToutesTaillesEtBandes)
 {
-  std::mt19937 hasard(1394);
-  std::uniform_int_distribution<int> niveau(0, 255);
-  for (int largeur : kLargeurs) {
-    for (int hauteur : kHauteurs) {
-      std::vector<unsigned char> pixels(static_cast<size_t>(largeur) * hauteur);
-      // Half the images in two levels, so that bands cut through many neighbours, half in any level.
-      const bool deuxNiveaux = (largeur + hauteur) % 2 == 0;
-      for (auto& p : pixels) {
-        p = static_cast<unsigned char>(deuxNiveaux ? (niveau(hasard) < 128 ? 120 : 140) : niveau(hasard));
-      }
-      for (const CBande& bande : kBandes) {
-        std::vector<unsigned char> carte;
-        std::vector<unsigned char> lignes;
-        ConstruireCarteVoisins(pixels.data(), static_cast<unsigned>(largeur), static_cast<unsigned>(hauteur), bande.min,
-                               bande.max, carte, lignes);
-        ASSERT_GE(carte.size(), pixels.size());
-        carte.resize(pixels.size());
-        EXPECT_EQ(carte, CarteAttendue(pixels, largeur, hauteur, bande.min, bande.max))
-          << largeur << "x" << hauteur << ", band [" << bande.min << ", " << bande.max << "]";
+  for (unsigned octetsParBloc : LargeursDeBloc()) {
+    SCOPED_TRACE(std::to_string(octetsParBloc) + "-byte blocks");
+    std::mt19937 hasard(1394);
+    std::uniform_int_distribution<int> niveau(0, 255);
+    for (int largeur : kLargeurs) {
+      for (int hauteur : kHauteurs) {
+        std::vector<unsigned char> pixels(static_cast<size_t>(largeur) * hauteur);
+        // Half the images in two levels, so that bands cut through many neighbours, half in any level.
+        const bool deuxNiveaux = (largeur + hauteur) % 2 == 0;
+        for (auto& p : pixels) {
+          p = static_cast<unsigned char>(deuxNiveaux ? (niveau(hasard) < 128 ? 120 : 140) : niveau(hasard));
+        }
+        for (const CBande& bande : kBandes) {
+          std::vector<unsigned char> carte;
+          std::vector<unsigned char> lignes;
+          ConstruireCarteVoisins(pixels.data(), static_cast<unsigned>(largeur), static_cast<unsigned>(hauteur),
+                                 bande.min, bande.max, carte, lignes, octetsParBloc);
+          ASSERT_GE(carte.size(), pixels.size());
+          carte.resize(pixels.size());
+          EXPECT_EQ(carte, CarteAttendue(pixels, largeur, hauteur, bande.min, bande.max))
+            << largeur << "x" << hauteur << ", band [" << bande.min << ", " << bande.max << "]";
+        }
       }
     }
   }

@@ -2,82 +2,136 @@
 
 #include <algorithm>
 #include <cstddef>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace
 {
-// 16 pixels to a block; the rows of the band have one pixel before them and a block after them.
-const size_t kBloc = 16;
+// N bytes of pixels or of the map, in the widest registers the processor has for them.
+template <size_t N>
+struct CBloc
+{
+  typedef unsigned char Type __attribute__((vector_size(N)));
+};
+
+// Blocks are read and written through references: a wide vector passed by value would change the
+// calling convention where the baseline lacks the registers for it.
+template <size_t N>
+inline __attribute__((always_inline)) void Lire(const unsigned char* p, typename CBloc<N>::Type& x)
+{
+  std::memcpy(&x, p, N);
+}
+
+template <size_t N>
+inline __attribute__((always_inline)) void Ecrire(unsigned char* p, const typename CBloc<N>::Type& x)
+{
+  std::memcpy(p, &x, N);
+}
 
 // The row's pixels in the band as 0xFF (else 0), from bande[1] on; bande[0] and what follows the
 // row stay 0 (outside the image).
-void MarquerLigne(const unsigned char* ligne, unsigned largeur, unsigned niveauMin, unsigned niveauMax,
-                  unsigned char* bande)
+template <size_t N>
+inline __attribute__((always_inline)) void MarquerLigne(const unsigned char* ligne, unsigned largeur,
+                                                        unsigned niveauMin, unsigned niveauMax, unsigned char* bande)
 {
-  unsigned u = 0;
-#if defined(__SSE2__)
+  using V = typename CBloc<N>::Type;
   // p is in the band when p - min, wrapping around, is at most max - min.
-  const __m128i decalage = _mm_set1_epi8(static_cast<char>(niveauMin));
-  const __m128i etendue = _mm_set1_epi8(static_cast<char>(niveauMax - niveauMin));
-  for (; u + kBloc <= largeur; u += kBloc) {
-    const __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ligne + u)), decalage);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bande + 1 + u),
-                     _mm_cmpeq_epi8(_mm_subs_epu8(x, etendue), _mm_setzero_si128()));
+  const unsigned char decalage = static_cast<unsigned char>(niveauMin);
+  const unsigned char etendue = static_cast<unsigned char>(niveauMax - niveauMin);
+  unsigned u = 0;
+  for (; u + N <= largeur; u += N) {
+    V x;
+    Lire<N>(ligne + u, x);
+    x -= decalage;
+    const V dedans = reinterpret_cast<V>(x <= etendue);
+    Ecrire<N>(bande + 1 + u, dedans);
   }
-#endif
   for (; u < largeur; ++u) bande[1 + u] = ligne[u] >= niveauMin && ligne[u] <= niveauMax ? 0xFF : 0;
 }
-} // namespace
 
-void ConstruireCarteVoisins(const unsigned char* pixels, unsigned largeur, unsigned hauteur, unsigned niveauMin,
-                            unsigned niveauMax, std::vector<unsigned char>& carte, std::vector<unsigned char>& lignes)
+// The map, N pixels at a time. niveauMin <= niveauMax <= 255.
+template <size_t N>
+inline __attribute__((always_inline)) void Construire(const unsigned char* pixels, unsigned largeur, unsigned hauteur,
+                                                      unsigned niveauMin, unsigned niveauMax, unsigned char* carte,
+                                                      std::vector<unsigned char>& lignes)
 {
-  const size_t longueur = 1 + largeur + kBloc + 1;
-  // Three rows of the band (above, on, below the row being mapped), and a row outside the image.
+  using V = typename CBloc<N>::Type;
+  // The rows of the band have one pixel before them and a block after them: three of them (above,
+  // on, below the row being mapped), and a row outside the image.
+  const size_t longueur = 1 + largeur + N + 1;
   lignes.assign(4 * longueur, 0);
   unsigned char* dehors = lignes.data() + 3 * longueur;
   unsigned char* rangees[3] = {lignes.data(), lignes.data() + longueur, lignes.data() + 2 * longueur};
-  carte.resize(static_cast<size_t>(largeur) * hauteur + kBloc);
+  if (hauteur > 0) MarquerLigne<N>(pixels, largeur, niveauMin, niveauMax, rangees[1]);
+  for (unsigned v = 0; v < hauteur; ++v) {
+    const unsigned char* haut = v > 0 ? rangees[0] : dehors;
+    const unsigned char* milieu = rangees[1];
+    if (v + 1 < hauteur)
+      MarquerLigne<N>(pixels + static_cast<size_t>(v + 1) * largeur, largeur, niveauMin, niveauMax, rangees[2]);
+    const unsigned char* bas = v + 1 < hauteur ? rangees[2] : dehors;
+    unsigned char* sortie = carte + static_cast<size_t>(v) * largeur;
+    // Pixel u of the row is at index 1 + u of its band: its neighbours at u, 1 + u and 2 + u. A
+    // last block past the row's end writes into the next row, which is mapped after it.
+    for (unsigned u = 0; u < largeur; u += N) {
+      V voisin[8];
+      Lire<N>(milieu + 2 + u, voisin[0]);
+      Lire<N>(bas + 2 + u, voisin[1]);
+      Lire<N>(bas + 1 + u, voisin[2]);
+      Lire<N>(bas + u, voisin[3]);
+      Lire<N>(milieu + u, voisin[4]);
+      Lire<N>(haut + u, voisin[5]);
+      Lire<N>(haut + 1 + u, voisin[6]);
+      Lire<N>(haut + 2 + u, voisin[7]);
+      const V code = (voisin[0] & 1) | (voisin[1] & 2) | (voisin[2] & 4) | (voisin[3] & 8) | (voisin[4] & 16) |
+                     (voisin[5] & 32) | (voisin[6] & 64) | (voisin[7] & 128);
+      Ecrire<N>(sortie + u, code);
+    }
+    std::rotate(rangees, rangees + 1, rangees + 3);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void Construire32(const unsigned char* pixels, unsigned largeur, unsigned hauteur,
+                                                  unsigned niveauMin, unsigned niveauMax, unsigned char* carte,
+                                                  std::vector<unsigned char>& lignes)
+{
+  Construire<32>(pixels, largeur, hauteur, niveauMin, niveauMax, carte, lignes);
+}
+#endif
+
+void Construire16(const unsigned char* pixels, unsigned largeur, unsigned hauteur, unsigned niveauMin,
+                  unsigned niveauMax, unsigned char* carte, std::vector<unsigned char>& lignes)
+{
+  Construire<16>(pixels, largeur, hauteur, niveauMin, niveauMax, carte, lignes);
+}
+} // namespace
+
+unsigned OctetsParBlocCarte()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  static const unsigned octets = __builtin_cpu_supports("avx2") ? 32 : 16;
+  return octets;
+#else
+  return 16;
+#endif
+}
+
+void ConstruireCarteVoisins(const unsigned char* pixels, unsigned largeur, unsigned hauteur, unsigned niveauMin,
+                            unsigned niveauMax, std::vector<unsigned char>& carte, std::vector<unsigned char>& lignes,
+                            unsigned octetsParBloc)
+{
+  carte.resize(static_cast<size_t>(largeur) * hauteur + kMargeCarte);
   // The grey levels are bytes: a band beyond 255 ends there, and one that ends before it starts is
-  // empty (what the block test below cannot express).
+  // empty (what the block test cannot express).
   niveauMax = std::min(niveauMax, 255u);
   if (niveauMin > niveauMax) {
     std::fill(carte.begin(), carte.end(), 0);
     return;
   }
-  if (hauteur > 0) MarquerLigne(pixels, largeur, niveauMin, niveauMax, rangees[1]);
-  for (unsigned v = 0; v < hauteur; ++v) {
-    const unsigned char* haut = v > 0 ? rangees[0] : dehors;
-    const unsigned char* milieu = rangees[1];
-    if (v + 1 < hauteur)
-      MarquerLigne(pixels + static_cast<size_t>(v + 1) * largeur, largeur, niveauMin, niveauMax, rangees[2]);
-    const unsigned char* bas = v + 1 < hauteur ? rangees[2] : dehors;
-    unsigned char* sortie = carte.data() + static_cast<size_t>(v) * largeur;
-    // Pixel u of the row is at index 1 + u of its band: its neighbours at u, 1 + u and 2 + u.
-    unsigned u = 0;
-#if defined(__SSE2__)
-    const auto lire = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const auto bit = [](int b) { return _mm_set1_epi8(static_cast<char>(1 << b)); };
-    // A last block past the row's end writes into the next row, which is mapped after it.
-    for (; u < largeur; u += kBloc) {
-      __m128i code = _mm_and_si128(lire(milieu + 2 + u), bit(0));
-      code = _mm_or_si128(code, _mm_and_si128(lire(bas + 2 + u), bit(1)));
-      code = _mm_or_si128(code, _mm_and_si128(lire(bas + 1 + u), bit(2)));
-      code = _mm_or_si128(code, _mm_and_si128(lire(bas + u), bit(3)));
-      code = _mm_or_si128(code, _mm_and_si128(lire(milieu + u), bit(4)));
-      code = _mm_or_si128(code, _mm_and_si128(lire(haut + u), bit(5)));
-      code = _mm_or_si128(code, _mm_and_si128(lire(haut + 1 + u), bit(6)));
-      code = _mm_or_si128(code, _mm_and_si128(lire(haut + 2 + u), bit(7)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(sortie + u), code);
-    }
-#endif
-    for (; u < largeur; ++u)
-      sortie[u] =
-        static_cast<unsigned char>((milieu[2 + u] & 1) | (bas[2 + u] & 2) | (bas[1 + u] & 4) | (bas[u] & 8) |
-                                   (milieu[u] & 16) | (haut[u] & 32) | (haut[1 + u] & 64) | (haut[2 + u] & 128));
-    std::rotate(rangees, rangees + 1, rangees + 3);
+#if defined(__x86_64__) || defined(__i386__)
+  if (octetsParBloc == 32 && OctetsParBlocCarte() == 32) {
+    Construire32(pixels, largeur, hauteur, niveauMin, niveauMax, carte.data(), lignes);
+    return;
   }
+#endif
+  Construire16(pixels, largeur, hauteur, niveauMin, niveauMax, carte.data(), lignes);
 }
