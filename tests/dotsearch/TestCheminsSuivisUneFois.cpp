@@ -1,8 +1,10 @@
 // Every path is followed once: the first borders of the scanned rows that lie on one path (in the
 // state in which vpDot2 starts there) get that path's number, and no other. A first border that the
 // follower forgets to mark costs a second walk of its path without changing any result, so only a
-// test that looks at the numbers sees it.
+// test that looks at the numbers sees it. Each path's box and surface are those of the plain walk,
+// on images up to more than 32767 pixels across.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <functional>
@@ -55,38 +57,64 @@ private:
   const vpImage<unsigned char>& mI;
 };
 
-// Which path each first border starts: its smallest state (the paths are cycles of states), or
-// -1 - the pixel for a first border without neighbours. Worked out once per path.
+// A path as the plain walk finds it: its smallest state (the paths are cycles of states), or -1 -
+// the pixel for a first border without neighbours; the box of its pixels and twice its surface
+// (the trapezoids under its steps).
+struct CChemin
+{
+  int64_t mIdentite = 0;
+  int mUMin = 0, mUMax = 0, mVMin = 0, mVMax = 0;
+  int64_t mDoubleSurface = 0;
+};
+
+// The path that each first border starts, worked out once per path.
 class CIdentitesChemins
 {
 public:
   explicit CIdentitesChemins(const vpImage<unsigned char>& I) : mMarche(I) {}
 
-  int64_t Identite(int u, int v)
+  CChemin Chemin(int u, int v)
   {
     const int d0 = mMarche.Suivante(u, v, 6);
-    if (d0 < 0) return -1 - mMarche.Etat(u, v, 0) / 8;
+    if (d0 < 0) return {-1 - mMarche.Etat(u, v, 0) / 8};
     const int64_t depart = mMarche.Etat(u, v, d0);
     const auto connu = mIdentites.find(depart);
-    if (connu != mIdentites.end()) return connu->second;
+    if (connu != mIdentites.end()) return mChemins[connu->second];
     std::vector<int64_t> etats;
+    CChemin c{0, u, u, v, v, 0};
     int pu = u, pv = v, d = d0;
     do {
       etats.push_back(mMarche.Etat(pu, pv, d));
+      c.mDoubleSurface += CMarcheSimple::kDu[d] * (2 * static_cast<int64_t>(pv) + CMarcheSimple::kDv[d]);
       pu += CMarcheSimple::kDu[d];
       pv += CMarcheSimple::kDv[d];
+      c.mUMin = std::min(c.mUMin, pu);
+      c.mUMax = std::max(c.mUMax, pu);
+      c.mVMin = std::min(c.mVMin, pv);
+      c.mVMax = std::max(c.mVMax, pv);
       d = mMarche.Suivante(pu, pv, d);
     } while (pu != u || pv != v || d != d0);
-    int64_t identite = etats.front();
-    for (int64_t e : etats) identite = e < identite ? e : identite;
-    for (int64_t e : etats) mIdentites[e] = identite;
-    return identite;
+    c.mIdentite = *std::min_element(etats.begin(), etats.end());
+    for (int64_t e : etats) mIdentites[e] = c.mIdentite;
+    mChemins[c.mIdentite] = c;
+    return c;
   }
 
 private:
   CMarcheSimple mMarche;
   std::map<int64_t, int64_t> mIdentites;
+  std::map<int64_t, CChemin> mChemins;
 };
+
+// A texture along the long side of an image more than 32767 pixels across, from 30000 to 32799:
+// its walks build the neighbour map, and their boxes and surfaces go beyond 16 bits.
+CScene TextureAuLoin(bool large)
+{
+  const unsigned longueur = 32800, cote = 12;
+  CScene s(large ? longueur : cote, large ? cote : longueur, kFond);
+  s.DamierAleatoire(9, 2, kClair, kFond);
+  return large ? s.Rectangle(0, 0, 29999, cote - 1, kFond) : s.Rectangle(0, 0, cote - 1, 29999, kFond);
+}
 
 struct CCas
 {
@@ -110,6 +138,8 @@ const CCas kCas[] = {
        .Rectangle(0, 400, 639, 479, kClair);
    }},
   {"quelques dots", [] { return CScene(640, 480, kFond).Disque(100, 100, 8, kClair).Disque(500, 300, 8, kClair); }},
+  {"texture loin a droite", [] { return TextureAuLoin(true); }},
+  {"texture loin en bas", [] { return TextureAuLoin(false); }},
 };
 
 void PrintTo(const CCas& cas, std::ostream* os)
@@ -135,8 +165,18 @@ TEST_P(CheminsSuivisUneFois, UnNumeroParChemin)
   for (unsigned v = 0; v < I.getHeight(); v += pasLignes)
     for (unsigned u = 0; u < I.getWidth(); ++u) {
       if (!bande.EstDansBande(u, v) || bande.EstDansBande(u + 1, v)) continue;
-      const uint32_t numero = bande.SuivreContour(u, v).mNumero;
-      const int64_t chemin = identites.Identite(static_cast<int>(u), static_cast<int>(v));
+      const CContourBande& contour = bande.SuivreContour(u, v);
+      const uint32_t numero = contour.mNumero;
+      const CChemin attendu = identites.Chemin(static_cast<int>(u), static_cast<int>(v));
+      const int64_t chemin = attendu.mIdentite;
+      if (!contour.mIsole) {
+        ASSERT_TRUE(contour.mFerme) << "at (" << u << ", " << v << ")";
+        ASSERT_EQ(contour.mDoubleSurface, attendu.mDoubleSurface) << "at (" << u << ", " << v << ")";
+        ASSERT_EQ(std::vector<int>({static_cast<int>(contour.mUMin), static_cast<int>(contour.mUMax),
+                                    static_cast<int>(contour.mVMin), static_cast<int>(contour.mVMax)}),
+                  std::vector<int>({attendu.mUMin, attendu.mUMax, attendu.mVMin, attendu.mVMax}))
+          << "box at (" << u << ", " << v << ")";
+      }
       const auto a = cheminDuNumero.emplace(numero, chemin);
       ASSERT_EQ(a.first->second, chemin) << "path number " << numero << " given to another path at (" << u << ", " << v
                                          << ")";

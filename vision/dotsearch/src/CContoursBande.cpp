@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "CPasDeMarche.h"
 #include "CSommeMoments.h"
 #include "CSommeSansArrondi.h"
 #include "CarteVoisins.h"
@@ -91,6 +92,9 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
   for (unsigned g = 0; g < 256; ++g) mDansBande[g] = g >= niveauMin && g <= niveauMax;
   mBandeParBlocs = niveauMin <= niveauMax && niveauMax <= 255;
   for (unsigned d = 0; d < 8; ++d) mDecalage[d] = kDu[d] + kDv[d] * static_cast<long>(mLargeur);
+#if defined(__SSE2__)
+  mPas16 = CPasDeMarche16::Convient(mLargeur, mHauteur);
+#endif
   if (mMemoire.mDecalagesSuivants.empty() || mMemoire.mLargeurDecalages != mLargeur) {
     mMemoire.mDecalagesSuivants.resize(8 * 256);
     for (unsigned arrivee = 0; arrivee < 8; ++arrivee)
@@ -305,13 +309,21 @@ bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
 template <bool tEnLignes, bool tAvecMoments>
 void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
 {
+#if defined(__SSE2__)
+  if (mPas16) return SuivreSurCarte<tEnLignes, tAvecMoments, CPasDeMarche16>(u, v, i, d0, c);
+#endif
+  SuivreSurCarte<tEnLignes, tAvecMoments, CPasDeMarche>(u, v, i, d0, c);
+}
+
+template <bool tEnLignes, bool tAvecMoments, class TPas>
+void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
+{
   const size_t depart = i;
   unsigned d = d0;
   // The pixel as row << 32 | column, moved by one addition (no step leaves the image, so neither
   // half wraps), and noted as such.
   uint64_t position = static_cast<uint64_t>(v) << 32 | u;
-  unsigned uMin = mLargeur, uMax = 0, vMin = mHauteur, vMax = 0;
-  int64_t doubleSurface = 0;
+  int64_t doubleSurface = 0; // the straight runs' surface, and what pas summed
   const size_t borne = 8 * static_cast<size_t>(mLargeur) * mHauteur + 8;
   const unsigned char* const carte = mMemoire.mCarte.data(); // laid out as the pixels
   const unsigned char* const balayees = mMemoire.mLignesBalayees.data();
@@ -323,26 +335,25 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
   std::vector<uint64_t>& candidats = mMemoire.mCandidats;
   unsigned char* ecrit = chemin.data();
   unsigned char* fin = ecrit + chemin.size();
+  // The steps one at a time add their surface to doubleSurface at least every tranche steps.
+  const size_t tranche = static_cast<size_t>(std::min<uint64_t>(SIZE_MAX, TPas::kPasEntreVidages));
+  unsigned char* finTranche = ecrit + std::min(chemin.size(), tranche);
   uint64_t* candidat = candidats.data(); // never ahead of ecrit
   // Makes room for n more steps; false once the path has more states than any closed one.
   const auto agrandir = [&](size_t n) {
     const size_t longueur = static_cast<size_t>(ecrit - chemin.data());
     if (longueur > borne) return false;
     const size_t notes = static_cast<size_t>(candidat - candidats.data());
+    const size_t limite = static_cast<size_t>(finTranche - chemin.data());
     chemin.resize(2 * (longueur + n));
     candidats.resize(chemin.size());
     ecrit = chemin.data() + longueur;
     fin = chemin.data() + chemin.size();
+    finTranche = chemin.data() + limite;
     candidat = candidats.data() + notes;
     return true;
   };
-  const auto encadrer = [&]() {
-    const unsigned pu = static_cast<unsigned>(position), pv = static_cast<unsigned>(position >> 32);
-    uMin = pu < uMin ? pu : uMin;
-    uMax = pu > uMax ? pu : uMax;
-    vMin = pv < vMin ? pv : vMin;
-    vMax = pv > vMax ? pv : vMax;
-  };
+  TPas pas(u, v, mLargeur, mHauteur);
   long decalage = mDecalage[d0];
   size_t lignes = 0, pasEnLignes = 0;
   CSommeSansArrondi somme;
@@ -400,24 +411,28 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
         }
         position += kPasPosition[d] * j;
         i += static_cast<size_t>(decalage) * j;
+        pas.Sauter(d, static_cast<unsigned>(j));
         // The step after the run goes farther the same way: the box waits for it.
         if (ferme) {
-          encadrer();
+          pas.Encadrer();
           break;
         }
       }
     }
-    if (ecrit == fin && !agrandir(1)) {
-      c.mFerme = false;
-      break;
+    if (ecrit >= finTranche) {
+      doubleSurface += pas.Vider();
+      if (ecrit == fin && !agrandir(1)) {
+        c.mFerme = false;
+        break;
+      }
+      finTranche = ecrit + std::min(static_cast<size_t>(fin - ecrit), tranche);
     }
     *ecrit++ = static_cast<unsigned char>(d);
     if (tAvecMoments && sommePasSuivant) somme.AjouterPas(colonne(), ligne(), d);
     sommePasSuivant = true;
-    doubleSurface += kDeuxDu[d] * static_cast<int64_t>(position >> 32) + kDuDv[d];
+    pas.Avancer(d);
     position += kPasPosition[d];
     i += static_cast<size_t>(decalage);
-    encadrer();
     const size_t index = d * 256 + carte[i];
     decalage = decalagesSuivants[index];
     const unsigned etat = kEtats[index];
@@ -430,6 +445,7 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
     candidat += (etat >> 3) & balayees[position >> 32];
     if (i == depart && d == d0) break;
   }
+  doubleSurface += pas.Vider();
   mLignesEssayees += lignes;
   mPasEnLignes += pasEnLignes;
   TerminerMarche(u, v, static_cast<size_t>(ecrit - chemin.data()), candidat, c);
@@ -440,10 +456,7 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
     mArrondiPossible = tAvecMoments && !mMomentsPrets;
   }
   c.mDoubleSurface = doubleSurface;
-  c.mUMin = uMin;
-  c.mUMax = uMax;
-  c.mVMin = vMin;
-  c.mVMax = vMax;
+  pas.Boite(c.mUMin, c.mUMax, c.mVMin, c.mVMax);
 }
 
 // Room for a walk's record and notes: as much as the last one had, and 4096 steps at least.

@@ -114,7 +114,10 @@ private:
   // False when it stopped for the map, with nothing recorded.
   template <bool tAvecMoments>
   bool Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
+  // On the map, with the box and surface kept in 16-bit lanes where the image allows it.
   template <bool tEnLignes, bool tAvecMoments>
+  void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
+  template <bool tEnLignes, bool tAvecMoments, class TPas>
   void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
   void PreparerChemin();
   void TerminerMarche(unsigned u, unsigned v, size_t pas, const uint64_t* finNotes, const CContourBande& c);
@@ -128,6 +131,7 @@ private:
   unsigned mLargeur, mHauteur, mPasLignes;
   unsigned mNiveauMin, mNiveauMax;
   bool mBandeParBlocs; // the band is a range of bytes that the block test can express
+  bool mPas16 = false; // the walks on the map keep their box and surface in 16-bit lanes
   unsigned char mDansBande[256];
   long mDecalage[8];
   CMemoireContours& mMemoire;
