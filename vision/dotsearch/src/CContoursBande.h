@@ -10,6 +10,7 @@
 #include <visp3/core/vpImage.h>
 
 #include "CContourBande.h"
+#include "CGermesDansBande.h"
 #include "CMemoireContours.h"
 #include "CMomentsContour.h"
 
@@ -34,6 +35,11 @@ public:
   bool EstDansBande(unsigned u, unsigned v) const
   {
     return u < mLargeur && v < mHauteur && mDansBande[mPixels[static_cast<size_t>(v) * mLargeur + u]];
+  }
+  // Row v's germs in the band, for the grid's loop over them.
+  void PreparerGermes(unsigned v, CGermesDansBande& germes) const
+  {
+    germes.Preparer(mPixels + static_cast<size_t>(v) * mLargeur, mDansBande, mBandeParBlocs, mNiveauMin, mNiveauMax);
   }
 
   // The template's walk from a germ (u, v) to the last pixel of its run of the band on its row,

@@ -19,6 +19,7 @@ struct CMemoireContours
   std::vector<unsigned char> mCarte;          // per pixel: its neighbours in the band (CarteVoisins.h)
   std::vector<unsigned char> mLignesCarte;    // the working memory of the map
   std::vector<unsigned char> mVerdicts;       // per contour: what the search made of it
+  std::vector<uint8_t> mBitsGermes;           // the scanned row's pixels in the band, a bit each
   // The last search's walks paid for the neighbour map many times over: the next one, likely on a
   // frame of the same scene, builds it at its first walk.
   bool mCarteDesLeDebut = false;

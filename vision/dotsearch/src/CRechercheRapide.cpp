@@ -52,35 +52,54 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
   const double centreU = 0 + largeur / 2.0 - 0.5;
   const double centreV = 0 + hauteur / 2.0 - 0.5;
 
-  for (unsigned v = 0; v < hauteur - 1; v += mGrille.mPasV) {
-    for (unsigned u = 0; u < largeur - 1; u += mGrille.mPasU) {
-      if (!mContours.EstDansBande(u, v) || EstDansUnDotRetenu(u, v)) continue;
-      unsigned bord = 0;
-      if (!mContours.ChercherPremierBord(u, v, mGrille.mPasMax, bord)) {
-        u = bord;
-        continue;
-      }
-      // A path met again is judged from memory, without a look at it.
-      uint32_t numero = mContours.ContourConnu(bord, v);
-      if (numero-- == 0) {
-        const CContourBande& contour = mContours.SuivreContour(bord, v);
-        numero = contour.mNumero;
-        if (mVerdicts.size() <= numero) mVerdicts.resize(2 * static_cast<size_t>(numero) + 64);
-        mVerdicts[numero] = Juger(contour);
-      }
-      const EVerdict verdict = static_cast<EVerdict>(mVerdicts[numero]);
-      if (verdict == kSansDot) {
-        u = bord;
-        continue;
-      }
-      // The germs after this one, up to its first border, lie on its run of the band: they meet the
-      // same first border and verdict, and end as this one did, unless its dot was placed.
-      if (verdict == kCandidat && Evaluer(v, bord, numero, centreU, centreV).mValide)
-        Placer(mDerniere, dots, u, bord);
-      else
-        u += (bord - u) / mGrille.mPasU * mGrille.mPasU;
+  // The germs out of the band are passed over, one test per germ or many at once (CGermesDansBande):
+  // how often the band changes along a row is looked at on every eighth row, and on each one where
+  // the bits are needed.
+  bool parBits = false;
+  for (unsigned v = 0, rangee = 0; v < hauteur - 1; v += mGrille.mPasV, ++rangee) {
+    if (parBits || rangee % 8 == 0) {
+      mContours.PreparerGermes(v, mGermes);
+      parBits = mGermes.Imprevisible();
+    }
+    if (parBits) {
+      for (unsigned u = mGermes.Prochain(0); u < largeur - 1; u = mGermes.Prochain(uint64_t{u} + mGrille.mPasU))
+        Germer(u, v, dots, centreU, centreV);
+    } else {
+      for (unsigned u = 0; u < largeur - 1; u += mGrille.mPasU)
+        if (mContours.EstDansBande(u, v)) Germer(u, v, dots, centreU, centreV);
     }
   }
+}
+
+// The germ (u, v), in the band: u moves to where the grid goes on from.
+inline __attribute__((always_inline)) void CRechercheRapide::Germer(unsigned& u, unsigned v, std::list<vpDot2>& dots,
+                                                                    double centreU, double centreV)
+{
+  if (EstDansUnDotRetenu(u, v)) return;
+  unsigned bord = 0;
+  if (!mContours.ChercherPremierBord(u, v, mGrille.mPasMax, bord)) {
+    u = bord;
+    return;
+  }
+  // A path met again is judged from memory, without a look at it.
+  uint32_t numero = mContours.ContourConnu(bord, v);
+  if (numero-- == 0) {
+    const CContourBande& contour = mContours.SuivreContour(bord, v);
+    numero = contour.mNumero;
+    if (mVerdicts.size() <= numero) mVerdicts.resize(2 * static_cast<size_t>(numero) + 64);
+    mVerdicts[numero] = Juger(contour);
+  }
+  const EVerdict verdict = static_cast<EVerdict>(mVerdicts[numero]);
+  if (verdict == kSansDot) {
+    u = bord;
+    return;
+  }
+  // The germs after this one, up to its first border, lie on its run of the band: they meet the
+  // same first border and verdict, and end as this one did, unless its dot was placed.
+  if (verdict == kCandidat && Evaluer(v, bord, numero, centreU, centreV).mValide)
+    Placer(mDerniere, dots, u, bord);
+  else
+    u += (bord - u) / mGrille.mPasU * mGrille.mPasU;
 }
 
 CRechercheRapide::EVerdict CRechercheRapide::Juger(const CContourBande& contour) const

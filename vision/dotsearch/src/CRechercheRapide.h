@@ -39,7 +39,7 @@ public:
   CRechercheRapide(const vpDot2& gabarit, const vpImage<unsigned char>& I, CMemoireContours& memoire)
     : mGabarit(gabarit), mImage(I), mGrille(gabarit), mTaille(gabarit),
       mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire),
-      mVerdicts(memoire.mVerdicts)
+      mVerdicts(memoire.mVerdicts), mGermes(mContours.Largeur(), mGrille.mPasU, memoire.mBitsGermes)
   {
   }
 
@@ -73,6 +73,7 @@ private:
     kRejete, // fails the shape test from any first border
   };
 
+  void Germer(unsigned& u, unsigned v, std::list<vpDot2>& dots, double centreU, double centreV);
   bool EstDansUnDotRetenu(unsigned u, unsigned v) const;
   // vpDot2's size test of a dot against the template, on the contour's box and surface.
   bool PasseLeTestDeTaille(const CContourBande& contour) const;
@@ -94,4 +95,5 @@ private:
   // Per contour, by number: its EVerdict. Each is written when its contour is followed, before it is
   // read: what the last search left there is never looked at, and the vector only grows.
   std::vector<unsigned char>& mVerdicts;
+  CGermesDansBande mGermes; // the scanned row's germs in the band
 };

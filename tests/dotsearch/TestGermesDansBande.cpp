@@ -1,0 +1,85 @@
+#include "CGermesDansBande.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct CLigne
+{
+  std::vector<unsigned char> mPixels;
+  unsigned char mDansBande[256];
+  unsigned mMin, mMax;
+};
+
+CLigne LigneAuHasard(unsigned largeur, unsigned min, unsigned max, double partDansBande, std::mt19937& hasard)
+{
+  CLigne l{std::vector<unsigned char>(largeur), {}, min, max};
+  for (unsigned g = 0; g < 256; ++g) l.mDansBande[g] = g >= min && g <= max;
+  std::bernoulli_distribution dedans(partDansBande);
+  std::uniform_int_distribution<int> niveau(0, 255);
+  // A level in the band with the chance asked for, else one outside it, where the band leaves one.
+  const bool bandeVide = min > max, bandePleine = min == 0 && max >= 255;
+  for (auto& p : l.mPixels) {
+    const bool voulu = dedans(hasard);
+    do
+      p = static_cast<unsigned char>(niveau(hasard));
+    while (l.mDansBande[p] != voulu && !(voulu ? bandeVide : bandePleine));
+  }
+  return l;
+}
+
+// The first of u, u + pas ... whose pixel is in the band, the plainest way.
+unsigned ProchainAttendu(const CLigne& l, unsigned u, unsigned pas)
+{
+  for (uint64_t k = u; k < l.mPixels.size(); k += pas)
+    if (l.mDansBande[l.mPixels[k]]) return static_cast<unsigned>(k);
+  return static_cast<unsigned>(l.mPixels.size());
+}
+} // namespace
+
+// Widths on both sides of the bytes, blocks and windows of bits; steps on both sides of a window.
+TEST(GermesDansBande, DonnentLePremierGermeDansLaBandeDepuisChaqueColonne)
+{
+  std::mt19937 hasard(1394);
+  const unsigned largeurs[] = {1, 7, 8, 9, 15, 16, 17, 56, 57, 63, 64, 65, 130};
+  const unsigned pas[] = {1, 2, 3, 7, 56, 57, 58, 200};
+  const struct
+  {
+    unsigned mMin, mMax;
+    bool mParBlocs;
+  } bandes[] = {{100, 160, true}, {0, 255, true}, {200, 100, false}};
+  for (unsigned largeur : largeurs)
+    for (unsigned p : pas)
+      for (const auto& b : bandes)
+        for (double part : {0.5, 0.05}) {
+          const CLigne l = LigneAuHasard(largeur, b.mMin, b.mMax, part, hasard);
+          std::vector<uint8_t> bits;
+          CGermesDansBande germes(largeur, p, bits);
+          germes.Preparer(l.mPixels.data(), l.mDansBande, b.mParBlocs, b.mMin, b.mMax);
+          for (unsigned u = 0; u < largeur + 3; ++u)
+            ASSERT_EQ(germes.Prochain(u), ProchainAttendu(l, u, p))
+              << "width " << largeur << ", step " << p << ", band [" << b.mMin << ", " << b.mMax << "], from " << u;
+        }
+}
+
+TEST(GermesDansBande, ImprevisiblesQuandLaBandeChangeSouventLeLongDeLaLigne)
+{
+  std::mt19937 hasard(7);
+  CLigne texture = LigneAuHasard(640, 100, 160, 0.5, hasard);
+  CLigne uni = texture;
+  for (auto& p : uni.mPixels) p = 120;
+  CLigne bandes = texture; // the band 32 pixels out of 64
+  for (unsigned u = 0; u < 640; ++u) bandes.mPixels[u] = (u / 32) % 2 ? 120 : 10;
+  std::vector<uint8_t> bits;
+  CGermesDansBande germes(640, 3, bits);
+  germes.Preparer(texture.mPixels.data(), texture.mDansBande, true, 100, 160);
+  EXPECT_TRUE(germes.Imprevisible());
+  germes.Preparer(uni.mPixels.data(), uni.mDansBande, true, 100, 160);
+  EXPECT_FALSE(germes.Imprevisible());
+  germes.Preparer(bandes.mPixels.data(), bandes.mDansBande, true, 100, 160);
+  EXPECT_FALSE(germes.Imprevisible());
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Per byte of bits: how many of its seven pairs of neighbours differ.
+struct CChangementsOctet
+{
+  uint8_t mNombre[256];
+  constexpr CChangementsOctet() : mNombre()
+  {
+    for (unsigned b = 0; b < 256; ++b)
+      for (unsigned x = (b ^ (b >> 1)) & 0x7F; x != 0; x &= x - 1) ++mNombre[b];
+  }
+};
+inline constexpr CChangementsOctet kChangementsOctet{};
+
+// The germs of a scanned row that lie in the grey-level band, found without a branch per germ:
+// on a texture one germ in two lies in the band, at random, which no branch predicts. The row's
+// pixels in the band are a bit each; the germs every pas columns from u are read 57 at a time.
+// Where the band changes less often along the row, a test per germ costs less: its branch is
+// predicted, and the next germ is known before the test ends.
+class CGermesDansBande
+{
+public:
+  CGermesDansBande(unsigned largeur, unsigned pas, std::vector<uint8_t>& bits)
+    : mLargeur(largeur), mPas(pas ? pas : 1), mBits(bits)
+  {
+    // A window of 64 bits shifted by at most 7 holds 57 of them.
+    for (unsigned k = 0; k <= kFenetre; k += mPas) mMotif |= uint64_t{1} << k;
+    mSaut = (kFenetre / mPas + 1) * mPas;
+    // Room for a window read from the last pixel; the bits past the row stay 0 (outside).
+    mBits.assign((static_cast<size_t>(largeur) + 7) / 8 + 8, 0);
+  }
+
+  // The row's pixels: p lies in the band when dansBande[p], or (when parBlocs) when p - niveauMin,
+  // wrapping around, is at most niveauMax - niveauMin.
+  void Preparer(const unsigned char* ligne, const unsigned char* dansBande, bool parBlocs, unsigned niveauMin,
+                unsigned niveauMax)
+  {
+    uint8_t* bits = mBits.data();
+    unsigned u = 0;
+#if defined(__SSE2__)
+    if (parBlocs) {
+      const __m128i decalage = _mm_set1_epi8(static_cast<char>(niveauMin));
+      const __m128i etendue = _mm_set1_epi8(static_cast<char>(niveauMax - niveauMin));
+      for (; u + 16 <= mLargeur; u += 16) {
+        const __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ligne + u)), decalage);
+        const uint16_t dedans =
+          static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(x, etendue), _mm_setzero_si128())));
+        bits[u / 8] = static_cast<uint8_t>(dedans); // pixel u + k at bit k of byte u / 8 + k / 8
+        bits[u / 8 + 1] = static_cast<uint8_t>(dedans >> 8);
+      }
+    }
+#endif
+    for (; u < mLargeur; u += 8) {
+      unsigned octet = 0;
+      for (unsigned k = 0; k < 8 && u + k < mLargeur; ++k) octet |= static_cast<unsigned>(dansBande[ligne[u + k]]) << k;
+      bits[u / 8] = static_cast<uint8_t>(octet);
+    }
+    // The changes between neighbours of a byte, about one in eight missed between bytes.
+    size_t changements = 0;
+    for (size_t k = 0; k < (mLargeur + 7) / 8; ++k) changements += kChangementsOctet.mNombre[bits[k]];
+    mImprevisible = changements * 2 * mPas > mLargeur;
+  }
+
+  // Whether the band changes, along the row, more often than every other germ.
+  bool Imprevisible() const { return mImprevisible; }
+
+  // The first of the germs u, u + pas, u + 2 pas ... that lies in the band, or the row's width.
+  unsigned Prochain(uint64_t u) const
+  {
+    while (u < mLargeur) {
+      const uint64_t fenetre = Fenetre(static_cast<unsigned>(u)) & mMotif;
+      if (fenetre != 0) return static_cast<unsigned>(u) + static_cast<unsigned>(__builtin_ctzll(fenetre));
+      u += mSaut;
+    }
+    return mLargeur;
+  }
+
+private:
+  static constexpr unsigned kFenetre = 56;
+
+  // The bits of pixels u to u + 56, from bit 0 on.
+  uint64_t Fenetre(unsigned u) const
+  {
+    const uint8_t* octets = mBits.data() + u / 8;
+    uint64_t fenetre = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(&fenetre, octets, sizeof fenetre);
+#else
+    for (unsigned k = 0; k < 8; ++k) fenetre |= static_cast<uint64_t>(octets[k]) << (8 * k);
+#endif
+    return fenetre >> (u % 8);
+  }
+
+  unsigned mLargeur, mPas;
+  uint64_t mMotif = 0;
+  unsigned mSaut = 0;
+  bool mImprevisible = false;
+  std::vector<uint8_t>& mBits;
+
+};
