@@ -109,9 +109,14 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
   mMemoire.mContours.clear();
   mMemoire.mLignesBalayees.assign(mHauteur, 0);
   mMemoire.mRangees.resize(mHauteur);
-  for (unsigned v = 0; v < mHauteur; ++v) {
-    mMemoire.mLignesBalayees[v] = v % mPasLignes == 0;
-    mMemoire.mRangees[v] = v / mPasLignes;
+  // Counted rather than divided: a division per row costs as much as the rest of the loop.
+  for (unsigned v = 0, rangee = 0, reste = 0; v < mHauteur; ++v) {
+    mMemoire.mLignesBalayees[v] = reste == 0;
+    mMemoire.mRangees[v] = rangee;
+    if (++reste == mPasLignes) {
+      reste = 0;
+      ++rangee;
+    }
   }
 }
 

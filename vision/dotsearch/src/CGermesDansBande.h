@@ -10,23 +10,26 @@
 #include <emmintrin.h>
 #endif
 
-// Per byte of bits: how many of its seven pairs of neighbours differ.
-struct CChangementsOctet
+// Per byte of bits: how many of its seven pairs of neighbours differ (low 16 bits), how many of
+// its bits are set (high 16 bits).
+struct CComptesOctet
 {
-  uint8_t mNombre[256];
-  constexpr CChangementsOctet() : mNombre()
+  uint32_t mComptes[256];
+  constexpr CComptesOctet() : mComptes()
   {
-    for (unsigned b = 0; b < 256; ++b)
-      for (unsigned x = (b ^ (b >> 1)) & 0x7F; x != 0; x &= x - 1) ++mNombre[b];
+    for (unsigned b = 0; b < 256; ++b) {
+      for (unsigned x = (b ^ (b >> 1)) & 0x7F; x != 0; x &= x - 1) ++mComptes[b];
+      for (unsigned x = b; x != 0; x &= x - 1) mComptes[b] += 1u << 16;
+    }
   }
 };
-inline constexpr CChangementsOctet kChangementsOctet{};
+inline constexpr CComptesOctet kComptesOctet{};
 
 // The germs of a scanned row that lie in the grey-level band, found without a branch per germ:
 // on a texture one germ in two lies in the band, at random, which no branch predicts. The row's
 // pixels in the band are a bit each; the germs every pas columns from u are read 57 at a time.
-// Where the band changes less often along the row, a test per germ costs less: its branch is
-// predicted, and the next germ is known before the test ends.
+// Where the band changes less often along the row, or covers little or most of it, a test per
+// germ costs less: its branch is predicted, and the next germ is known before the test ends.
 class CGermesDansBande
 {
 public:
@@ -65,14 +68,31 @@ public:
       for (unsigned k = 0; k < 8 && u + k < mLargeur; ++k) octet |= static_cast<unsigned>(dansBande[ligne[u + k]]) << k;
       bits[u / 8] = static_cast<uint8_t>(octet);
     }
-    // The changes between neighbours of a byte, about one in eight missed between bytes.
-    size_t changements = 0;
-    for (size_t k = 0; k < (mLargeur + 7) / 8; ++k) changements += kChangementsOctet.mNombre[bits[k]];
-    mImprevisible = changements * 2 * mPas > mLargeur;
+    // The changes between neighbours within a byte (about one in eight is missed, between bytes),
+    // and the pixels in the band; both counts stay below 2^16 over 4096 bytes.
+    size_t changements = 0, dedans = 0;
+    for (size_t debut = 0, octets = (mLargeur + 7) / 8; debut < octets; debut += 4096) {
+      uint32_t comptes = 0;
+      for (size_t k = debut; k < std::min(octets, debut + 4096); ++k) comptes += kComptesOctet.mComptes[bits[k]];
+      changements += comptes & 0xFFFF;
+      dedans += comptes >> 16;
+    }
+    const size_t largeur = mLargeur;
+    mImprevisible = changements * 2 * mPas > largeur && dedans * 4 > largeur && dedans * 4 < 3 * largeur;
+    mLoin = changements * 8 * mPas <= largeur || dedans * 16 <= largeur || dedans * 16 >= 15 * largeur;
   }
 
-  // Whether the band changes, along the row, more often than every other germ.
-  bool Imprevisible() const { return mImprevisible; }
+  // Whether the band changes, along the row, more often than every other germ, and holds a quarter
+  // to three quarters of it.
+  bool Imprevisible() const
+  {
+    return mImprevisible;
+  }
+  // How many scanned rows may go by before another row is looked at: more after one far from it.
+  unsigned RangeesAvantDeRevoir() const
+  {
+    return mImprevisible ? 1 : mLoin ? 64 : 16;
+  }
 
   // The first of the germs u, u + pas, u + 2 pas ... that lies in the band, or the row's width.
   unsigned Prochain(uint64_t u) const
@@ -104,7 +124,6 @@ private:
   unsigned mLargeur, mPas;
   uint64_t mMotif = 0;
   unsigned mSaut = 0;
-  bool mImprevisible = false;
+  bool mImprevisible = false, mLoin = false;
   std::vector<uint8_t>& mBits;
-
 };

@@ -53,19 +53,21 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
   const double centreV = 0 + hauteur / 2.0 - 0.5;
 
   // The germs out of the band are passed over, one test per germ or many at once (CGermesDansBande):
-  // how often the band changes along a row is looked at on every eighth row, and on each one where
-  // the bits are needed.
+  // how often the band changes along a row is looked at on each row where the bits are needed, and
+  // now and then on the others.
   bool parBits = false;
-  for (unsigned v = 0, rangee = 0; v < hauteur - 1; v += mGrille.mPasV, ++rangee) {
-    if (parBits || rangee % 8 == 0) {
+  for (unsigned v = 0, rangee = 0, revoir = 0; v < hauteur - 1; v += mGrille.mPasV, ++rangee) {
+    if (rangee == revoir) {
       mContours.PreparerGermes(v, mGermes);
       parBits = mGermes.Imprevisible();
+      revoir = rangee + mGermes.RangeesAvantDeRevoir();
     }
+    const unsigned pas = mGrille.mPasU, fin = largeur - 1;
     if (parBits) {
-      for (unsigned u = mGermes.Prochain(0); u < largeur - 1; u = mGermes.Prochain(uint64_t{u} + mGrille.mPasU))
+      for (unsigned u = mGermes.Prochain(0); u < fin; u = mGermes.Prochain(uint64_t{u} + pas))
         Germer(u, v, dots, centreU, centreV);
     } else {
-      for (unsigned u = 0; u < largeur - 1; u += mGrille.mPasU)
+      for (unsigned u = 0; u < fin; u += pas)
         if (mContours.EstDansBande(u, v)) Germer(u, v, dots, centreU, centreV);
     }
   }
