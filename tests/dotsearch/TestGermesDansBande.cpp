@@ -25,9 +25,9 @@ CLigne LigneAuHasard(unsigned largeur, unsigned min, unsigned max, double partDa
   const bool bandeVide = min > max, bandePleine = min == 0 && max >= 255;
   for (auto& p : l.mPixels) {
     const bool voulu = dedans(hasard);
-    do
+    do {
       p = static_cast<unsigned char>(niveau(hasard));
-    while (l.mDansBande[p] != voulu && !(voulu ? bandeVide : bandePleine));
+    } while (l.mDansBande[p] != voulu && !(voulu ? bandeVide : bandePleine));
   }
   return l;
 }
@@ -81,5 +81,9 @@ TEST(GermesDansBande, ImprevisiblesQuandLaBandeChangeSouventLeLongDeLaLigne)
   germes.Preparer(uni.mPixels.data(), uni.mDansBande, true, 100, 160);
   EXPECT_FALSE(germes.Imprevisible());
   germes.Preparer(bandes.mPixels.data(), bandes.mDansBande, true, 100, 160);
+  EXPECT_FALSE(germes.Imprevisible());
+  // Sparse noise changes often, but the germs are almost all outside: the test per germ is predicted.
+  const CLigne rare = LigneAuHasard(640, 100, 160, 0.05, hasard);
+  germes.Preparer(rare.mPixels.data(), rare.mDansBande, true, 100, 160);
   EXPECT_FALSE(germes.Imprevisible());
 }
