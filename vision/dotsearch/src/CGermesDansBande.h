@@ -45,8 +45,8 @@ public:
 
   // The row's pixels: p lies in the band when dansBande[p], or (when parBlocs) when p - niveauMin,
   // wrapping around, is at most niveauMax - niveauMin.
-  void Preparer(const unsigned char* ligne, const unsigned char* dansBande, bool parBlocs, unsigned niveauMin,
-                unsigned niveauMax)
+  void Preparer(const unsigned char* ligne, const unsigned char* dansBande, [[maybe_unused]] bool parBlocs,
+                [[maybe_unused]] unsigned niveauMin, [[maybe_unused]] unsigned niveauMax)
   {
     uint8_t* bits = mBits.data();
     unsigned u = 0;
