@@ -23,20 +23,16 @@ public:
 
   void Avancer(unsigned d)
   {
-    static const int du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    static const int dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    mSurface += du[d] * (2 * static_cast<int64_t>(mV) + dv[d]);
-    mU += du[d];
-    mV += dv[d];
+    mSurface += kDu[d] * (2 * static_cast<int64_t>(mV) + kDv[d]);
+    mU += kDu[d];
+    mV += kDv[d];
     Encadrer();
   }
   // n steps in direction d.
   void Sauter(unsigned d, unsigned n)
   {
-    static const int du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    static const int dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    mU += du[d] * static_cast<int>(n);
-    mV += dv[d] * static_cast<int>(n);
+    mU += kDu[d] * static_cast<int>(n);
+    mV += kDv[d] * static_cast<int>(n);
   }
   void Encadrer()
   {
@@ -60,6 +56,10 @@ public:
   }
 
 private:
+  // Freeman direction d as a step of (u, v).
+  static constexpr int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+  static constexpr int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+
   unsigned mU, mV, mUMin, mUMax = 0, mVMin, mVMax = 0;
   int64_t mSurface = 0;
 };
