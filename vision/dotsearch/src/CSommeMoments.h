@@ -20,30 +20,26 @@ public:
   {
     float inc[8];
     CalculerIncrements(u, v, d, inc);
+    Ajouter<false>(inc, 1);
+  }
+
+  // The increments inc (as CalculerIncrements gives them) fois times, for sums whose additions do
+  // not round: each product is then exact, and so is the sum in any order.
+  inline __attribute__((always_inline)) void AjouterFois(const float inc[8], double fois) { Ajouter<true>(inc, fois); }
+
+  // To the sum of Muv, for sums whose additions do not round: somme, the exact sum of increments of
+  // its sign whose total size is |somme| and the smallest nonzero one plusPetit (0 if none).
+  void AjouterMuv(double somme, float plusPetit)
+  {
 #if defined(__SSE2__)
-    // Built from the values, not loaded as a block: a block load right after the six stores stalls.
-    const __m128 bas = _mm_setr_ps(inc[0], inc[1], inc[2], inc[3]), haut = _mm_setr_ps(inc[4], inc[5], 0, 0);
-    // The six sums side by side, two per register: each lane adds as the scalar sum would.
-    mS0 = _mm_add_pd(mS0, _mm_cvtps_pd(bas));
-    mS1 = _mm_add_pd(mS1, _mm_cvtps_pd(_mm_movehl_ps(bas, bas)));
-    mS2 = _mm_add_pd(mS2, _mm_cvtps_pd(haut));
-    const __m128 signe = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(), grand = _mm_set1_ps(FLT_MAX);
-    const __m128 tailleBas = _mm_andnot_ps(signe, bas), tailleHaut = _mm_andnot_ps(signe, haut);
-    mT0 = _mm_add_pd(mT0, _mm_cvtps_pd(tailleBas));
-    mT1 = _mm_add_pd(mT1, _mm_cvtps_pd(_mm_movehl_ps(tailleBas, tailleBas)));
-    mT2 = _mm_add_pd(mT2, _mm_cvtps_pd(tailleHaut));
-    // A zero increment counts as the largest size.
-    const __m128 nulsBas = _mm_cmpeq_ps(bas, zero), nulsHaut = _mm_cmpeq_ps(haut, zero);
-    mPetitsBas = _mm_min_ps(mPetitsBas, _mm_or_ps(_mm_andnot_ps(nulsBas, tailleBas), _mm_and_ps(nulsBas, grand)));
-    mPetitsHaut = _mm_min_ps(mPetitsHaut, _mm_or_ps(_mm_andnot_ps(nulsHaut, tailleHaut), _mm_and_ps(nulsHaut, grand)));
+    mS1 = _mm_add_pd(mS1, _mm_setr_pd(0, somme));
+    mT1 = _mm_add_pd(mT1, _mm_setr_pd(0, std::fabs(somme)));
+    const float petit = plusPetit != 0 ? plusPetit : FLT_MAX;
+    mPetitsBas = _mm_min_ps(mPetitsBas, _mm_setr_ps(FLT_MAX, FLT_MAX, FLT_MAX, petit));
 #else
-    double* sommes[6] = {&mM.m00, &mM.m10, &mM.m01, &mM.m11, &mM.m20, &mM.m02};
-    for (unsigned k = 0; k < 6; ++k) {
-      *sommes[k] += inc[k];
-      const float taille = std::fabs(inc[k]);
-      mM.mTailles[k] += taille;
-      mM.mPlusPetits[k] = inc[k] != 0 && taille < mM.mPlusPetits[k] ? taille : mM.mPlusPetits[k];
-    }
+    mM.m11 += somme;
+    mM.mTailles[3] += std::fabs(somme);
+    mM.mPlusPetits[3] = plusPetit != 0 && plusPetit < mM.mPlusPetits[3] ? plusPetit : mM.mPlusPetits[3];
 #endif
   }
 
@@ -165,6 +161,39 @@ public:
   }
 
 private:
+  // Adds the increments, fois times when tFois.
+  template <bool tFois>
+  inline __attribute__((always_inline)) void Ajouter(const float inc[8], double fois)
+  {
+#if defined(__SSE2__)
+    // Built from the values, not loaded as a block: a block load right after the six stores stalls.
+    const __m128 bas = _mm_setr_ps(inc[0], inc[1], inc[2], inc[3]), haut = _mm_setr_ps(inc[4], inc[5], 0, 0);
+    const __m128d f = _mm_set1_pd(fois);
+    const auto multiplier = [&](__m128d x) { return tFois ? _mm_mul_pd(x, f) : x; };
+    // The six sums side by side, two per register: each lane adds as the scalar sum would.
+    mS0 = _mm_add_pd(mS0, multiplier(_mm_cvtps_pd(bas)));
+    mS1 = _mm_add_pd(mS1, multiplier(_mm_cvtps_pd(_mm_movehl_ps(bas, bas))));
+    mS2 = _mm_add_pd(mS2, multiplier(_mm_cvtps_pd(haut)));
+    const __m128 signe = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(), grand = _mm_set1_ps(FLT_MAX);
+    const __m128 tailleBas = _mm_andnot_ps(signe, bas), tailleHaut = _mm_andnot_ps(signe, haut);
+    mT0 = _mm_add_pd(mT0, multiplier(_mm_cvtps_pd(tailleBas)));
+    mT1 = _mm_add_pd(mT1, multiplier(_mm_cvtps_pd(_mm_movehl_ps(tailleBas, tailleBas))));
+    mT2 = _mm_add_pd(mT2, multiplier(_mm_cvtps_pd(tailleHaut)));
+    // A zero increment counts as the largest size.
+    const __m128 nulsBas = _mm_cmpeq_ps(bas, zero), nulsHaut = _mm_cmpeq_ps(haut, zero);
+    mPetitsBas = _mm_min_ps(mPetitsBas, _mm_or_ps(_mm_andnot_ps(nulsBas, tailleBas), _mm_and_ps(nulsBas, grand)));
+    mPetitsHaut = _mm_min_ps(mPetitsHaut, _mm_or_ps(_mm_andnot_ps(nulsHaut, tailleHaut), _mm_and_ps(nulsHaut, grand)));
+#else
+    double* sommes[6] = {&mM.m00, &mM.m10, &mM.m01, &mM.m11, &mM.m20, &mM.m02};
+    for (unsigned k = 0; k < 6; ++k) {
+      const float taille = std::fabs(inc[k]);
+      *sommes[k] += tFois ? inc[k] * fois : inc[k];
+      mM.mTailles[k] += tFois ? taille * fois : taille;
+      mM.mPlusPetits[k] = inc[k] != 0 && taille < mM.mPlusPetits[k] ? taille : mM.mPlusPetits[k];
+    }
+#endif
+  }
+
 #if defined(__SSE2__)
   __m128d mS0 = _mm_setzero_pd(), mS1 = _mm_setzero_pd(), mS2 = _mm_setzero_pd();
   __m128d mT0 = _mm_setzero_pd(), mT1 = _mm_setzero_pd(), mT2 = _mm_setzero_pd();

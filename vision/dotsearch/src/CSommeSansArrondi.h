@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,22 +20,18 @@ class CSommeSansArrondi
 {
 public:
   // The step from pixel (u, v) in Freeman direction d.
-  inline __attribute__((always_inline)) void AjouterPas(int u, int v, unsigned d) { mPasIsoles.AjouterPas(u, v, d); }
+  inline __attribute__((always_inline)) void AjouterPas(int u, int v, unsigned d) { mSomme.AjouterPas(u, v, d); }
 
   // r steps in the straight direction d (0, 2, 4 or 6) from pixel (u, v).
-  void AjouterLigne(int u, int v, unsigned d, size_t r)
+  inline __attribute__((always_inline)) void AjouterLigne(int u, int v, unsigned d, size_t r)
   {
     float inc[8];
     CSommeMoments::CalculerIncrements(u, v, d, inc);
-    const double fois = static_cast<double>(r);
-    if (d == 2 || d == 6) { // S, Mv, Muv and Mv2 are 0 there
-      Ajouter(1, inc[1], fois);
-      Ajouter(4, inc[4], fois);
-      return;
-    }
-    Ajouter(0, inc[0], fois);
-    Ajouter(2, inc[2], fois);
-    Ajouter(5, inc[5], fois);
+    // Muv changes along a row: it is summed below; the other increments are those of every step.
+    const float muv = inc[3];
+    inc[3] = 0;
+    mSomme.AjouterFois(inc, static_cast<double>(r));
+    if (d == 2 || d == 6 || muv == 0) return; // Muv is 0 on a column, and along row 0
     // Muv = 0.25 v^2 (2u + 1) going right, -0.25 v^2 (2u - 1) going left, rounded at each step.
     const double quart = (d == 0 ? 0.25 : -0.25) * v * v;
     int facteur = d == 0 ? 2 * u + 1 : 2 * u - 1;
@@ -62,37 +57,18 @@ public:
     }
 #endif
     if (j < r) somme[0] += CSommeMoments::EnFloat(static_cast<float>(quart * facteur));
-    mSommes[3] += somme[0] + somme[1];
-    mTailles[3] += std::fabs(somme[0] + somme[1]);
-    mPetits[3] = plusPetit != 0 && plusPetit < mPetits[3] ? plusPetit : mPetits[3];
+    mSomme.AjouterMuv(somme[0] + somme[1], plusPetit);
   }
 
   // The sums; false when some addition could round, and then only vpDot2's order gives them.
   bool Moments(CMomentsContour& m) const
   {
-    m = mPasIsoles.Moments();
-    double* resultats[6] = {&m.m00, &m.m10, &m.m01, &m.m11, &m.m20, &m.m02};
-    for (unsigned k = 0; k < 6; ++k) {
-      *resultats[k] += mSommes[k];
-      m.mTailles[k] += mTailles[k];
-      m.mPlusPetits[k] = mPetits[k] < m.mPlusPetits[k] ? mPetits[k] : m.mPlusPetits[k];
-    }
+    m = mSomme.Moments();
     return m.IndependantDeLOrdre();
   }
 
 private:
-  // An increment added fois times: the product is a whole multiple of it below 2^53 of its units.
-  void Ajouter(unsigned k, float increment, double fois)
-  {
-    const float taille = std::fabs(increment);
-    mSommes[k] += increment * fois;
-    mTailles[k] += taille * fois;
-    mPetits[k] = increment != 0 && taille < mPetits[k] ? taille : mPetits[k];
-  }
-
-  CSommeMoments mPasIsoles; // the steps off the straight runs, one at a time
-  double mSommes[6] = {}, mTailles[6] = {};
-  float mPetits[6] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+  CSommeMoments mSomme; // the steps one at a time and the straight runs, all in one
 };
 
 // How many of the n directions from the first one are the same as it (at least 1).
