@@ -360,6 +360,9 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
   };
   TPas pas(u, v, mLargeur, mHauteur);
   long decalage = mDecalage[d0];
+  // On a texture: the tables of the direction the walk goes in, which the map's byte indexes.
+  const long* suivants = decalagesSuivants + d0 * 256;
+  const unsigned char* etats = kEtats.data() + d0 * 256;
   size_t lignes = 0, pasEnLignes = 0;
   CSommeSansArrondi somme;
   const auto colonne = [&]() { return static_cast<int>(static_cast<uint32_t>(position)); };
@@ -438,14 +441,25 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
     pas.Avancer(d);
     position += kPasPosition[d];
     i += static_cast<size_t>(decalage);
-    const size_t index = d * 256 + carte[i];
-    decalage = decalagesSuivants[index];
-    const unsigned etat = kEtats[index];
+    unsigned etat;
+    if (tEnLignes) { // few steps between the runs: fewer instructions
+      const size_t index = d * 256 + carte[i];
+      decalage = decalagesSuivants[index];
+      etat = kEtats[index];
+    } else { // each step waits on the one before: no addition between the two reads
+      const unsigned voisins = carte[i];
+      decalage = suivants[voisins];
+      etat = etats[voisins];
+    }
     if (etat & kSansSuite) {
       c.mFerme = false;
       break;
     }
     d = etat & 7;
+    if (!tEnLignes) {
+      suivants = decalagesSuivants + d * 256;
+      etats = kEtats.data() + d * 256;
+    }
     *candidat = position;
     candidat += (etat >> 3) & balayees[position >> 32];
     if (i == depart && d == d0) break;
