@@ -81,6 +81,9 @@ const std::array<unsigned char, 8 * 256> kEtats = ConstruireEtats();
 const size_t kPixelsParPasAvantCarte = 32;
 // A search whose walks made this many times those steps builds the map for the next one at once.
 const size_t kFoisRentableDesLeDebut = 4;
+// The straight runs looked for before the walks know whether they pay, and the walks that do
+// without them first when they did not pay in the last search.
+const size_t kLignesAEssayer = 256, kSuivisSansLignesAEssayer = 16;
 } // namespace
 
 CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauMin, unsigned niveauMax,
@@ -123,6 +126,7 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
 CContoursBande::~CContoursBande()
 {
   mMemoire.mCarteDesLeDebut = mPasMarches > kFoisRentableDesLeDebut * SeuilCarte();
+  if (mLignesEssayees >= kLignesAEssayer) mMemoire.mLignesPayaient = LignesPayantes();
   for (uint32_t i : mMemoire.mMarquees) mMemoire.mMarques[i] = 0;
   mMemoire.mMarquees.clear();
   mMemoire.mContours.clear();
@@ -185,8 +189,12 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
   const unsigned d0 = static_cast<unsigned>(premiere);
   // A walk without the map stops once it alone makes the map pay; it is made again on the map.
   if (!mAvecCarte && !(avecMoments ? Suivre<true>(u, v, i, d0, c) : Suivre<false>(u, v, i, d0, c))) ConstruireCarte();
-  // On a texture the straight runs are too short to pay for looking for them.
-  const bool enLignes = mLignesEssayees < 256 || mPasEnLignes >= mLignesEssayees;
+  // On a texture the straight runs are too short to pay for looking for them. Where they did not
+  // pay in the last search, the first walks (on a texture, one of them is often far the longest)
+  // do not look for them; the next ones look again.
+  const bool enLignes = mLignesEssayees < kLignesAEssayer
+                          ? mMemoire.mLignesPayaient || mSuivis >= kSuivisSansLignesAEssayer
+                          : LignesPayantes();
   if (mAvecCarte && enLignes)
     avecMoments ? SuivreSurCarte<true, true>(u, v, i, d0, c) : SuivreSurCarte<true, false>(u, v, i, d0, c);
   else if (mAvecCarte)

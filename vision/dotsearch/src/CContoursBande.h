@@ -114,6 +114,11 @@ private:
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
   const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
   bool CarteRentable(size_t pasEnCours, unsigned v) const;
+  // Whether the straight runs looked for so far held a step each on average.
+  bool LignesPayantes() const
+  {
+    return mPasEnLignes >= mLignesEssayees;
+  }
   // The steps after which the map has paid for itself.
   size_t SeuilCarte() const;
   void ConstruireCarte();

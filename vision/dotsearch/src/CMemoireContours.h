@@ -23,6 +23,8 @@ struct CMemoireContours
   // The last search's walks paid for the neighbour map many times over: the next one, likely on a
   // frame of the same scene, builds it at its first walk.
   bool mCarteDesLeDebut = false;
+  // The last search's straight runs paid for looking for them (CContoursBande::SuivreNouveauContour).
+  bool mLignesPayaient = true;
   // Per arrival direction and set of neighbours: the pixel offset of the step that vpDot2 takes
   // next, for images mLargeurDecalages wide (read along with the direction, not after it).
   std::vector<long> mDecalagesSuivants;
