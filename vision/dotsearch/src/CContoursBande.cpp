@@ -383,9 +383,16 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
       const size_t arret = d == d0 ? depart : SIZE_MAX;
       size_t k = i + static_cast<size_t>(decalage), j = 0;
       if (arret == SIZE_MAX) { // most runs: only the map ends them
+        // Two pixels a turn: a pixel of the run has its next one in the image.
+        const size_t deux = 2 * static_cast<size_t>(decalage);
         while ((carte[k] & masque) == motif) {
-          k += static_cast<size_t>(decalage);
-          ++j;
+          if ((carte[k + static_cast<size_t>(decalage)] & masque) != motif) {
+            k += static_cast<size_t>(decalage);
+            ++j;
+            break;
+          }
+          k += deux;
+          j += 2;
         }
       } else {
         while ((carte[k] & masque) == motif && k != arret) {
