@@ -179,10 +179,10 @@ private:
     mT0 = _mm_add_pd(mT0, multiplier(_mm_cvtps_pd(tailleBas)));
     mT1 = _mm_add_pd(mT1, multiplier(_mm_cvtps_pd(_mm_movehl_ps(tailleBas, tailleBas))));
     mT2 = _mm_add_pd(mT2, multiplier(_mm_cvtps_pd(tailleHaut)));
-    // A zero increment counts as the largest size.
+    // A zero increment counts as the largest size (its size is +0, all bits clear).
     const __m128 nulsBas = _mm_cmpeq_ps(bas, zero), nulsHaut = _mm_cmpeq_ps(haut, zero);
-    mPetitsBas = _mm_min_ps(mPetitsBas, _mm_or_ps(_mm_andnot_ps(nulsBas, tailleBas), _mm_and_ps(nulsBas, grand)));
-    mPetitsHaut = _mm_min_ps(mPetitsHaut, _mm_or_ps(_mm_andnot_ps(nulsHaut, tailleHaut), _mm_and_ps(nulsHaut, grand)));
+    mPetitsBas = _mm_min_ps(mPetitsBas, _mm_or_ps(tailleBas, _mm_and_ps(nulsBas, grand)));
+    mPetitsHaut = _mm_min_ps(mPetitsHaut, _mm_or_ps(tailleHaut, _mm_and_ps(nulsHaut, grand)));
 #else
     double* sommes[6] = {&mM.m00, &mM.m10, &mM.m01, &mM.m11, &mM.m20, &mM.m02};
     for (unsigned k = 0; k < 6; ++k) {
