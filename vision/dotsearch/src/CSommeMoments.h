@@ -10,8 +10,9 @@
 
 #include "CMomentsContour.h"
 
-// Adds up the steps of a path, one at a time, into vpDot2's moments. Kept in registers where the
-// caller's loop is inlined, so that the sums can run along the walk that finds the steps.
+// Adds up the steps of a path, one at a time, into vpDot2's moments (and, for CSommeSansArrondi,
+// whole straight runs). Kept in registers where the caller's loop is inlined, so that the sums can
+// run along the walk that finds the steps.
 class CSommeMoments
 {
 public:
