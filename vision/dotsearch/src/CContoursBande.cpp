@@ -9,6 +9,7 @@
 #include "CSommeMoments.h"
 #include "CSommeSansArrondi.h"
 #include "CarteVoisins.h"
+#include "SommeParBlocs.h"
 
 namespace
 {
@@ -543,11 +544,14 @@ CMomentsContour CContoursBande::MesurerMoments(unsigned u, unsigned v)
     mMomentsPrets = false;
     mArrondiPossible = false;
   }
-  // On a texture, where straight runs are rare, the plain sum costs less than looking for them.
+  // Where no addition rounds, in any order: a straight run at a time where runs pay, else several
+  // steps side by side (on a texture, where runs are rare and the directions come at random).
   CMomentsContour m;
   mDerniersSansArrondi =
-    mPasEnLignes >= mLignesEssayees && !(cheminConnu && mArrondiPossible) &&
-    SommerCheminSansArrondi(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin, m);
+    !(cheminConnu && mArrondiPossible) &&
+    (LignesPayantes()
+       ? SommerCheminSansArrondi(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin, m)
+       : SommerCheminParBlocs(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin, m));
   if (mDerniersSansArrondi) return m;
   return SommerChemin(static_cast<int>(u), static_cast<int>(v), chemin.data(), mLongueurChemin);
 }

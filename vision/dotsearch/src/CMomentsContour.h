@@ -12,7 +12,8 @@
 struct CMomentsContour
 {
   double m00 = 0, m10 = 0, m01 = 0, m11 = 0, m20 = 0, m02 = 0;
-  // Per sum: the sizes of its increments added up, and the smallest nonzero one (FLT_MAX if none).
+  // Per sum: the sizes of its increments added up (or a bound above that), and the smallest nonzero
+  // one (FLT_MAX if none).
   double mTailles[6] = {};
   float mPlusPetits[6] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
 
