@@ -82,6 +82,12 @@ TEST(GermesDansBande, ImprevisiblesQuandLaBandeChangeSouventLeLongDeLaLigne)
   EXPECT_FALSE(germes.Imprevisible());
   germes.Preparer(bandes.mPixels.data(), bandes.mDansBande, true, 100, 160);
   EXPECT_FALSE(germes.Imprevisible());
+  // Cells of 3 pixels at random, a germ in each: the band changes at every other germ or so.
+  CLigne cellules = texture;
+  for (unsigned u = 0; u < 640; ++u)
+    cellules.mPixels[u] = u % 3 == 0 ? (hasard() % 2 ? 120 : 10) : cellules.mPixels[u - 1];
+  germes.Preparer(cellules.mPixels.data(), cellules.mDansBande, true, 100, 160);
+  EXPECT_TRUE(germes.Imprevisible());
   // Sparse noise changes often, but the germs are almost all outside: the test per germ is predicted.
   const CLigne rare = LigneAuHasard(640, 100, 160, 0.05, hasard);
   germes.Preparer(rare.mPixels.data(), rare.mDansBande, true, 100, 160);

@@ -78,11 +78,12 @@ public:
       dedans += comptes >> 16;
     }
     const size_t largeur = mLargeur;
-    mImprevisible = changements * 2 * mPas > largeur && dedans * 4 > largeur && dedans * 4 < 3 * largeur;
+    mImprevisible = changements * 4 * mPas > largeur && dedans * 4 > largeur && dedans * 4 < 3 * largeur;
     mLoin = changements * 8 * mPas <= largeur || dedans * 16 <= largeur || dedans * 16 >= 15 * largeur;
   }
 
-  // Whether the band changes, along the row, more often than every other germ, and holds a quarter
+  // Whether the band changes, along the row, more often than every fourth germ (a test per germ
+  // would then miss its prediction often enough to cost more than the bits), and holds a quarter
   // to three quarters of it.
   bool Imprevisible() const
   {
