@@ -53,7 +53,8 @@ std::vector<unsigned char> Directions(size_t n, unsigned directionsDifferentes, 
   std::mt19937 hasard(graine);
   std::vector<unsigned char> directions(n);
   for (size_t k = 0; k < n; ++k)
-    directions[k] = directionsDifferentes == 1 && k % 2 == 1 ? directions[k - 1] : static_cast<unsigned char>(hasard() % 8);
+    directions[k] =
+      directionsDifferentes == 1 && k % 2 == 1 ? directions[k - 1] : static_cast<unsigned char>(hasard() % 8);
   return directions;
 }
 
@@ -87,7 +88,8 @@ TEST_P(SommeParBlocs, DonneLesSommesPasAPasQuandRienNArrondit)
       const double attendus[6] = {attendu.m00, attendu.m10, attendu.m01, attendu.m11, attendu.m20, attendu.m02};
       const double obtenus[6] = {m.m00, m.m10, m.m01, m.m11, m.m20, m.m02};
       for (unsigned k = 0; k < 6; ++k) {
-        EXPECT_TRUE(MemesBits(attendus[k], obtenus[k])) << "moment " << k << ": " << obtenus[k] << " for " << attendus[k];
+        EXPECT_TRUE(MemesBits(attendus[k], obtenus[k]))
+          << "moment " << k << ": " << obtenus[k] << " for " << attendus[k];
         EXPECT_EQ(attendu.mPlusPetits[k], m.mPlusPetits[k]) << "moment " << k;
         // What the check reads of the sizes bounds their sum from above.
         EXPECT_GE(m.mTailles[k], attendu.mTailles[k] * (1 - 1e-12)) << "moment " << k;
