@@ -151,13 +151,10 @@ class CheminsSuivisUneFois : public ::testing::TestWithParam<std::tuple<CCas, un
 {
 };
 
-TEST_P(CheminsSuivisUneFois, UnNumeroParChemin)
+// One search over the first borders of the scanned rows, with the memory given: each gets its
+// path's number, and each path one number.
+void VerifierUnNumeroParChemin(const vpImage<unsigned char>& I, unsigned pasLignes, CMemoireContours& memoire)
 {
-  if (!kRechercheRapide) GTEST_SKIP() << "the search is ViSP's own here (x87 float arithmetic)";
-  const CScene scene = std::get<0>(GetParam()).mConstruire();
-  const unsigned pasLignes = std::get<1>(GetParam());
-  const vpImage<unsigned char>& I = scene.Image();
-  CMemoireContours memoire;
   CContoursBande bande(I, kMin, kMax, pasLignes, memoire);
   CIdentitesChemins identites(I);
   std::map<uint32_t, int64_t> cheminDuNumero;
@@ -184,6 +181,31 @@ TEST_P(CheminsSuivisUneFois, UnNumeroParChemin)
       ASSERT_EQ(b.first->second, numero) << "the path of (" << u << ", " << v << ") followed again";
     }
   EXPECT_GT(numeroDuChemin.size(), 1u);
+}
+
+TEST_P(CheminsSuivisUneFois, UnNumeroParChemin)
+{
+  if (!kRechercheRapide) GTEST_SKIP() << "the search is ViSP's own here (x87 float arithmetic)";
+  const CScene scene = std::get<0>(GetParam()).mConstruire();
+  CMemoireContours memoire;
+  VerifierUnNumeroParChemin(scene.Image(), std::get<1>(GetParam()), memoire);
+}
+
+// The marks that earlier searches left in the memory mean nothing to the next one, also once the
+// numbers of the searches have gone round 2^32.
+TEST(MemoireDesChemins, OublieLesMarquesDesRecherchesPassees)
+{
+  if (!kRechercheRapide) GTEST_SKIP() << "the search is ViSP's own here (x87 float arithmetic)";
+  const CScene premiere = CScene(320, 240, kFond).DamierAleatoire(7, 2, kClair, kFond);
+  const CScene seconde = CScene(320, 240, kFond).DamierAleatoire(8, 2, kClair, kFond);
+  const CScene etroite = CScene(200, 300, kFond).DamierAleatoire(9, 3, kClair, kFond);
+  CMemoireContours memoire;
+  ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(premiere.Image(), 3, memoire));
+  ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(seconde.Image(), 3, memoire));
+  ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(etroite.Image(), 2, memoire));
+  memoire.mMarqueDeBase = UINT32_MAX - 50; // fewer numbers left than the next search needs
+  ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(premiere.Image(), 3, memoire));
+  ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(seconde.Image(), 3, memoire));
 }
 
 std::string NomDuCas(const ::testing::TestParamInfo<std::tuple<CCas, unsigned>>& info)

@@ -108,8 +108,14 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
       }
     mMemoire.mLargeurDecalages = mLargeur;
   }
-  const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0;
-  if (mMemoire.mMarques.size() < rangees * mLargeur) mMemoire.mMarques.resize(rangees * mLargeur, 0);
+  const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0, marques = rangees * mLargeur;
+  if (mMemoire.mMarques.size() < marques) mMemoire.mMarques.resize(marques, 0);
+  // A search numbers at most one path per mark: where its numbers could pass 2^32, they start again
+  // on clean marks.
+  if (uint64_t{mMemoire.mMarqueDeBase} + marques + 1 > UINT32_MAX) {
+    std::fill(mMemoire.mMarques.begin(), mMemoire.mMarques.end(), 0);
+    mMemoire.mMarqueDeBase = 0;
+  }
   mMemoire.mContours.clear();
   mMemoire.mLignesBalayees.assign(mHauteur, 0);
   mMemoire.mRangees.resize(mHauteur);
@@ -128,8 +134,7 @@ CContoursBande::~CContoursBande()
 {
   mMemoire.mCarteDesLeDebut = mPasMarches > kFoisRentableDesLeDebut * SeuilCarte();
   if (mLignesEssayees >= kLignesAEssayer) mMemoire.mLignesPayaient = LignesPayantes();
-  for (uint32_t i : mMemoire.mMarquees) mMemoire.mMarques[i] = 0;
-  mMemoire.mMarquees.clear();
+  mMemoire.mMarqueDeBase += static_cast<uint32_t>(mMemoire.mContours.size());
   mMemoire.mContours.clear();
 }
 
@@ -160,9 +165,7 @@ __attribute__((noinline)) unsigned CContoursBande::LireVoisinsAuBord(unsigned u,
 // marked before its walk, is noted again as the walk closes, with the same number.
 inline void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
 {
-  const size_t i = IndexMarque(u, v);
-  mMemoire.mMarques[i] = contour + 1;
-  mMemoire.mMarquees.push_back(static_cast<uint32_t>(i));
+  mMemoire.mMarques[IndexMarque(u, v)] = mMemoire.mMarqueDeBase + contour + 1;
 }
 
 const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)

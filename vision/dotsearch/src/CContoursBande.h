@@ -67,7 +67,11 @@ public:
     return connu != 0 ? mMemoire.mContours[connu - 1] : SuivreNouveauContour(u, v);
   }
   // 1 + the number of the path already followed from that first border pixel, or 0.
-  uint32_t ContourConnu(unsigned u, unsigned v) const { return mMemoire.mMarques[IndexMarque(u, v)]; }
+  uint32_t ContourConnu(unsigned u, unsigned v) const
+  {
+    const uint32_t marque = mMemoire.mMarques[IndexMarque(u, v)];
+    return marque > mMemoire.mMarqueDeBase ? marque - mMemoire.mMarqueDeBase : 0;
+  }
 
   // vpDot2's moments of the path from the first border pixel (u, v), summed in its order (or in
   // any order, when none of the additions can round, which gives the same sums). The path

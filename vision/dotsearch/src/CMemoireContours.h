@@ -9,8 +9,10 @@
 // allocates nothing once the sizes have settled.
 struct CMemoireContours
 {
-  std::vector<uint32_t> mMarques;  // per pixel of the scanned rows: 1 + index of its contour, or 0
-  std::vector<uint32_t> mMarquees; // indices set in mMarques, cleared at the end of the search
+  // Per pixel of the scanned rows: mMarqueDeBase + 1 + index of its contour in this search. Every
+  // mark up to mMarqueDeBase is an earlier search's and means none, so nothing is cleared.
+  std::vector<uint32_t> mMarques;
+  uint32_t mMarqueDeBase = 0;
   std::vector<CContourBande> mContours;
   std::vector<unsigned char> mChemin;         // the directions of the last path followed, and room
   std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans
