@@ -21,8 +21,6 @@ struct CBloc
 
 const int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 const int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-const double kDuReel[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-const double kDvReel[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 // Up to here vpDot2's squares of a coordinate, in int, are exact, and so are they in double.
 const int kCoordonneeMax = 46340;
 // The steps whose increments are worked out before they are added: a slice's pixels, then its
@@ -50,6 +48,15 @@ inline __attribute__((target("avx2"))) void LireEnReels(const float* p, CBloc<4>
 {
   x = _mm256_cvtps_pd(_mm_loadu_ps(p));
 }
+// The same for N ints.
+inline __attribute__((always_inline)) void LireEnReels(const int32_t* p, CBloc<2>::Reels& x)
+{
+  x = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+inline __attribute__((target("avx2"))) void LireEnReels(const int32_t* p, CBloc<4>::Reels& x)
+{
+  x = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
 
 // vpDot2's increments of N steps from pixels (u, v) in directions (du, dv), rounded to float as
 // vpDot2 rounds them: S, Mu, Mv, Muv, Mu2, Mv2 to inc, inc + ecart ... inc + 5 ecart. Each is worked out as
@@ -57,41 +64,43 @@ inline __attribute__((target("avx2"))) void LireEnReels(const float* p, CBloc<4>
 // direction's sign is a product by +1 or -1, and the straight and diagonal cases are both worked
 // out, each lane keeping its own. A lane with du = dv = 0 gives 0.
 template <size_t N>
-inline __attribute__((always_inline)) void CalculerBloc(const double* pu, const double* pv, const double* pdu,
-                                                        const double* pdv, float* inc, size_t ecart)
+inline __attribute__((always_inline)) void CalculerBloc(const int32_t* pu, const int32_t* pv, const int32_t* pdu,
+                                                        const int32_t* pdv, float* inc, size_t ecart)
 {
   using Reels = typename CBloc<N>::Reels;
   using Floats = typename CBloc<N>::Floats;
   Reels u, v, du, dv;
-  Lire(pu, u);
-  Lire(pv, v);
-  Lire(pdu, du);
-  Lire(pdv, dv);
+  LireEnReels(pu, u);
+  LireEnReels(pv, v);
+  LireEnReels(pdu, du);
+  LireEnReels(pdv, dv);
   const Reels mdv = -dv;
   const Reels uu = u * u, vv = v * v;           // vpDot2's int squares, exact here
   const Reels demiU = 0.5 * u, demiV = 0.5 * v; // demiU is also its float 0.5 u, exact here
   const Reels tiersU = (1. / 3.) * u, tiersV = (1. / 3.) * v;
   const auto diagonale = du * dv != 0;
+  // S = v + 0.5 dv (times du) and Mu, Mv have one form for all steps: a straight step's 1/6 is
+  // multiplied by 0 (dv or du is), and adding 0 changes nothing. S is exact in float here.
+  const Reels sixiemeU = (du * du) * (1.0 / 6.0), sixiemeV = (dv * dv) * (1.0 / 6.0);
+  const Reels dS = du * (v + 0.5 * dv);
+  const Reels dMu = mdv * (demiU * (u + du) + sixiemeU);
+  const Reels dMv = du * (demiV * (v + dv) + sixiemeV);
   // Straight steps: 0 and 4 (du = +1 or -1) along a row, 2 and 6 (dv) along a column.
-  const Reels dS = du * v;
-  const Reels dMu = mdv * (demiU * u);
-  const Reels dMv = du * (demiV * v);
-  const Reels dMuv = du * (((0.25 * v) * v) * (u + u + du));
-  const Reels dMu2 = mdv * ((tiersU * u) * u);
-  const Reels dMv2 = du * ((tiersV * v) * v);
+  const Reels lMuv = du * (((0.25 * v) * v) * (u + u + du));
+  const Reels lMu2 = mdv * ((tiersU * u) * u);
+  const Reels lMv2 = du * ((tiersV * v) * v);
   // Diagonal steps; vpDot2 adds 1/12 to Mu2 for 7 only, to Mv2 for 1 only, and takes it away otherwise.
   const Reels douzieme = Reels{} + 1. / 12.0;
   const Reels eU = du * demiU;
-  const Reels gS = du * (v + 0.5 * dv);
-  const Reels gMu = mdv * (demiU * (u + du) + 1.0 / 6.0);
-  const Reels gMv = du * (demiV * (v + dv) + 1.0 / 6.0);
   const Reels gMuv = ((vv * (0.25 + eU) + dv * (v * (1. / 3. + eU))) + (1. / 6.) * (du * u)) + 0.125;
   const Reels gMu2 = mdv * (tiersU * ((uu + du * (1.5 * u)) + 1.)) + (du - dv == 2 ? douzieme : -douzieme);
   const Reels gMv2 = du * (tiersV * ((vv + dv * (1.5 * v)) + 1.)) + (du + dv == 2 ? douzieme : -douzieme);
-  const Floats f[6] = {
-    __builtin_convertvector(diagonale ? gS : dS, Floats),     __builtin_convertvector(diagonale ? gMu : dMu, Floats),
-    __builtin_convertvector(diagonale ? gMv : dMv, Floats),   __builtin_convertvector(diagonale ? gMuv : dMuv, Floats),
-    __builtin_convertvector(diagonale ? gMu2 : dMu2, Floats), __builtin_convertvector(diagonale ? gMv2 : dMv2, Floats)};
+  const Floats f[6] = {__builtin_convertvector(dS, Floats),
+                       __builtin_convertvector(dMu, Floats),
+                       __builtin_convertvector(dMv, Floats),
+                       __builtin_convertvector(diagonale ? gMuv : lMuv, Floats),
+                       __builtin_convertvector(diagonale ? gMu2 : lMu2, Floats),
+                       __builtin_convertvector(diagonale ? gMv2 : lMv2, Floats)};
   __builtin_memcpy(inc, &f[0], sizeof f[0]);
   __builtin_memcpy(inc + ecart, &f[1], sizeof f[1]);
   __builtin_memcpy(inc + 2 * ecart, &f[2], sizeof f[2]);
@@ -170,7 +179,7 @@ inline __attribute__((always_inline)) bool Sommer(int u, int v, const unsigned c
     somme.mPlusPetit = Quatre{} + FLT_MAX;
   }
   // The last blocks' lanes past the path, up to a multiple of 4, stay at du = dv = 0.
-  alignas(32) double pu[kPasParTranche + 4], pv[kPasParTranche + 4], pdu[kPasParTranche + 4], pdv[kPasParTranche + 4];
+  alignas(32) int32_t pu[kPasParTranche + 4], pv[kPasParTranche + 4], pdu[kPasParTranche + 4], pdv[kPasParTranche + 4];
   alignas(32) float inc[6][kPasParTranche];
   for (size_t debut = 0; debut < n; debut += kPasParTranche) {
     // Every pixel of the slice lies within kPasParTranche steps of its first.
@@ -181,8 +190,8 @@ inline __attribute__((always_inline)) bool Sommer(int u, int v, const unsigned c
       const unsigned d = directions[debut + k] & 7;
       pu[k] = u;
       pv[k] = v;
-      pdu[k] = kDuReel[d];
-      pdv[k] = kDvReel[d];
+      pdu[k] = kDu[d];
+      pdv[k] = kDv[d];
       u += kDu[d];
       v += kDv[d];
     }
