@@ -110,8 +110,8 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
   }
   const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0, marques = rangees * mLargeur;
   if (mMemoire.mMarques.size() < marques) mMemoire.mMarques.resize(marques, 0);
-  // A search numbers at most one path per mark: where its numbers could pass 2^32, they start again
-  // on clean marks.
+  // A search numbers at most one path per mark, and moves the base one further: where its numbers
+  // could pass 2^32, they start again on clean marks.
   if (uint64_t{mMemoire.mMarqueDeBase} + marques + 1 > UINT32_MAX) {
     std::fill(mMemoire.mMarques.begin(), mMemoire.mMarques.end(), 0);
     mMemoire.mMarqueDeBase = 0;
@@ -134,7 +134,8 @@ CContoursBande::~CContoursBande()
 {
   mMemoire.mCarteDesLeDebut = mPasMarches > kFoisRentableDesLeDebut * SeuilCarte();
   if (mLignesEssayees >= kLignesAEssayer) mMemoire.mLignesPayaient = LignesPayantes();
-  mMemoire.mMarqueDeBase += static_cast<uint32_t>(mMemoire.mContours.size());
+  // One number more: a walk cut short by an exception has marked its start with the next one.
+  mMemoire.mMarqueDeBase += static_cast<uint32_t>(mMemoire.mContours.size()) + 1;
   mMemoire.mContours.clear();
 }
 
