@@ -16,7 +16,6 @@ struct CBloc
 {
   typedef double Reels __attribute__((vector_size(8 * N)));
   typedef float Floats __attribute__((vector_size(4 * N)));
-  typedef int64_t Masques __attribute__((vector_size(8 * N)));
 };
 
 const int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
@@ -122,7 +121,7 @@ struct CSomme
   Quatre mPlusGrand, mPlusPetit;
 };
 
-// Adds the n float increments of kSommes sums (n a multiple of 4), kEcart apart from inc on.
+// Adds the n float increments of kSommes sums (n a multiple of 4), ecart apart from inc on.
 // The sums go side by side in one loop: each waits on its own additions only.
 template <size_t N, size_t kSommes>
 inline __attribute__((always_inline)) void AjouterIncrements(const float* inc, size_t ecart, size_t n,
