@@ -192,20 +192,30 @@ TEST_P(CheminsSuivisUneFois, UnNumeroParChemin)
 }
 
 // The marks that earlier searches left in the memory mean nothing to the next one, also once the
-// numbers of the searches have gone round 2^32.
+// numbers of the searches have gone round the largest mark: of 16 bits on images whose scanned
+// rows hold fewer first borders than that, else of 32.
 TEST(MemoireDesChemins, OublieLesMarquesDesRecherchesPassees)
 {
   if (!kRechercheRapide) GTEST_SKIP() << "the search is ViSP's own here (x87 float arithmetic)";
   const CScene premiere = CScene(320, 240, kFond).DamierAleatoire(7, 2, kClair, kFond);
   const CScene seconde = CScene(320, 240, kFond).DamierAleatoire(8, 2, kClair, kFond);
   const CScene etroite = CScene(200, 300, kFond).DamierAleatoire(9, 3, kClair, kFond);
+  const CScene grande = CScene(400, 330, kFond).DamierAleatoire(10, 2, kClair, kFond); // 66000 first borders at most
   CMemoireContours memoire;
   ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(premiere.Image(), 3, memoire));
   ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(seconde.Image(), 3, memoire));
   ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(etroite.Image(), 2, memoire));
-  memoire.mMarqueDeBase = UINT32_MAX - 50; // fewer numbers left than the next search needs
+  ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(grande.Image(), 1, memoire));
+  ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(grande.Image(), 1, memoire));
+  EXPECT_GT(memoire.mMarques16.mBase, 0u);
+  EXPECT_GT(memoire.mMarques32.mBase, 0u);
+  // Fewer numbers left than the next search needs, in marks of either size.
+  memoire.mMarques16.mBase = UINT16_MAX - 50;
+  memoire.mMarques32.mBase = UINT32_MAX - 50;
   ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(premiere.Image(), 3, memoire));
   ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(seconde.Image(), 3, memoire));
+  ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(grande.Image(), 1, memoire));
+  ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(grande.Image(), 1, memoire));
 }
 
 std::string NomDuCas(const ::testing::TestParamInfo<std::tuple<CCas, unsigned>>& info)

@@ -109,13 +109,14 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
     mMemoire.mLargeurDecalages = mLargeur;
   }
   const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0, marques = rangees * mLargeur;
-  if (mMemoire.mMarques.size() < marques) mMemoire.mMarques.resize(marques, 0);
-  // A search numbers at most one path per mark, and moves the base one further: where its numbers
-  // could pass 2^32, they start again on clean marks.
-  if (uint64_t{mMemoire.mMarqueDeBase} + marques + 1 > UINT32_MAX) {
-    std::fill(mMemoire.mMarques.begin(), mMemoire.mMarques.end(), 0);
-    mMemoire.mMarqueDeBase = 0;
-  }
+  // A path is numbered from a first border, the start of no other one: a pixel of the band whose
+  // right neighbour is not, at most every other pixel of a scanned row.
+  const uint64_t chemins = uint64_t{rangees} * ((uint64_t{mLargeur} + 1) / 2);
+  mMarques16 = CMarquesContours<uint16_t>::Suffisent(chemins);
+  if (mMarques16)
+    mMemoire.mMarques16.Preparer(marques, chemins);
+  else
+    mMemoire.mMarques32.Preparer(marques, chemins);
   mMemoire.mContours.clear();
   mMemoire.mLignesBalayees.assign(mHauteur, 0);
   mMemoire.mRangees.resize(mHauteur);
@@ -134,8 +135,10 @@ CContoursBande::~CContoursBande()
 {
   mMemoire.mCarteDesLeDebut = mPasMarches > kFoisRentableDesLeDebut * SeuilCarte();
   if (mLignesEssayees >= kLignesAEssayer) mMemoire.mLignesPayaient = LignesPayantes();
-  // One number more: a walk cut short by an exception has marked its start with the next one.
-  mMemoire.mMarqueDeBase += static_cast<uint32_t>(mMemoire.mContours.size()) + 1;
+  if (mMarques16)
+    mMemoire.mMarques16.Terminer(mMemoire.mContours.size());
+  else
+    mMemoire.mMarques32.Terminer(mMemoire.mContours.size());
   mMemoire.mContours.clear();
 }
 
@@ -166,7 +169,10 @@ __attribute__((noinline)) unsigned CContoursBande::LireVoisinsAuBord(unsigned u,
 // marked before its walk, is noted again as the walk closes, with the same number.
 inline void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
 {
-  mMemoire.mMarques[IndexMarque(u, v)] = mMemoire.mMarqueDeBase + contour + 1;
+  if (mMarques16)
+    mMemoire.mMarques16.Marquer(IndexMarque(u, v), contour);
+  else
+    mMemoire.mMarques32.Marquer(IndexMarque(u, v), contour);
 }
 
 const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)

@@ -69,8 +69,8 @@ public:
   // 1 + the number of the path already followed from that first border pixel, or 0.
   uint32_t ContourConnu(unsigned u, unsigned v) const
   {
-    const uint32_t marque = mMemoire.mMarques[IndexMarque(u, v)];
-    return marque > mMemoire.mMarqueDeBase ? marque - mMemoire.mMarqueDeBase : 0;
+    const size_t i = IndexMarque(u, v);
+    return mMarques16 ? mMemoire.mMarques16.Lire(i) : mMemoire.mMarques32.Lire(i);
   }
 
   // vpDot2's moments of the path from the first border pixel (u, v), summed in its order (or in
@@ -147,6 +147,7 @@ private:
   unsigned mNiveauMin, mNiveauMax;
   bool mBandeParBlocs; // the band is a range of bytes that the block test can express
   bool mPas16 = false; // the walks on the map keep their box and surface in 16-bit lanes
+  bool mMarques16;     // the marks of this search are mMemoire.mMarques16, not mMemoire.mMarques32
   unsigned char mDansBande[256];
   long mDecalage[8];
   CMemoireContours& mMemoire;

@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "CContourBande.h"
+#include "CMarquesContours.h"
 
 // Reusable memory of the contour follower, kept from one frame to the next so that a search
 // allocates nothing once the sizes have settled.
 struct CMemoireContours
 {
-  // Per pixel of the scanned rows: mMarqueDeBase + 1 + index of its contour in this search. Every
-  // mark up to mMarqueDeBase is an earlier search's and means none, so nothing is cleared.
-  std::vector<uint32_t> mMarques;
-  uint32_t mMarqueDeBase = 0;
+  // Per pixel of the scanned rows: its path's number in this search. In 16 bits where the search
+  // cannot number more paths than they hold, else in 32.
+  CMarquesContours<uint16_t> mMarques16;
+  CMarquesContours<uint32_t> mMarques32;
   std::vector<CContourBande> mContours;
   std::vector<unsigned char> mChemin;         // the directions of the last path followed, and room
   std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans

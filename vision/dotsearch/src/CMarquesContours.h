@@ -1,0 +1,43 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+// The marks of the first borders of the scanned rows, kept from one search to the next: per pixel
+// of those rows, mBase + 1 + the number of the path followed from it in this search. Every mark up
+// to mBase is an earlier search's and means none, so nothing is cleared between searches. Marks of
+// 16 bits hold half the memory of 32-bit ones, and stay in the nearer caches with the map.
+template <class T>
+struct CMarquesContours
+{
+  std::vector<T> mMarques;
+  T mBase = 0;
+
+  // Whether a search that numbers up to chemins paths can use marks of this type.
+  static bool Suffisent(uint64_t chemins) { return chemins < std::numeric_limits<T>::max(); }
+
+  // Ready for a search of n marks that numbers up to chemins paths (Suffisent(chemins)).
+  void Preparer(size_t n, uint64_t chemins)
+  {
+    if (mMarques.size() < n) mMarques.resize(n, 0);
+    // The search moves the base one number past its last path: where the numbers could pass the
+    // largest mark, they start again on clean marks.
+    if (uint64_t{mBase} + chemins + 1 > std::numeric_limits<T>::max()) {
+      std::fill(mMarques.begin(), mMarques.end(), T{0});
+      mBase = 0;
+    }
+  }
+  // 1 + the number of the path marked at i in this search, or 0.
+  uint32_t Lire(size_t i) const
+  {
+    const T marque = mMarques[i];
+    return marque > mBase ? static_cast<uint32_t>(marque - mBase) : 0;
+  }
+  void Marquer(size_t i, uint32_t chemin) { mMarques[i] = static_cast<T>(mBase + chemin + 1); }
+  // After a search that numbered chemins paths. One number more: a walk cut short by an exception
+  // has marked its start with the next one.
+  void Terminer(size_t chemins) { mBase = static_cast<T>(mBase + chemins + 1); }
+};
