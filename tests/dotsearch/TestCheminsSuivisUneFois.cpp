@@ -162,17 +162,20 @@ void VerifierUnNumeroParChemin(const vpImage<unsigned char>& I, unsigned pasLign
   for (unsigned v = 0; v < I.getHeight(); v += pasLignes)
     for (unsigned u = 0; u < I.getWidth(); ++u) {
       if (!bande.EstDansBande(u, v) || bande.EstDansBande(u + 1, v)) continue;
-      const CContourBande& contour = bande.SuivreContour(u, v);
-      const uint32_t numero = contour.mNumero;
       const CChemin attendu = identites.Chemin(static_cast<int>(u), static_cast<int>(v));
       const int64_t chemin = attendu.mIdentite;
-      if (!contour.mIsole) {
-        ASSERT_TRUE(contour.mFerme) << "at (" << u << ", " << v << ")";
-        ASSERT_EQ(contour.mDoubleSurface, attendu.mDoubleSurface) << "at (" << u << ", " << v << ")";
-        ASSERT_EQ(std::vector<int>({static_cast<int>(contour.mUMin), static_cast<int>(contour.mUMax),
-                                    static_cast<int>(contour.mVMin), static_cast<int>(contour.mVMax)}),
-                  std::vector<int>({attendu.mUMin, attendu.mUMax, attendu.mVMin, attendu.mVMax}))
-          << "box at (" << u << ", " << v << ")";
+      uint32_t numero = bande.ContourConnu(u, v);
+      if (numero-- == 0) { // a path's box and surface, when it is followed
+        const CContourBande& contour = bande.SuivreNouveauContour(u, v);
+        numero = contour.mNumero;
+        if (!contour.mIsole) {
+          ASSERT_TRUE(contour.mFerme) << "at (" << u << ", " << v << ")";
+          ASSERT_EQ(contour.mDoubleSurface, attendu.mDoubleSurface) << "at (" << u << ", " << v << ")";
+          ASSERT_EQ(std::vector<int>({static_cast<int>(contour.mUMin), static_cast<int>(contour.mUMax),
+                                      static_cast<int>(contour.mVMin), static_cast<int>(contour.mVMax)}),
+                    std::vector<int>({attendu.mUMin, attendu.mUMax, attendu.mVMin, attendu.mVMax}))
+            << "box at (" << u << ", " << v << ")";
+        }
       }
       const auto a = cheminDuNumero.emplace(numero, chemin);
       ASSERT_EQ(a.first->second, chemin) << "path number " << numero << " given to another path at (" << u << ", " << v

@@ -74,10 +74,16 @@ TEST_P(MomentsContours, SontCeuxDeVpDot2DepuisChaquePremierBord)
   CMemoireContours memoire;
   CContoursBande bande(I, min, max, kPasLignes, memoire);
   size_t compares = 0, chemins = 0;
+  std::vector<CContourBande> suivis; // by number: the search keeps only its last one
   for (unsigned v = 0; v < I.getHeight(); v += kPasLignes)
     for (unsigned u = 0; u < I.getWidth(); ++u) {
       if (!bande.EstDansBande(u, v) || bande.EstDansBande(u + 1, v)) continue;
-      const CContourBande& contour = bande.SuivreContour(u, v);
+      const uint32_t connu = bande.ContourConnu(u, v);
+      if (connu == 0) {
+        suivis.push_back(bande.SuivreNouveauContour(u, v));
+        ASSERT_EQ(suivis.back().mNumero, suivis.size() - 1);
+      }
+      const CContourBande& contour = suivis[connu != 0 ? connu - 1 : suivis.size() - 1];
       if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) continue;
       if (chemins++ % GetParam().mUnSurN != 0) continue;
       const CMomentsContour m = bande.MesurerMoments(u, v);

@@ -117,7 +117,6 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
     mMemoire.mMarques16.Preparer(marques, chemins);
   else
     mMemoire.mMarques32.Preparer(marques, chemins);
-  mMemoire.mContours.clear();
   mMemoire.mLignesBalayees.assign(mHauteur, 0);
   mMemoire.mRangees.resize(mHauteur);
   // Counted rather than divided: a division per row costs as much as the rest of the loop.
@@ -136,10 +135,9 @@ CContoursBande::~CContoursBande()
   mMemoire.mCarteDesLeDebut = mPasMarches > kFoisRentableDesLeDebut * SeuilCarte();
   if (mLignesEssayees >= kLignesAEssayer) mMemoire.mLignesPayaient = LignesPayantes();
   if (mMarques16)
-    mMemoire.mMarques16.Terminer(mMemoire.mContours.size());
+    mMemoire.mMarques16.Terminer(mNombreContours);
   else
-    mMemoire.mMarques32.Terminer(mMemoire.mContours.size());
-  mMemoire.mContours.clear();
+    mMemoire.mMarques32.Terminer(mNombreContours);
 }
 
 // The neighbours of pixel (u, v), of index i, that lie in the band: bit d for direction d.
@@ -177,10 +175,10 @@ inline void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
 
 const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)
 {
-  std::vector<CContourBande>& contours = mMemoire.mContours;
   mCheminEnregistre = false;
-  const uint32_t numero = static_cast<uint32_t>(contours.size());
-  CContourBande c;
+  const uint32_t numero = mNombreContours++;
+  CContourBande& c = mDernierContour;
+  c = CContourBande();
   c.mNumero = numero;
   size_t i = static_cast<size_t>(v) * mLargeur + u;
   // The map, once built, holds the pixel's neighbours in the line the walk reads next.
@@ -188,8 +186,7 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
   Marquer(u, v, numero);
   if (premiere < 0) {
     c.mIsole = true;
-    contours.push_back(c);
-    return contours.back();
+    return c;
   }
 
   // From there on the steps read their neighbours from the map, not from eight pixels each.
@@ -211,8 +208,7 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
   else if (mAvecCarte)
     avecMoments ? SuivreSurCarte<false, true>(u, v, i, d0, c) : SuivreSurCarte<false, false>(u, v, i, d0, c);
   ++mSuivis;
-  contours.push_back(c);
-  return contours.back();
+  return c;
 }
 
 // Whether the map pays for itself, with the walks made and pasEnCours steps of the one under way

@@ -17,7 +17,7 @@
 // Follows the borders of the band [niveauMin, niveauMax] of an image. An image whose width and
 // height do not match its pixels (a header that overflowed, no bitmap) is taken as empty. Every path is followed once:
 // a first border pixel of a scanned row (the rows 0, pasLignes, 2 pasLignes ...) that lies on a path
-// already followed, with the same starting direction, is answered from memory. Once the walks have
+// already followed, with the same starting direction, carries that path's number. Once the walks have
 // made many steps, or are likely to, the rest read each step's neighbours from a map of the image
 // (CarteVoisins.h) and take each straight run of steps in one go.
 class CContoursBande
@@ -59,13 +59,10 @@ public:
     return true;
   }
 
-  // The path that vpDot2 follows from the first border pixel (u, v): a pixel of the band whose right
-  // neighbour is not in the band, on a scanned row.
-  const CContourBande& SuivreContour(unsigned u, unsigned v)
-  {
-    const uint32_t connu = ContourConnu(u, v);
-    return connu != 0 ? mMemoire.mContours[connu - 1] : SuivreNouveauContour(u, v);
-  }
+  // The path that vpDot2 follows from the first border pixel (u, v), not yet followed in this
+  // search (ContourConnu(u, v) == 0): a pixel of the band whose right neighbour is not in the band,
+  // on a scanned row. The record holds until the next path is followed.
+  const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
   // 1 + the number of the path already followed from that first border pixel, or 0.
   uint32_t ContourConnu(unsigned u, unsigned v) const
   {
@@ -75,7 +72,7 @@ public:
 
   // vpDot2's moments of the path from the first border pixel (u, v), summed in its order (or in
   // any order, when none of the additions can round, which gives the same sums). The path
-  // must have been followed by SuivreContour and found closed and not isolated. The path just
+  // must have been followed by SuivreNouveauContour and found closed and not isolated. The path just
   // followed from (u, v) is summed from its recorded directions, any other one is walked again.
   CMomentsContour MesurerMoments(unsigned u, unsigned v);
   // Whether the moments m that MesurerMoments gave last are the same whatever step the path is
@@ -116,7 +113,6 @@ private:
 
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
-  const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
   bool CarteRentable(size_t pasEnCours, unsigned v) const;
   // Whether the straight runs looked for so far held a step each on average.
   bool LignesPayantes() const
@@ -145,9 +141,11 @@ private:
   const unsigned char* mPixels;
   unsigned mLargeur, mHauteur, mPasLignes;
   unsigned mNiveauMin, mNiveauMax;
-  bool mBandeParBlocs; // the band is a range of bytes that the block test can express
-  bool mPas16 = false; // the walks on the map keep their box and surface in 16-bit lanes
-  bool mMarques16;     // the marks of this search are mMemoire.mMarques16, not mMemoire.mMarques32
+  bool mBandeParBlocs;           // the band is a range of bytes that the block test can express
+  bool mPas16 = false;           // the walks on the map keep their box and surface in 16-bit lanes
+  bool mMarques16;               // the marks of this search are mMemoire.mMarques16, not mMemoire.mMarques32
+  uint32_t mNombreContours = 0;  // the paths numbered so far
+  CContourBande mDernierContour; // the last one followed (the search keeps their verdicts only)
   unsigned char mDansBande[256];
   long mDecalage[8];
   CMemoireContours& mMemoire;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "CContourBande.h"
 #include "CMarquesContours.h"
 
 // Reusable memory of the contour follower, kept from one frame to the next so that a search
@@ -14,7 +13,6 @@ struct CMemoireContours
   // cannot number more paths than they hold, else in 32.
   CMarquesContours<uint16_t> mMarques16;
   CMarquesContours<uint32_t> mMarques32;
-  std::vector<CContourBande> mContours;
   std::vector<unsigned char> mChemin;         // the directions of the last path followed, and room
   std::vector<unsigned char> mLignesBalayees; // per row: 1 on the rows that the grid scans
   std::vector<uint32_t> mRangees;             // per row: the scanned rows above it (its row of marks)

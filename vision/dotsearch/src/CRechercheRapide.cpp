@@ -86,7 +86,7 @@ inline __attribute__((always_inline)) void CRechercheRapide::Germer(unsigned& u,
   // A path met again is judged from memory, without a look at it.
   uint32_t numero = mContours.ContourConnu(bord, v);
   if (numero-- == 0) {
-    const CContourBande& contour = mContours.SuivreContour(bord, v);
+    const CContourBande& contour = mContours.SuivreNouveauContour(bord, v);
     numero = contour.mNumero;
     if (mVerdicts.size() <= numero) mVerdicts.resize(2 * static_cast<size_t>(numero) + 64);
     mVerdicts[numero] = Juger(contour);
