@@ -176,7 +176,7 @@ inline void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
 const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)
 {
   mCheminEnregistre = false;
-  const uint32_t numero = mNombreContours++;
+  const uint32_t numero = mNombreContours++; // counted before its start is marked
   CContourBande& c = mDernierContour;
   c = CContourBande();
   c.mNumero = numero;

@@ -144,7 +144,7 @@ private:
   bool mBandeParBlocs;           // the band is a range of bytes that the block test can express
   bool mPas16 = false;           // the walks on the map keep their box and surface in 16-bit lanes
   bool mMarques16;               // the marks of this search are mMemoire.mMarques16, not mMemoire.mMarques32
-  uint32_t mNombreContours = 0;  // the paths numbered so far
+  uint32_t mNombreContours = 0;  // the numbers given so far, one per path
   CContourBande mDernierContour; // the last one followed (the search keeps their verdicts only)
   unsigned char mDansBande[256];
   long mDecalage[8];

@@ -23,9 +23,9 @@ struct CMarquesContours
   void Preparer(size_t n, uint64_t chemins)
   {
     if (mMarques.size() < n) mMarques.resize(n, 0);
-    // The search moves the base one number past its last path: where the numbers could pass the
-    // largest mark, they start again on clean marks.
-    if (uint64_t{mBase} + chemins + 1 > std::numeric_limits<T>::max()) {
+    // The search moves the base past its last number: where the numbers could pass the largest
+    // mark, they start again on clean marks.
+    if (uint64_t{mBase} + chemins > std::numeric_limits<T>::max()) {
       std::fill(mMarques.begin(), mMarques.end(), T{0});
       mBase = 0;
     }
@@ -37,7 +37,7 @@ struct CMarquesContours
     return marque > mBase ? static_cast<uint32_t>(marque - mBase) : 0;
   }
   void Marquer(size_t i, uint32_t chemin) { mMarques[i] = static_cast<T>(mBase + chemin + 1); }
-  // After a search that numbered chemins paths. One number more: a walk cut short by an exception
-  // has marked its start with the next one.
-  void Terminer(size_t chemins) { mBase = static_cast<T>(mBase + chemins + 1); }
+  // After a search that gave chemins numbers (a walk cut short by an exception counts: its start
+  // is marked).
+  void Terminer(size_t chemins) { mBase = static_cast<T>(mBase + chemins); }
 };
