@@ -76,6 +76,8 @@ std::array<unsigned char, 8 * 256> ConstruireEtats()
 }
 const std::array<unsigned char, 8 * 256> kEtats = ConstruireEtats();
 
+const CContourBande kContourVierge{};
+
 // The neighbour map costs about what it saves on one step of a walk per 30 pixels of the image:
 // it is built once the walks have made that many steps, when as many are likely still to come, or
 // once the rows above promise twice that many.
@@ -178,7 +180,7 @@ const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v
   mCheminEnregistre = false;
   const uint32_t numero = mNombreContours++; // counted before its start is marked
   CContourBande& c = mDernierContour;
-  c = CContourBande();
+  c = kContourVierge; // a copy of a constant: no store of a field's default is read back wide
   c.mNumero = numero;
   size_t i = static_cast<size_t>(v) * mLargeur + u;
   // The map, once built, holds the pixel's neighbours in the line the walk reads next.
@@ -513,8 +515,11 @@ void CContoursBande::TerminerMarche(unsigned u, unsigned v, size_t pas, const ui
                                     const CContourBande& c)
 {
   mPasMarches += pas;
-  for (const uint64_t* k = mMemoire.mCandidats.data(); k != finNotes; ++k)
-    Marquer(static_cast<unsigned>(*k), static_cast<unsigned>(*k >> 32), c.mNumero);
+  const uint64_t* const notes = mMemoire.mCandidats.data();
+  if (mMarques16)
+    mMemoire.mMarques16.MarquerNotes(notes, finNotes, mMemoire.mRangees.data(), mLargeur, c.mNumero);
+  else
+    mMemoire.mMarques32.MarquerNotes(notes, finNotes, mMemoire.mRangees.data(), mLargeur, c.mNumero);
   if (!c.mFerme) return;
   mCheminEnregistre = true;
   mCheminU = u;

@@ -37,6 +37,17 @@ struct CMarquesContours
     return marque > mBase ? static_cast<uint32_t>(marque - mBase) : 0;
   }
   void Marquer(size_t i, uint32_t chemin) { mMarques[i] = static_cast<T>(mBase + chemin + 1); }
+  // Marks as on path chemin the pixels noted from debut to fin (row << 32 | column), in a search
+  // whose row v has its marks from rangees[v] * largeur on. In locals, which the marks' stores
+  // could otherwise alias.
+  void MarquerNotes(const uint64_t* debut, const uint64_t* fin, const uint32_t* rangees, size_t largeur,
+                    uint32_t chemin)
+  {
+    T* const marques = mMarques.data();
+    const T marque = static_cast<T>(mBase + chemin + 1);
+    for (const uint64_t* k = debut; k != fin; ++k)
+      marques[static_cast<size_t>(rangees[*k >> 32]) * largeur + static_cast<uint32_t>(*k)] = marque;
+  }
   // After a search that gave chemins numbers (a walk cut short by an exception counts: its start
   // is marked).
   void Terminer(size_t chemins) { mBase = static_cast<T>(mBase + chemins); }
