@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "CGrilleRecherche.h"
 
 namespace
 {
@@ -92,4 +95,24 @@ TEST(GermesDansBande, ImprevisiblesQuandLaBandeChangeSouventLeLongDeLaLigne)
   const CLigne rare = LigneAuHasard(640, 100, 160, 0.05, hasard);
   germes.Preparer(rare.mPixels.data(), rare.mDansBande, true, 100, 160);
   EXPECT_FALSE(germes.Imprevisible());
+}
+
+// The grid's whole steps within a distance, from a product, against the division: at the
+// distances where the product errs most (one short of a multiple), up to the largest where it is
+// used and past it, for steps from 1 to beyond 2^31.
+TEST(GrilleRecherche, ColonnesDesPasEntiersCommeLaDivision)
+{
+  std::mt19937 hasard(12);
+  for (double largeur : {1.0, 3.0, 4.3, 10.0, 141.5, 92683.0, 3.1e9}) {
+    vpDot2 gabarit;
+    gabarit.setWidth(largeur);
+    gabarit.setMaxSizeSearchDistancePrecision(1.0);
+    const CGrilleRecherche grille(gabarit);
+    const unsigned pas = grille.mPasU, limite = UINT32_MAX / pas, haut = limite / pas * pas;
+    std::vector<unsigned> distances = {0, 1, pas - 1, pas, pas + 1, haut - 1, haut, limite, limite + 1, UINT32_MAX};
+    std::uniform_int_distribution<unsigned> quotient(0, limite / pas);
+    for (unsigned k = 0; k < 2000; ++k) distances.push_back(quotient(hasard) * pas + pas - 1);
+    for (unsigned d : distances)
+      EXPECT_EQ(grille.ColonnesDesPasU(d), d / pas * pas) << "step " << pas << ", distance " << d;
+  }
 }

@@ -101,7 +101,7 @@ inline __attribute__((always_inline)) void CRechercheRapide::Germer(unsigned& u,
   if (verdict == kCandidat && Evaluer(v, bord, numero, centreU, centreV).mValide)
     Placer(mDerniere, dots, u, bord);
   else
-    u += (bord - u) / mGrille.mPasU * mGrille.mPasU;
+    u += mGrille.ColonnesDesPasU(bord - u);
 }
 
 CRechercheRapide::EVerdict CRechercheRapide::Juger(const CContourBande& contour) const
