@@ -36,7 +36,7 @@ struct CMarquesContours
     const T marque = mMarques[i];
     return marque > mBase ? static_cast<uint32_t>(marque - mBase) : 0;
   }
-  void Marquer(size_t i, uint32_t chemin) { mMarques[i] = static_cast<T>(mBase + chemin + 1); }
+  void Marquer(size_t i, uint32_t chemin) { mMarques[i] = Marque(chemin); }
   // Marks as on path chemin the pixels noted from debut to fin (row << 32 | column), in a search
   // whose row v has its marks from rangees[v] * largeur on. In locals, which the marks' stores
   // could otherwise alias.
@@ -44,11 +44,14 @@ struct CMarquesContours
                     uint32_t chemin)
   {
     T* const marques = mMarques.data();
-    const T marque = static_cast<T>(mBase + chemin + 1);
+    const T marque = Marque(chemin);
     for (const uint64_t* k = debut; k != fin; ++k)
       marques[static_cast<size_t>(rangees[*k >> 32]) * largeur + static_cast<uint32_t>(*k)] = marque;
   }
   // After a search that gave chemins numbers (a walk cut short by an exception counts: its start
   // is marked).
   void Terminer(size_t chemins) { mBase = static_cast<T>(mBase + chemins); }
+
+private:
+  T Marque(uint32_t chemin) const { return static_cast<T>(mBase + chemin + 1); }
 };
