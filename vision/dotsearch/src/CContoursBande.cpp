@@ -115,10 +115,7 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
   // right neighbour is not, at most every other pixel of a scanned row.
   const uint64_t chemins = uint64_t{rangees} * ((uint64_t{mLargeur} + 1) / 2);
   mMarques16 = CMarquesContours<uint16_t>::Suffisent(chemins);
-  if (mMarques16)
-    mMemoire.mMarques16.Preparer(marques, chemins);
-  else
-    mMemoire.mMarques32.Preparer(marques, chemins);
+  AvecMarques([&](auto& m) { m.Preparer(marques, chemins); });
   mMemoire.mLignesBalayees.assign(mHauteur, 0);
   mMemoire.mRangees.resize(mHauteur);
   // Counted rather than divided: a division per row costs as much as the rest of the loop.
@@ -136,10 +133,7 @@ CContoursBande::~CContoursBande()
 {
   mMemoire.mCarteDesLeDebut = mPasMarches > kFoisRentableDesLeDebut * SeuilCarte();
   if (mLignesEssayees >= kLignesAEssayer) mMemoire.mLignesPayaient = LignesPayantes();
-  if (mMarques16)
-    mMemoire.mMarques16.Terminer(mNombreContours);
-  else
-    mMemoire.mMarques32.Terminer(mNombreContours);
+  AvecMarques([this](auto& m) { m.Terminer(mNombreContours); });
 }
 
 // The neighbours of pixel (u, v), of index i, that lie in the band: bit d for direction d.
@@ -169,10 +163,7 @@ __attribute__((noinline)) unsigned CContoursBande::LireVoisinsAuBord(unsigned u,
 // marked before its walk, is noted again as the walk closes, with the same number.
 inline void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
 {
-  if (mMarques16)
-    mMemoire.mMarques16.Marquer(IndexMarque(u, v), contour);
-  else
-    mMemoire.mMarques32.Marquer(IndexMarque(u, v), contour);
+  AvecMarques([i = IndexMarque(u, v), contour](auto& m) { m.Marquer(i, contour); });
 }
 
 const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)
@@ -516,10 +507,7 @@ void CContoursBande::TerminerMarche(unsigned u, unsigned v, size_t pas, const ui
 {
   mPasMarches += pas;
   const uint64_t* const notes = mMemoire.mCandidats.data();
-  if (mMarques16)
-    mMemoire.mMarques16.MarquerNotes(notes, finNotes, mMemoire.mRangees.data(), mLargeur, c.mNumero);
-  else
-    mMemoire.mMarques32.MarquerNotes(notes, finNotes, mMemoire.mRangees.data(), mLargeur, c.mNumero);
+  AvecMarques([&](auto& m) { m.MarquerNotes(notes, finNotes, mMemoire.mRangees.data(), mLargeur, c.mNumero); });
   if (!c.mFerme) return;
   mCheminEnregistre = true;
   mCheminU = u;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -67,7 +68,7 @@ public:
   uint32_t ContourConnu(unsigned u, unsigned v) const
   {
     const size_t i = IndexMarque(u, v);
-    return mMarques16 ? mMemoire.mMarques16.Lire(i) : mMemoire.mMarques32.Lire(i);
+    return AvecMarques([i](const auto& marques) { return marques.Lire(i); });
   }
 
   // vpDot2's moments of the path from the first border pixel (u, v), summed in its order (or in
@@ -133,6 +134,12 @@ private:
   void PreparerChemin();
   void TerminerMarche(unsigned u, unsigned v, size_t pas, const uint64_t* finNotes, const CContourBande& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
+  // f applied to this search's marks, of either width.
+  template <class F>
+  auto AvecMarques(F f) const -> decltype(f(std::declval<CMarquesContours<uint32_t>&>()))
+  {
+    return mMarques16 ? f(mMemoire.mMarques16) : f(mMemoire.mMarques32);
+  }
   size_t IndexMarque(unsigned u, unsigned v) const
   {
     return static_cast<size_t>(mMemoire.mRangees[v]) * mLargeur + u;
