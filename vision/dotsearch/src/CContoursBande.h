@@ -102,10 +102,10 @@ private:
           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(x, etendue), _mm_setzero_si128())));
         const unsigned longueur = static_cast<unsigned>(__builtin_ctz(~dedans)); // at most 16
         n += longueur;
-        if (longueur < 16 || n >= reste || ligne + u + 1 + n + 16 > mPixels + static_cast<size_t>(mLargeur) * mHauteur)
-          break;
+        if (n >= reste) return reste;
+        if (longueur < 16) return n; // the pixel after the run is out of the band
+        if (ligne + u + 1 + n + 16 > mPixels + static_cast<size_t>(mLargeur) * mHauteur) break;
       }
-      if (n >= reste) return reste;
     }
 #endif
     while (u + 1 + n < mLargeur && mDansBande[ligne[u + 1 + n]]) ++n;
