@@ -110,10 +110,11 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
       }
     mMemoire.mLargeurDecalages = mLargeur;
   }
-  const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0, marques = rangees * mLargeur;
   // A path is numbered from a first border, the start of no other one: a pixel of the band whose
-  // right neighbour is not, at most every other pixel of a scanned row.
-  const uint64_t chemins = uint64_t{rangees} * ((uint64_t{mLargeur} + 1) / 2);
+  // right neighbour is not, at most one of every two pixels of a scanned row.
+  mMarquesParRangee = (mLargeur + 1) / 2;
+  const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0, marques = rangees * mMarquesParRangee;
+  const uint64_t chemins = uint64_t{rangees} * mMarquesParRangee;
   mMarques16 = CMarquesContours<uint16_t>::Suffisent(chemins);
   AvecMarques([&](auto& m) { m.Preparer(marques, chemins); });
   mMemoire.mLignesBalayees.assign(mHauteur, 0);
@@ -507,7 +508,8 @@ void CContoursBande::TerminerMarche(unsigned u, unsigned v, size_t pas, const ui
 {
   mPasMarches += pas;
   const uint64_t* const notes = mMemoire.mCandidats.data();
-  AvecMarques([&](auto& m) { m.MarquerNotes(notes, finNotes, mMemoire.mRangees.data(), mLargeur, c.mNumero); });
+  AvecMarques(
+    [&](auto& m) { m.MarquerNotes(notes, finNotes, mMemoire.mRangees.data(), mMarquesParRangee, c.mNumero); });
   if (!c.mFerme) return;
   mCheminEnregistre = true;
   mCheminU = u;

@@ -140,13 +140,16 @@ private:
   {
     return mMarques16 ? f(mMemoire.mMarques16) : f(mMemoire.mMarques32);
   }
+  // A first border's right neighbour is not one: of the pixels 2k and 2k + 1 of a row, at most one
+  // is a first border, and the two share a mark.
   size_t IndexMarque(unsigned u, unsigned v) const
   {
-    return static_cast<size_t>(mMemoire.mRangees[v]) * mLargeur + u;
+    return static_cast<size_t>(mMemoire.mRangees[v]) * mMarquesParRangee + (u >> 1);
   }
 
   const unsigned char* mPixels;
   unsigned mLargeur, mHauteur, mPasLignes;
+  unsigned mMarquesParRangee; // one per two pixels of a scanned row
   unsigned mNiveauMin, mNiveauMax;
   bool mBandeParBlocs;           // the band is a range of bytes that the block test can express
   bool mPas16 = false;           // the walks on the map keep their box and surface in 16-bit lanes

@@ -6,10 +6,11 @@
 #include <limits>
 #include <vector>
 
-// The marks of the first borders of the scanned rows, kept from one search to the next: per pixel
-// of those rows, mBase + 1 + the number of the path followed from it in this search. Every mark up
-// to mBase is an earlier search's and means none, so nothing is cleared between searches. Marks of
-// 16 bits hold half the memory of 32-bit ones, and stay in the nearer caches with the map.
+// The marks of the first borders of the scanned rows, kept from one search to the next: per two
+// pixels of those rows (at most one of them is a first border), mBase + 1 + the number of the path
+// followed from it in this search. Every mark up to mBase is an earlier search's and means none, so
+// nothing is cleared between searches. Marks of 16 bits hold half the memory of 32-bit ones, and
+// stay in the nearer caches with the map.
 template <class T>
 struct CMarquesContours
 {
@@ -37,16 +38,16 @@ struct CMarquesContours
     return marque > mBase ? static_cast<uint32_t>(marque - mBase) : 0;
   }
   void Marquer(size_t i, uint32_t chemin) { mMarques[i] = Marque(chemin); }
-  // Marks as on path chemin the pixels noted from debut to fin (row << 32 | column), in a search
-  // whose row v has its marks from rangees[v] * largeur on. In locals, which the marks' stores
-  // could otherwise alias.
-  void MarquerNotes(const uint64_t* debut, const uint64_t* fin, const uint32_t* rangees, size_t largeur,
+  // Marks as on path chemin the first borders noted from debut to fin (row << 32 | column), in a
+  // search whose row v has its marks from rangees[v] * parRangee on, one per two columns. In
+  // locals, which the marks' stores could otherwise alias.
+  void MarquerNotes(const uint64_t* debut, const uint64_t* fin, const uint32_t* rangees, size_t parRangee,
                     uint32_t chemin)
   {
     T* const marques = mMarques.data();
     const T marque = Marque(chemin);
     for (const uint64_t* k = debut; k != fin; ++k)
-      marques[static_cast<size_t>(rangees[*k >> 32]) * largeur + static_cast<uint32_t>(*k)] = marque;
+      marques[static_cast<size_t>(rangees[*k >> 32]) * parRangee + (static_cast<uint32_t>(*k) >> 1)] = marque;
   }
   // After a search that gave chemins numbers (a walk cut short by an exception counts: its start
   // is marked).

@@ -9,8 +9,8 @@
 // allocates nothing once the sizes have settled.
 struct CMemoireContours
 {
-  // Per pixel of the scanned rows: its path's number in this search. In 16 bits where the search
-  // cannot number more paths than they hold, else in 32.
+  // Per two pixels of the scanned rows: the number of the path from the first border among them in
+  // this search. In 16 bits where the search cannot number more paths than they hold, else in 32.
   CMarquesContours<uint16_t> mMarques16;
   CMarquesContours<uint32_t> mMarques32;
   std::vector<unsigned char> mChemin;         // the directions of the last path followed, and room
