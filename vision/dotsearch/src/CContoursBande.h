@@ -140,11 +140,9 @@ private:
   {
     return mMarques16 ? f(mMemoire.mMarques16) : f(mMemoire.mMarques32);
   }
-  // A first border's right neighbour is not one: of the pixels 2k and 2k + 1 of a row, at most one
-  // is a first border, and the two share a mark.
   size_t IndexMarque(unsigned u, unsigned v) const
   {
-    return static_cast<size_t>(mMemoire.mRangees[v]) * mMarquesParRangee + (u >> 1);
+    return ::IndexMarque(mMemoire.mRangees[v], mMarquesParRangee, u);
   }
 
   const unsigned char* mPixels;

@@ -6,6 +6,14 @@
 #include <limits>
 #include <vector>
 
+// The mark of column colonne of the scanned row whose marks start at rangee * parRangee: columns
+// 2k and 2k + 1 share one, since at most one of them is a first border (its right neighbour is not
+// one).
+inline size_t IndexMarque(uint32_t rangee, size_t parRangee, uint32_t colonne)
+{
+  return static_cast<size_t>(rangee) * parRangee + (colonne >> 1);
+}
+
 // The marks of the first borders of the scanned rows, kept from one search to the next: per two
 // pixels of those rows (at most one of them is a first border), mBase + 1 + the number of the path
 // followed from it in this search. Every mark up to mBase is an earlier search's and means none, so
@@ -39,15 +47,15 @@ struct CMarquesContours
   }
   void Marquer(size_t i, uint32_t chemin) { mMarques[i] = Marque(chemin); }
   // Marks as on path chemin the first borders noted from debut to fin (row << 32 | column), in a
-  // search whose row v has its marks from rangees[v] * parRangee on, one per two columns. In
-  // locals, which the marks' stores could otherwise alias.
+  // search whose row v has its marks from rangees[v] * parRangee on. In locals, which the marks'
+  // stores could otherwise alias.
   void MarquerNotes(const uint64_t* debut, const uint64_t* fin, const uint32_t* rangees, size_t parRangee,
                     uint32_t chemin)
   {
     T* const marques = mMarques.data();
     const T marque = Marque(chemin);
     for (const uint64_t* k = debut; k != fin; ++k)
-      marques[static_cast<size_t>(rangees[*k >> 32]) * parRangee + (static_cast<uint32_t>(*k) >> 1)] = marque;
+      marques[IndexMarque(rangees[*k >> 32], parRangee, static_cast<uint32_t>(*k))] = marque;
   }
   // After a search that gave chemins numbers (a walk cut short by an exception counts: its start
   // is marked).
