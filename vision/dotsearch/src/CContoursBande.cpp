@@ -112,7 +112,7 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
   }
   // A path is numbered from a first border, the start of no other one: a pixel of the band whose
   // right neighbour is not, at most one of every two pixels of a scanned row.
-  mMarquesParRangee = (mLargeur + 1) / 2;
+  mMarquesParRangee = MarquesParRangee(mLargeur);
   const size_t rangees = mHauteur ? (mHauteur - 1) / mPasLignes + 1 : 0, marques = rangees * mMarquesParRangee;
   const uint64_t chemins = uint64_t{rangees} * mMarquesParRangee;
   mMarques16 = CMarquesContours<uint16_t>::Suffisent(chemins);

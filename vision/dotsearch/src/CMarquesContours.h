@@ -13,6 +13,11 @@ inline size_t IndexMarque(uint32_t rangee, size_t parRangee, uint32_t colonne)
 {
   return static_cast<size_t>(rangee) * parRangee + (colonne >> 1);
 }
+// The marks of a scanned row of largeur pixels.
+inline unsigned MarquesParRangee(unsigned largeur)
+{
+  return largeur / 2 + largeur % 2; // largeur + 1 could wrap
+}
 
 // The marks of the first borders of the scanned rows, kept from one search to the next: per two
 // pixels of those rows (at most one of them is a first border), mBase + 1 + the number of the path
