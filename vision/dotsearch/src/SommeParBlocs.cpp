@@ -112,6 +112,23 @@ inline __attribute__((always_inline)) void CalculerBloc(const int32_t* pu, const
 typedef float Quatre __attribute__((vector_size(16)));
 typedef int32_t QuatreBits __attribute__((vector_size(16)));
 
+// The largest and the smallest of four sizes, across the lanes (a loop over them compiles to a
+// comparison and a branch each).
+inline __attribute__((always_inline)) float PlusGrand(Quatre x)
+{
+  const Quatre y = __builtin_shuffle(x, QuatreBits{2, 3, 0, 1});
+  x = y > x ? y : x;
+  const Quatre z = __builtin_shuffle(x, QuatreBits{1, 0, 3, 2});
+  return (z > x ? z : x)[0];
+}
+inline __attribute__((always_inline)) float PlusPetit(Quatre x)
+{
+  const Quatre y = __builtin_shuffle(x, QuatreBits{2, 3, 0, 1});
+  x = y < x ? y : x;
+  const Quatre z = __builtin_shuffle(x, QuatreBits{1, 0, 3, 2});
+  return (z < x ? z : x)[0];
+}
+
 // Per sum: the sum of its increments in N lanes; their largest size and their smallest nonzero
 // one, in four.
 template <size_t N>
@@ -206,12 +223,7 @@ inline __attribute__((always_inline)) bool Sommer(int u, int v, const unsigned c
     double somme = 0;
 #pragma GCC unroll 4
     for (size_t k = 0; k < N; ++k) somme += sommes[j].mSomme[k];
-    float plusGrand = 0, plusPetit = FLT_MAX;
-#pragma GCC unroll 4
-    for (size_t k = 0; k < 4; ++k) {
-      plusGrand = sommes[j].mPlusGrand[k] > plusGrand ? sommes[j].mPlusGrand[k] : plusGrand;
-      plusPetit = sommes[j].mPlusPetit[k] < plusPetit ? sommes[j].mPlusPetit[k] : plusPetit;
-    }
+    const float plusGrand = PlusGrand(sommes[j].mPlusGrand), plusPetit = PlusPetit(sommes[j].mPlusPetit);
     *resultats[j] = somme;
     // The sizes added up are at most n times the largest (the product rounds by far less than
     // the check's margin).
