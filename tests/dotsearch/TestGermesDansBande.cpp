@@ -42,10 +42,19 @@ unsigned ProchainAttendu(const CLigne& l, unsigned u, unsigned pas)
     if (l.mDansBande[l.mPixels[k]]) return static_cast<unsigned>(k);
   return static_cast<unsigned>(l.mPixels.size());
 }
-} // namespace
 
-// Widths on both sides of the bytes, blocks and windows of bits; steps on both sides of a window.
-TEST(GermesDansBande, DonnentLePremierGermeDansLaBandeDepuisChaqueColonne)
+// The plainest count of the pixels of the band that follow u without a gap.
+size_t DansBandeApresAttendu(const CLigne& l, unsigned u)
+{
+  size_t n = 0;
+  while (u + 1 + n < l.mPixels.size() && l.mDansBande[l.mPixels[u + 1 + n]]) ++n;
+  return n;
+}
+
+// f(line, step, germs) on rows of random pixels: widths on both sides of the bytes, blocks and
+// windows of bits; steps on both sides of a window; bands of every kind; textures and sparse rows.
+template <class F>
+void PourDesLignesAuHasard(F f)
 {
   std::mt19937 hasard(1394);
   const unsigned largeurs[] = {1, 7, 8, 9, 15, 16, 17, 56, 57, 63, 64, 65, 130};
@@ -58,15 +67,43 @@ TEST(GermesDansBande, DonnentLePremierGermeDansLaBandeDepuisChaqueColonne)
   for (unsigned largeur : largeurs)
     for (unsigned p : pas)
       for (const auto& b : bandes)
-        for (double part : {0.5, 0.05}) {
+        for (double part : {0.5, 0.05, 0.95}) {
           const CLigne l = LigneAuHasard(largeur, b.mMin, b.mMax, part, hasard);
           std::vector<uint8_t> bits;
           CGermesDansBande germes(largeur, p, bits);
           germes.Preparer(l.mPixels.data(), l.mDansBande, b.mParBlocs, b.mMin, b.mMax);
-          for (unsigned u = 0; u < largeur + 3; ++u)
-            ASSERT_EQ(germes.Prochain(u), ProchainAttendu(l, u, p))
-              << "width " << largeur << ", step " << p << ", band [" << b.mMin << ", " << b.mMax << "], from " << u;
+          SCOPED_TRACE("width " + std::to_string(largeur) + ", step " + std::to_string(p) + ", band [" +
+                       std::to_string(b.mMin) + ", " + std::to_string(b.mMax) + "], " + std::to_string(part) +
+                       " in it");
+          f(l, p, germes);
         }
+}
+} // namespace
+
+TEST(GermesDansBande, DonnentLePremierGermeDansLaBandeDepuisChaqueColonne)
+{
+  PourDesLignesAuHasard([](const CLigne& l, unsigned p, const CGermesDansBande& germes) {
+    for (unsigned u = 0; u < l.mPixels.size() + 3; ++u)
+      ASSERT_EQ(germes.Prochain(u), ProchainAttendu(l, u, p)) << "from " << u;
+  });
+}
+
+// The run after a germ, and the first germ past it: runs across windows of bits and up to the
+// row's end, runs that end on either side of the window read at the germ.
+TEST(GermesDansBande, DonnentLaSuiteDUnGermeEtLePremierGermeApres)
+{
+  PourDesLignesAuHasard([](const CLigne& l, unsigned p, const CGermesDansBande& germes) {
+    const unsigned largeur = static_cast<unsigned>(l.mPixels.size());
+    for (unsigned u = 0; u < largeur; ++u) {
+      if (l.mDansBande[l.mPixels[u]]) {
+        ASSERT_EQ(germes.DansBandeApres(u), DansBandeApresAttendu(l, u)) << "at " << u;
+      }
+      for (size_t apres : {size_t{0}, size_t{1}, size_t{p - 1}, size_t{p}, size_t{54}, size_t{55}, size_t{56},
+                           size_t{57}, size_t{120}, DansBandeApresAttendu(l, u)})
+        ASSERT_EQ(germes.ProchainApres(u, apres), ProchainAttendu(l, static_cast<unsigned>(u + (apres / p + 1) * p), p))
+          << "from " << u << " past " << apres;
+    }
+  });
 }
 
 TEST(GermesDansBande, ImprevisiblesQuandLaBandeChangeSouventLeLongDeLaLigne)

@@ -43,15 +43,12 @@ public:
     germes.Preparer(mPixels + static_cast<size_t>(v) * mLargeur, mDansBande, mBandeParBlocs, mNiveauMin, mNiveauMax);
   }
 
-  // The template's walk from a germ (u, v) to the last pixel of its run of the band on its row,
-  // as vpDot2 makes it: it gives up, with bord where it stopped, once it has gone more than pasMax
-  // pixels. Otherwise bord is the first border pixel of the germ.
-  bool ChercherPremierBord(unsigned u, unsigned v, int64_t pasMax, unsigned& bord) const
+  // The template's walk from a germ u, followed by apres pixels of the band on its row, to the
+  // last pixel of that run, as vpDot2 makes it: it gives up, with bord where it stopped, once it
+  // has gone more than pasMax pixels. Otherwise bord is the first border pixel of the germ.
+  static bool PremierBord(unsigned u, size_t apres, int64_t pasMax, unsigned& bord)
   {
-    bord = u;
-    if (v >= mHauteur) return true;
     // The walk makes one step per pixel of the band after u; it gives up at its step pasMax + 1.
-    const size_t apres = CompterDansBandeApres(u, v);
     if (static_cast<int64_t>(apres) - 1 > pasMax) {
       bord = u + static_cast<unsigned>(pasMax) + 1;
       return false;
@@ -59,29 +56,6 @@ public:
     bord = u + static_cast<unsigned>(apres);
     return true;
   }
-
-  // The path that vpDot2 follows from the first border pixel (u, v), not yet followed in this
-  // search (ContourConnu(u, v) == 0): a pixel of the band whose right neighbour is not in the band,
-  // on a scanned row. The record holds until the next path is followed.
-  const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
-  // 1 + the number of the path already followed from that first border pixel, or 0.
-  uint32_t ContourConnu(unsigned u, unsigned v) const
-  {
-    const size_t i = IndexMarque(u, v);
-    return AvecMarques([i](const auto& marques) { return marques.Lire(i); });
-  }
-
-  // vpDot2's moments of the path from the first border pixel (u, v), summed in its order (or in
-  // any order, when none of the additions can round, which gives the same sums). The path
-  // must have been followed by SuivreNouveauContour and found closed and not isolated. The path just
-  // followed from (u, v) is summed from its recorded directions, any other one is walked again.
-  CMomentsContour MesurerMoments(unsigned u, unsigned v);
-  // Whether the moments m that MesurerMoments gave last are the same whatever step the path is
-  // summed from (CMomentsContour::IndependantDeLOrdre), checked there already when they were summed
-  // a straight run at a time.
-  bool SansArrondi(const CMomentsContour& m) const { return mDerniersSansArrondi || m.IndependantDeLOrdre(); }
-
-private:
   // How many pixels of the band follow (u, v) on its row without a gap.
   size_t CompterDansBandeApres(unsigned u, unsigned v) const
   {
@@ -112,6 +86,31 @@ private:
     return n;
   }
 
+  // The path that vpDot2 follows from the first border pixel (u, v), not yet followed in this
+  // search (ContourConnu(u, v) == 0): a pixel of the band whose right neighbour is not in the band,
+  // on a scanned row. The record holds until the next path is followed.
+  const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
+  // 1 + the number of the path already followed from that first border pixel, or 0.
+  uint32_t ContourConnu(unsigned u, unsigned v) const
+  {
+    const size_t i = IndexMarque(u, v);
+    return AvecMarques([i](const auto& marques) { return marques.Lire(i); });
+  }
+
+  // vpDot2's moments of the path from the first border pixel (u, v), summed in its order (or in
+  // any order, when none of the additions can round, which gives the same sums). The path
+  // must have been followed by SuivreNouveauContour and found closed and not isolated. The path just
+  // followed from (u, v) is summed from its recorded directions, any other one is walked again.
+  CMomentsContour MesurerMoments(unsigned u, unsigned v);
+  // Whether the moments m that MesurerMoments gave last are the same whatever step the path is
+  // summed from (CMomentsContour::IndependantDeLOrdre), checked there already when they were summed
+  // a straight run at a time.
+  bool SansArrondi(const CMomentsContour& m) const
+  {
+    return mDerniersSansArrondi || m.IndependantDeLOrdre();
+  }
+
+private:
   unsigned LireVoisins(unsigned u, unsigned v, size_t i) const;
   unsigned LireVoisinsAuBord(unsigned u, unsigned v) const;
   bool CarteRentable(size_t pasEnCours, unsigned v) const;

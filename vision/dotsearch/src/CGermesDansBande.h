@@ -106,6 +106,28 @@ public:
     return mLargeur;
   }
 
+  // How many pixels of the band follow u on its row without a gap, read 57 at a time.
+  size_t DansBandeApres(unsigned u) const
+  {
+    size_t n = 0;
+    for (;;) {
+      // The first pixel out of the band; the bits past the row are 0.
+      const unsigned longueur = static_cast<unsigned>(__builtin_ctzll(~Fenetre(static_cast<unsigned>(u + 1 + n))));
+      if (longueur <= kFenetre) return n + longueur;
+      n += kFenetre + 1;
+    }
+  }
+  // The first of the germs u + pas, u + 2 pas ... past u + apres that lies in the band, or the
+  // row's width: where the grid goes on after a germ u whose run of the band it passes over. From
+  // the window already read at u, without the division that gives the last germ on the run.
+  unsigned ProchainApres(unsigned u, size_t apres) const
+  {
+    if (apres >= kFenetre) return Prochain(uint64_t{u} + (apres / mPas + 1) * mPas);
+    const uint64_t suivants = Fenetre(u) & mMotif & (~uint64_t{0} << (apres + 1));
+    if (suivants != 0) return u + static_cast<unsigned>(__builtin_ctzll(suivants));
+    return Prochain(uint64_t{u} + mSaut);
+  }
+
 private:
   static constexpr unsigned kFenetre = 56;
 

@@ -64,24 +64,34 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
     }
     const unsigned pas = mGrille.mPasU, fin = largeur - 1;
     if (parBits) {
-      for (unsigned u = mGermes.Prochain(0); u < fin; u = mGermes.Prochain(uint64_t{u} + pas))
-        Germer(u, v, dots, centreU, centreV);
+      // From one germ to the next, the row is read from its bits only: this chain of reads sets
+      // the pace of the loop.
+      for (unsigned u = mGermes.Prochain(0); u < fin;) {
+        const size_t apres = mGermes.DansBandeApres(u);
+        u = Germer(u, v, apres, dots, centreU, centreV) ? mGermes.ProchainApres(u, apres)
+                                                        : mGermes.Prochain(uint64_t{u} + pas);
+      }
     } else {
-      for (unsigned u = 0; u < fin; u += pas)
-        if (mContours.EstDansBande(u, v)) Germer(u, v, dots, centreU, centreV);
+      for (unsigned u = 0; u < fin; u += pas) {
+        if (!mContours.EstDansBande(u, v)) continue;
+        const size_t apres = mContours.CompterDansBandeApres(u, v);
+        if (Germer(u, v, apres, dots, centreU, centreV)) u += mGrille.ColonnesDesPasU(static_cast<unsigned>(apres));
+      }
     }
   }
 }
 
-// The germ (u, v), in the band: u moves to where the grid goes on from.
-inline __attribute__((always_inline)) void CRechercheRapide::Germer(unsigned& u, unsigned v, std::list<vpDot2>& dots,
-                                                                    double centreU, double centreV)
+// The germ (u, v), in the band, followed by apres pixels of the band on its row. True when the
+// grid passes over its run: the germs up to its first border lie on that run, meet the same first
+// border and verdict, and end as this one does. Else u moves to where the grid goes on from.
+inline __attribute__((always_inline)) bool
+CRechercheRapide::Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2>& dots, double centreU, double centreV)
 {
-  if (EstDansUnDotRetenu(u, v)) return;
+  if (EstDansUnDotRetenu(u, v)) return false;
   unsigned bord = 0;
-  if (!mContours.ChercherPremierBord(u, v, mGrille.mPasMax, bord)) {
+  if (!CContoursBande::PremierBord(u, apres, mGrille.mPasMax, bord)) {
     u = bord;
-    return;
+    return false;
   }
   // A path met again is judged from memory, without a look at it.
   uint32_t numero = mContours.ContourConnu(bord, v);
@@ -94,14 +104,14 @@ inline __attribute__((always_inline)) void CRechercheRapide::Germer(unsigned& u,
   const EVerdict verdict = static_cast<EVerdict>(mVerdicts[numero]);
   if (verdict == kSansDot) {
     u = bord;
-    return;
+    return false;
   }
-  // The germs after this one, up to its first border, lie on its run of the band: they meet the
-  // same first border and verdict, and end as this one did, unless its dot was placed.
-  if (verdict == kCandidat && Evaluer(v, bord, numero, centreU, centreV).mValide)
+  // Unless its dot was placed.
+  if (verdict == kCandidat && Evaluer(v, bord, numero, centreU, centreV).mValide) {
     Placer(mDerniere, dots, u, bord);
-  else
-    u += mGrille.ColonnesDesPasU(bord - u);
+    return false;
+  }
+  return true;
 }
 
 CRechercheRapide::EVerdict CRechercheRapide::Juger(const CContourBande& contour) const

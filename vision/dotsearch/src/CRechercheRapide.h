@@ -73,7 +73,7 @@ private:
     kRejete, // fails the shape test from any first border
   };
 
-  void Germer(unsigned& u, unsigned v, std::list<vpDot2>& dots, double centreU, double centreV);
+  bool Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2>& dots, double centreU, double centreV);
   bool EstDansUnDotRetenu(unsigned u, unsigned v) const;
   // vpDot2's size test of a dot against the template, on the contour's box and surface.
   bool PasseLeTestDeTaille(const CContourBande& contour) const;
