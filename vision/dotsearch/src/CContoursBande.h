@@ -37,6 +37,16 @@ public:
   {
     return u < mLargeur && v < mHauteur && mDansBande[mPixels[static_cast<size_t>(v) * mLargeur + u]];
   }
+  // The same, read from the map once it is built: just after a walk, the map around its path is
+  // in the nearest caches, the pixels are not. Pixel u is the right neighbour of pixel u - 1 (bit
+  // 0), pixel 0 the left one of pixel 1 (bit 4).
+  bool EstDansBandeSelonCarte(unsigned u, unsigned v) const
+  {
+    if (!mAvecCarte || mLargeur < 2) return EstDansBande(u, v);
+    if (!EstDansImage(u, v)) return false;
+    const unsigned char* voisin = mMemoire.mCarte.data() + static_cast<size_t>(v) * mLargeur + u;
+    return u > 0 ? voisin[-1] & 1 : voisin[1] >> 4 & 1;
+  }
   // Row v's germs in the band, for the grid's loop over them.
   void PreparerGermes(unsigned v, CGermesDansBande& germes) const
   {

@@ -108,7 +108,7 @@ bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, cons
     for (size_t k = 0; k < points; ++k) {
       const CPointEllipse p = PointEllipse(cogU, cogV, precision, a1, a2, cosApproche, sinApproche, k);
       if (!PixelCertain(p.mU, ecart) || !PixelCertain(p.mV, ecart)) break;
-      if (!bande.EstDansBande(EnPixel(p.mU), EnPixel(p.mV)) && ++mauvais > mauvaisMax) return false;
+      if (!bande.EstDansBandeSelonCarte(EnPixel(p.mU), EnPixel(p.mV)) && ++mauvais > mauvaisMax) return false;
     }
     mauvais = 0;
   }
@@ -116,7 +116,7 @@ bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, cons
   const double cosAlpha = std::cos(alpha), sinAlpha = std::sin(alpha);
   for (size_t k = 0; k < points; ++k) {
     const CPointEllipse p = PointEllipse(cogU, cogV, precision, a1, a2, cosAlpha, sinAlpha, k);
-    if (!bande.EstDansBande(EnPixel(p.mU), EnPixel(p.mV)) && ++mauvais > mauvaisMax) return false;
+    if (!bande.EstDansBandeSelonCarte(EnPixel(p.mU), EnPixel(p.mV)) && ++mauvais > mauvaisMax) return false;
   }
 
   // Outside: the points in the image must be outside the band.
@@ -128,7 +128,7 @@ bool PasseLeTestDeForme(const CMomentsContour& m, double cogU, double cogV, cons
     const CPointEllipse p = PointEllipse(cogU, cogV, coefficientExterieur, a1, a2, cosAlpha, sinAlpha, k);
     const unsigned u = EnPixel(p.mU), v = EnPixel(p.mV);
     // vpDot2 skips the points outside its search area, the whole image
-    if (bande.EstDansImage(u, v) && bande.EstDansBande(u, v) && ++mauvais > mauvaisMax) return false;
+    if (bande.EstDansImage(u, v) && bande.EstDansBandeSelonCarte(u, v) && ++mauvais > mauvaisMax) return false;
   }
   return true;
 }
