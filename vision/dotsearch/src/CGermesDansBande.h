@@ -122,7 +122,7 @@ public:
   // the window already read at u, without the division that gives the last germ on the run.
   unsigned ProchainApres(unsigned u, size_t apres) const
   {
-    if (apres >= kFenetre) return Prochain(uint64_t{u} + (apres / mPas + 1) * mPas);
+    if (apres >= kFenetre) return Prochain(uint64_t{u} + (uint64_t{apres} / mPas + 1) * mPas);
     const uint64_t suivants = Fenetre(u) & mMotif & (~uint64_t{0} << (apres + 1));
     if (suivants != 0) return u + static_cast<unsigned>(__builtin_ctzll(suivants));
     return Prochain(uint64_t{u} + mSaut);
