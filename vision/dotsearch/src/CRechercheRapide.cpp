@@ -41,8 +41,9 @@ inline bool CRechercheRapide::PasseLeTestDeTaille(const CContourBande& contour) 
   const double largeur = contour.mUMax - contour.mUMin + 1.0;
   const double hauteur = contour.mVMax - contour.mVMin + 1.0;
   const double surface = std::fabs(static_cast<double>(contour.mDoubleSurface) / 2);
-  return mTaille.mLargeurMin < largeur && largeur < mTaille.mLargeurMax && mTaille.mHauteurMin < hauteur &&
-         hauteur < mTaille.mHauteurMax && mTaille.mSurfaceMin < surface && surface < mTaille.mSurfaceMax;
+  // All six compared, then one branch: on a texture, which fails first is random.
+  return (mTaille.mLargeurMin < largeur) & (largeur < mTaille.mLargeurMax) & (mTaille.mHauteurMin < hauteur) &
+         (hauteur < mTaille.mHauteurMax) & (mTaille.mSurfaceMin < surface) & (surface < mTaille.mSurfaceMax);
 }
 
 void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
@@ -114,7 +115,7 @@ CRechercheRapide::Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2
   return true;
 }
 
-CRechercheRapide::EVerdict CRechercheRapide::Juger(const CContourBande& contour) const
+inline CRechercheRapide::EVerdict CRechercheRapide::Juger(const CContourBande& contour) const
 {
   if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) return kSansDot;
   return PasseLeTestDeTaille(contour) ? kCandidat : kMauvaiseTaille;
