@@ -111,8 +111,10 @@ public:
   {
     size_t n = 0;
     for (;;) {
-      // The first pixel out of the band; the bits past the row are 0.
-      const unsigned longueur = static_cast<unsigned>(__builtin_ctzll(~Fenetre(static_cast<unsigned>(u + 1 + n))));
+      // The first pixel out of the band (the bits past the row are 0), or 57 when the window's
+      // bits are all in it: a window read from a byte's first pixel has no bit 0 at the top.
+      const uint64_t dehors = ~Fenetre(static_cast<unsigned>(u + 1 + n)) | uint64_t{1} << (kFenetre + 1);
+      const unsigned longueur = static_cast<unsigned>(__builtin_ctzll(dehors));
       if (longueur <= kFenetre) return n + longueur;
       n += kFenetre + 1;
     }
