@@ -111,8 +111,8 @@ public:
   {
     size_t n = 0;
     for (;;) {
-      // The first pixel out of the band (the bits past the row are 0), or 57 when the window's
-      // bits are all in it: a window read from a byte's first pixel has no bit 0 at the top.
+      // The first pixel out of the band (the bits past the row are 0), or 57 when the window's 57
+      // bits are all in it (a window read from a byte's first pixel has no 0 bit above them).
       const uint64_t dehors = ~Fenetre(static_cast<unsigned>(u + 1 + n)) | uint64_t{1} << (kFenetre + 1);
       const unsigned longueur = static_cast<unsigned>(__builtin_ctzll(dehors));
       if (longueur <= kFenetre) return n + longueur;
@@ -121,7 +121,7 @@ public:
   }
   // The first of the germs u + pas, u + 2 pas ... past u + apres that lies in the band, or the
   // row's width: where the grid goes on after a germ u whose run of the band it passes over. From
-  // the window already read at u, without the division that gives the last germ on the run.
+  // the window of bits at u, without the division that gives the last germ on the run.
   unsigned ProchainApres(unsigned u, size_t apres) const
   {
     if (apres >= kFenetre) return Prochain(uint64_t{u} + (uint64_t{apres} / mPas + 1) * mPas);

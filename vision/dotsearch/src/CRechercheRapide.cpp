@@ -107,7 +107,7 @@ CRechercheRapide::Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2
     u = bord;
     return false;
   }
-  // Unless its dot was placed.
+  // A dot placed says where the grid goes on from (Placer).
   if (verdict == kCandidat && Evaluer(v, bord, numero, centreU, centreV).mValide) {
     Placer(mDerniere, dots, u, bord);
     return false;
