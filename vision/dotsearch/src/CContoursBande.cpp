@@ -78,6 +78,22 @@ const std::array<unsigned char, 8 * 256> kEtats = ConstruireEtats();
 
 const CContourBande kContourVierge{};
 
+// The map's byte at p + n, read by an address that adds them itself: the read then waits on n
+// only. Written p[n], GCC adds p + n first, a cycle more on the chain of reads that sets a walk's
+// pace. The map from carte on is what the read may touch. Under the sanitizers, a plain read, which
+// they check.
+inline __attribute__((always_inline)) size_t LireApres(const unsigned char* carte, const unsigned char* p, long n)
+{
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  size_t octet; // its 32 bits written clear the others: no extension before its use as an index
+  asm("movzbl (%1,%2), %k0" : "=r"(octet) : "r"(p), "r"(n), "m"(*reinterpret_cast<const unsigned char(*)[]>(carte)));
+  return octet;
+#else
+  (void)carte;
+  return p[n];
+#endif
+}
+
 // The neighbour map costs about what it saves on one step of a walk per 30 pixels of the image:
 // it is built once the walks have made that many steps, when as many are likely still to come, or
 // once the rows above promise twice that many.
@@ -456,14 +472,15 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
     sommePasSuivant = true;
     pas.Avancer(d);
     position += kPasPosition[d];
-    i += static_cast<size_t>(decalage);
     unsigned etat;
     if (tEnLignes) { // few steps between the runs: fewer instructions
-      const size_t index = d * 256 + carte[i];
+      const size_t index = d * 256 + LireApres(carte, carte + i, decalage);
+      i += static_cast<size_t>(decalage);
       decalage = decalagesSuivants[index];
       etat = kEtats[index];
-    } else { // each step waits on the one before: no addition between the two reads
-      const unsigned voisins = carte[i];
+    } else { // each step waits on the one before: no addition between the reads
+      const size_t voisins = LireApres(carte, carte + i, decalage);
+      i += static_cast<size_t>(decalage);
       decalage = suivants[voisins];
       etat = etats[voisins];
     }
