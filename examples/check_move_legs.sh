@@ -4,7 +4,7 @@
 # in. Usage: check_move_legs.sh MOVE_LEGS LOG.csv POSITION VELOCITY SECONDS
 set -eu
 program=$1 log=$2 position=$3 velocity=$4 seconds=$5
-"$program" "$log" "$position" "$velocity" "$seconds" >"$log.out"
+"$program" --yes "$log" "$position" "$velocity" "$seconds" >"$log.out"
 awk -F, -v position="$position" '
   NR == 1 { next }
   $2 == "absolute" { for (k = 0; k < 6; k++) arrived[k] = $(9 + k) }

@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     while (relaiEnCours) {
       const CCommandeArticulaire commande = art->CopierCommande();
       if (!std::equal(commande.mCodesSortie, commande.mCodesSortie + 6, envoyes.mCodesSortie)) {
-        EnvoyerCommande(*art, commande);
+        art->EnvoyerCommande(commande);
         envoyes = commande;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -13,8 +13,8 @@
 namespace
 {
 
-constexpr double kCodeEcritMin = 5000;
-constexpr double kCodeEcritMax = 12000;
+constexpr double kCodeEcritMin = CGoughArt::kCodeEcritMin;
+constexpr double kCodeEcritMax = CGoughArt::kCodeEcritMax;
 
 // Driver codes and their messages; null: the code is reported by nothing.
 const char* const kMessagesEcriture[] = {
@@ -115,4 +115,17 @@ int CGoughArt::LireTensionsCodeurs(double* codes)
   }
   for (int k = 0; k < 6; ++k) codes[k] = static_cast<double>(static_cast<std::int32_t>(mots[mVoiesLecture[k]]));
   return resultat;
+}
+
+int CGoughArt::EnvoyerCommande(const CCommandeArticulaire& commande)
+{
+  double codes[kApci3120Sorties];
+  std::fill(codes, codes + kApci3120Sorties, kCodeEcritMin);
+  for (int k = 0; k < 6; ++k) codes[mVoiesEcriture[k]] = commande.mCodesSortie[k];
+  return EnvoyerTensionsCodeurs(codes);
+}
+
+int CGoughArt::EnvoyerCommande()
+{
+  return EnvoyerCommande(CopierCommande());
 }

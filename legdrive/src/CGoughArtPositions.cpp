@@ -8,7 +8,7 @@
 namespace
 {
 
-constexpr double kToleranceArrivee = 0.0005;   // metres
+constexpr double kToleranceArrivee = CGoughArt::kToleranceArrivee;
 constexpr unsigned int kPauseFinMvt = 1000000; // microseconds
 
 // target x gain + code of position 0, truncated toward zero, clamped to the leg's code range.

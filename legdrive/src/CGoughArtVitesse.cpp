@@ -9,8 +9,8 @@
 namespace
 {
 
-constexpr double kDecalageVitesse = 0.015;     // metres per second
-constexpr double kPasDeTemps = 0.02;           // seconds
+constexpr double kDecalageVitesse = CGoughArt::kDecalageVitesse;
+constexpr double kPasDeTemps = CGoughArt::kPasDeTemps;
 constexpr unsigned int kSommeilBoucle = 20000; // microseconds
 
 double Decaler(double vitesse)

@@ -59,7 +59,7 @@ protected:
   int EnvoyerCommandeCourante()
   {
     CCaptureSorties silence;
-    return EnvoyerCommande(*mArt);
+    return mArt->EnvoyerCommande();
   }
   CHorlogeManuelle mHorloge;
   std::unique_ptr<CGoughArt> mArt;
@@ -206,7 +206,7 @@ TEST_F(BoucleFermee, EcritureRefuseeLaisseLesJambesOuEllesSont)
   mArt->AllerEnPositionArticulaireAbsolue(cibles);
   apci3120sim::EnfilerReponses({CReponse{5, 0, std::nullopt}});
   CCaptureSorties capture;
-  const int refusee = EnvoyerCommande(*mArt);
+  const int refusee = mArt->EnvoyerCommande();
   capture.Arreter();
   EXPECT_EQ(refusee, 5);
   EXPECT_EQ(capture.LireSortie(), "Time out.\n");

@@ -68,7 +68,7 @@ private:
             ++mDesaccords;
         }
         std::copy(commande.mCodesSortie, commande.mCodesSortie + 6, envoyes);
-        EnvoyerCommande(mArt);
+        mArt.EnvoyerCommande();
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

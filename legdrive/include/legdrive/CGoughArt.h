@@ -11,9 +11,11 @@
 // Threads: one program thread may use the object while its velocity loop runs on the loop thread.
 // Position reads, position and velocity commands and AttendreFinMvt are all safe then.
 //
-// Reading the fields: they are public so that a program can read them (for instance mCodesSortie,
-// to send the codes of the last position command to the card with EnvoyerTensionsCodeurs, mapping
-// leg k to output mVoiesEcriture[k]). Only the object writes them; a program must not.
+// Getting a command to the legs: the position commands and the velocity loop only compute codes;
+// EnvoyerCommande sends them, leg k's code to output mVoiesEcriture[k].
+//
+// Reading the fields: they are public so that a program can read them. Only the object writes them;
+// a program must not.
 //  - mParam is fixed at construction; mCartes, mVoiesLecture and mVoiesEcriture by Ouvrir.
 //  - mCodesSortie, mPositionsCibles and mVitesses change under mVerrou, six at a time. While the
 //    velocity loop may be running, take the last position command with CopierCommande (codes and
@@ -94,11 +96,25 @@ public:
   // The codes and targets of the last position command, copied together: safe from any thread,
   // the velocity loop running or not.
   CCommandeArticulaire CopierCommande() const;
+  // Sends a command's codes to the card: leg k's code to output mVoiesEcriture[k], the outputs that
+  // carry no leg at the lowest code the card write sends (kCodeEcritMin). Returns the card write's
+  // result. Without an argument: the last position command, as CopierCommande gives it.
+  int EnvoyerCommande(const CCommandeArticulaire& commande);
+  int EnvoyerCommande();
   // For tests: the clock of the final pause of AttendreFinMvt and of the velocity loop's sleep,
   // instead of the system's. `horloge` must outlive every pause the object takes with it.
   void ChangerHorloge(CHorloge& horloge);
 
   static constexpr int NB_ITER_MAX = 30000;
+  // AttendreFinMvt ends when the largest deviation is strictly below this, metres.
+  static constexpr double kToleranceArrivee = 0.0005;
+  // The card write sends every code clamped to these.
+  static constexpr double kCodeEcritMin = 5000;
+  static constexpr double kCodeEcritMax = 12000;
+  // The velocity loop: each non-zero velocity moved this far from zero (m/s), times this step (s)
+  // added to the measured positions once a period.
+  static constexpr double kDecalageVitesse = 0.015;
+  static constexpr double kPasDeTemps = 0.02;
 
   CTableCartes mCartes;                  // open card descriptors, by device minor number
   int mVoiesLecture[6];                  // analog input of each leg's position sensor
