@@ -37,7 +37,8 @@ bool EstEcritEnDecimal(const char* texte, const char* permis)
 
 double LireDecimal(const char* nom, const char* texte, double min, double max)
 {
-  if (texte == nullptr || !EstEcritEnDecimal(texte, "0123456789+-.eE")) RefuserNonNombre(nom, texte ? texte : "", "a number");
+  if (texte == nullptr || !EstEcritEnDecimal(texte, "0123456789+-.eE"))
+    RefuserNonNombre(nom, texte ? texte : "", "a number");
   char* fin = nullptr;
   errno = 0;
   const double valeur = std::strtod(texte, &fin);
@@ -52,7 +53,8 @@ double LireDecimal(const char* nom, const char* texte, double min, double max)
 
 long LireEntier(const char* nom, const char* texte, long min, long max)
 {
-  if (texte == nullptr || !EstEcritEnDecimal(texte, "0123456789+-")) RefuserNonNombre(nom, texte ? texte : "", "a whole number");
+  if (texte == nullptr || !EstEcritEnDecimal(texte, "0123456789+-"))
+    RefuserNonNombre(nom, texte ? texte : "", "a whole number");
   char* fin = nullptr;
   errno = 0;
   const long valeur = std::strtol(texte, &fin, 10);

@@ -8,7 +8,8 @@ bool ConfirmerMouvement(const char* programme, const std::string& description, b
   std::fprintf(stderr, "%s\n", description.c_str());
   if (oui) return true;
   if (!isatty(STDIN_FILENO)) {
-    std::fprintf(stderr, "%s: standard input is not a terminal, nobody can confirm: give --yes to move without asking\n",
+    std::fprintf(stderr,
+                 "%s: standard input is not a terminal, nobody can confirm: give --yes to move without asking\n",
                  programme);
     return false;
   }

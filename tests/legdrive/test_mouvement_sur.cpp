@@ -24,8 +24,8 @@ struct CCasDecimal
   const char* mNom;
   const char* mTexte;
   double mMin, mMax;
-  double mValeur;      // when taken
-  const char* mRefus;  // the refusal's text, null when taken
+  double mValeur;     // when taken
+  const char* mRefus; // the refusal's text, null when taken
 };
 
 void PrintTo(const CCasDecimal& c, std::ostream* os)
@@ -55,8 +55,7 @@ TEST_P(LectureDecimale, PrendOuRefuseLeTexteEntier)
 INSTANTIATE_TEST_SUITE_P(
   Textes, LectureDecimale,
   ::testing::Values(
-    CCasDecimal{"Decimal", "0.09", 0, 1, 0.09, nullptr},
-    CCasDecimal{"Entier", "2", 0, 60, 2, nullptr},
+    CCasDecimal{"Decimal", "0.09", 0, 1, 0.09, nullptr}, CCasDecimal{"Entier", "2", 0, 60, 2, nullptr},
     CCasDecimal{"Exposant", "-5e-3", -1, 1, -0.005, nullptr},
     CCasDecimal{"BorneIncluse", "0.14", 0, 0.14, 0.14, nullptr},
     CCasDecimal{"Lettres", "abc", 0, 1, 0, "POSITION_M: \"abc\" is not a number"},
@@ -109,11 +108,11 @@ TEST(Portee, LimitesDuCodeDeSortieEtDeLEcriture)
     double mPosition;
     bool mAPortee;
   } cas[] = {
-    {0.0, false},      // code 4510: the card write sends 5000
-    {0.0091, false},   // 4996.85
-    {0.00916, true},   // 5000.06
-    {0.09, true},      // 9325
-    {0.14, true},      // 11999.99..., the last code
+    {0.0, false},       // code 4510: the card write sends 5000
+    {0.0091, false},    // 4996.85
+    {0.00916, true},    // 5000.06
+    {0.09, true},       // 9325
+    {0.14, true},       // 11999.99..., the last code
     {0.1400001, false}, // 12000.005: beyond the leg's highest code
     {-0.01, false},
     {std::numeric_limits<double>::quiet_NaN(), false},
