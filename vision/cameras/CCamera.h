@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <visp3/core/vpImage.h>
 
 // The camera as the tracker sees it: whatever delivers grey-level frames one after another.
@@ -21,4 +23,8 @@ public:
 
   // Blocks until the next frame and stores it in I as 8-bit grey levels.
   virtual void Acquerir(vpImage<unsigned char>& I) = 0;
+
+  // Once open, what the camera is for its user: kind, vendor, model and ID (empty when it has no
+  // such name, as a recording).
+  virtual std::string Decrire() const { return {}; }
 };
