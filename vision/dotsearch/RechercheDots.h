@@ -17,8 +17,9 @@ vpDot2 GabaritRecherche(const vpDot2& reference, bool graphics);
 #endif
 
 // Whether RechercherDotsSimilaires is our fast search. It repeats vpDot2's float roundings bit for
-// bit only where float expressions are evaluated in float; a build with excess precision (32-bit
-// x87) has ViSP's own search there instead: the same list, slower.
+// bit only where the build keeps what that rests on (GCC on x86, float arithmetic in float and
+// IEEE, no fused multiply-adds, ViSP 3.5); any other build has ViSP's own search instead: the same
+// list, slower. Configure says which search is built, and why.
 constexpr bool kRechercheRapide = TALVEX_DOTSEARCH_VISP == 0;
 
 // Every dot of the whole image that is similar to the reference dot (grey-level band,

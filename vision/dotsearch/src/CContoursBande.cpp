@@ -10,6 +10,7 @@
 #include "CSommeSansArrondi.h"
 #include "CarteVoisins.h"
 #include "SommeParBlocs.h"
+#include "VoiesProcesseur.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ const CContourBande kContourVierge{};
 // they check.
 inline __attribute__((always_inline)) size_t LireApres(const unsigned char* carte, const unsigned char* p, long n)
 {
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if TALVEX_DOTSEARCH_LECTURE_ASM
   size_t octet; // its 32 bits written clear the others: no extension before its use as an index
   asm("movzbl (%1,%2), %k0" : "=r"(octet) : "r"(p), "r"(n), "m"(*reinterpret_cast<const unsigned char(*)[]>(carte)));
   return octet;
@@ -114,7 +115,7 @@ CContoursBande::CContoursBande(const vpImage<unsigned char>& I, unsigned niveauM
   for (unsigned g = 0; g < 256; ++g) mDansBande[g] = g >= niveauMin && g <= niveauMax;
   mBandeParBlocs = niveauMin <= niveauMax && niveauMax <= 255;
   for (unsigned d = 0; d < 8; ++d) mDecalage[d] = kDu[d] + kDv[d] * static_cast<long>(mLargeur);
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
   mPas16 = CPasDeMarche16::Convient(mLargeur, mHauteur);
 #endif
   if (mMemoire.mDecalagesSuivants.empty() || mMemoire.mLargeurDecalages != mLargeur) {
@@ -339,7 +340,7 @@ bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
 template <bool tEnLignes, bool tAvecMoments>
 void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
 {
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
   if (mPas16) return SuivreSurCarte<tEnLignes, tAvecMoments, CPasDeMarche16>(u, v, i, d0, c);
 #endif
   SuivreSurCarte<tEnLignes, tAvecMoments, CPasDeMarche>(u, v, i, d0, c);
@@ -427,7 +428,7 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
           c.mFerme = false;
           break;
         }
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
         if (j <= 16)
           _mm_storeu_si128(reinterpret_cast<__m128i*>(ecrit), _mm_set1_epi8(static_cast<char>(d)));
         else

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
+#include "VoiesProcesseur.h"
+
+#if TALVEX_DOTSEARCH_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -72,7 +74,7 @@ public:
     if (u + 1 >= mLargeur) return 0;
     const unsigned char* ligne = mPixels + static_cast<size_t>(v) * mLargeur;
     size_t n = 0;
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
     // 16 pixels at a time, without a branch per pixel (runs end at random on a texture); the
     // last block of the image is read one pixel at a time.
     const size_t reste = mLargeur - 1 - u;

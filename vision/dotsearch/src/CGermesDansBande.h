@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
+#include "VoiesProcesseur.h"
+
+#if TALVEX_DOTSEARCH_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -50,7 +52,7 @@ public:
   {
     uint8_t* bits = mBits.data();
     unsigned u = 0;
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
     if (parBlocs) {
       const __m128i decalage = _mm_set1_epi8(static_cast<char>(niveauMin));
       const __m128i etendue = _mm_set1_epi8(static_cast<char>(niveauMax - niveauMin));

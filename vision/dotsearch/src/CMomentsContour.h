@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ConditionsExactes.h"
+
 // The moments that vpDot2 sums along a dot's contour, with its arithmetic: each step's increment
 // is worked out in double from the step's start pixel (u, v), rounded to float, and added to a
 // double sum, in the order of the path from its first border pixel. Only that order and those

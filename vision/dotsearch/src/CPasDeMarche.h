@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__)
+#include "VoiesProcesseur.h"
+
+#if TALVEX_DOTSEARCH_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -64,7 +66,7 @@ private:
   int64_t mSurface = 0;
 };
 
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
 // The same for images of less than 32768 pixels each way, in a few instructions a step: the pixel
 // sits in 16-bit lanes as (u, v, -u, -v, 1), so that one addition moves it, one minimum keeps the
 // box, and one multiply-add gives the step's surface, summed in 32 bits.

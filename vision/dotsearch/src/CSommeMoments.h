@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
-#if defined(__SSE2__)
+#include "VoiesProcesseur.h"
+
+#if TALVEX_DOTSEARCH_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -32,7 +34,7 @@ public:
   // its sign whose total size is |somme| and the smallest nonzero one plusPetit (0 if none).
   void AjouterMuv(double somme, float plusPetit)
   {
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
     mS1 = _mm_add_pd(mS1, _mm_setr_pd(0, somme));
     mT1 = _mm_add_pd(mT1, _mm_setr_pd(0, std::fabs(somme)));
     const float petit = plusPetit != 0 ? plusPetit : FLT_MAX;
@@ -46,7 +48,7 @@ public:
 
   CMomentsContour Moments() const
   {
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
     CMomentsContour m;
     double sommes[6];
     _mm_storeu_pd(sommes, mS0);
@@ -166,7 +168,7 @@ private:
   template <bool tFois>
   inline __attribute__((always_inline)) void Ajouter(const float inc[8], double fois)
   {
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
     // Built from the values, not loaded as a block: a block load right after the six stores stalls.
     const __m128 bas = _mm_setr_ps(inc[0], inc[1], inc[2], inc[3]), haut = _mm_setr_ps(inc[4], inc[5], 0, 0);
     const __m128d f = _mm_set1_pd(fois);
@@ -195,7 +197,7 @@ private:
 #endif
   }
 
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
   __m128d mS0 = _mm_setzero_pd(), mS1 = _mm_setzero_pd(), mS2 = _mm_setzero_pd();
   __m128d mT0 = _mm_setzero_pd(), mT1 = _mm_setzero_pd(), mT2 = _mm_setzero_pd();
   __m128 mPetitsBas = _mm_set1_ps(FLT_MAX), mPetitsHaut = _mm_set1_ps(FLT_MAX);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "VoiesProcesseur.h"
+
+#if TALVEX_DOTSEARCH_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -41,7 +43,7 @@ public:
     const float plusPetit = std::fabs(CSommeMoments::EnFloat(static_cast<float>(quart * facteurMin)));
     double somme[2] = {0, 0}; // two sums, that do not wait on each other
     size_t j = 0;
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
     // Two steps at a time, one per lane: each rounds its product to float and adds it in double.
     __m128d facteurs = _mm_setr_pd(facteur, facteur + pas), sommes = _mm_setzero_pd();
     const __m128d quarts = _mm_set1_pd(quart), avance = _mm_set1_pd(2.0 * pas);

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "ConditionsExactes.h"
+#include "VoiesProcesseur.h"
+
 namespace
 {
 // N bytes of pixels or of the map, in the widest registers the processor has for them.
@@ -89,7 +92,7 @@ inline __attribute__((always_inline)) void Construire(const unsigned char* pixel
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if TALVEX_DOTSEARCH_AVX2
 __attribute__((target("avx2"))) void Construire32(const unsigned char* pixels, unsigned largeur, unsigned hauteur,
                                                   unsigned niveauMin, unsigned niveauMax, unsigned char* carte,
                                                   std::vector<unsigned char>& lignes)
@@ -107,7 +110,7 @@ void Construire16(const unsigned char* pixels, unsigned largeur, unsigned hauteu
 
 unsigned OctetsParBlocCarte()
 {
-#if defined(__x86_64__) || defined(__i386__)
+#if TALVEX_DOTSEARCH_AVX2
   static const unsigned octets = __builtin_cpu_supports("avx2") ? 32 : 16;
   return octets;
 #else
@@ -127,11 +130,13 @@ void ConstruireCarteVoisins(const unsigned char* pixels, unsigned largeur, unsig
     std::fill(carte.begin(), carte.end(), 0);
     return;
   }
-#if defined(__x86_64__) || defined(__i386__)
+#if TALVEX_DOTSEARCH_AVX2
   if (octetsParBloc == 32 && OctetsParBlocCarte() == 32) {
     Construire32(pixels, largeur, hauteur, niveauMin, niveauMax, carte.data(), lignes);
     return;
   }
+#else
+  (void)octetsParBloc;
 #endif
   Construire16(pixels, largeur, hauteur, niveauMin, niveauMax, carte.data(), lignes);
 }

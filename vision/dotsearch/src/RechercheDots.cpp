@@ -1,16 +1,13 @@
 #include "RechercheDots.h"
 
-#include <cfloat>
 #include <cstdint>
 
 #include <visp3/core/vpDisplay.h>
 
+#if TALVEX_DOTSEARCH_VISP == 0
 #include "CMemoireContours.h"
 #include "CRechercheRapide.h"
-
-// The configuration's choice, checked against the compiler that builds the search.
-static_assert(kRechercheRapide == (FLT_EVAL_METHOD == 0),
-              "the fast search repeats vpDot2's roundings only where float expressions are evaluated in float");
+#endif
 
 vpDot2 GabaritRecherche(const vpDot2& reference, bool graphics)
 {
@@ -41,28 +38,32 @@ void DessinerRecherche(const vpImage<unsigned char>& I, const std::list<vpDot2>&
   }
 }
 
+#if TALVEX_DOTSEARCH_VISP != 0
 // Whether the image holds the pixels its size claims: ViSP's search would read past them, and
 // handles no empty image. (The fast search sees no pixel in such an image.)
 bool EstUneImageComplete(const vpImage<unsigned char>& I)
 {
   return I.bitmap != nullptr && I.getSize() != 0 && static_cast<uint64_t>(I.getWidth()) * I.getHeight() == I.getSize();
 }
+#endif
 
+#if TALVEX_DOTSEARCH_VISP == 0
 // The follower's memory is kept per thread from one search to the next.
 thread_local CMemoireContours tMemoire;
+#endif
 } // namespace
 
 std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& reference, bool graphics,
                                                             const vpImage<unsigned char>& I)
 {
   auto dots = std::make_unique<std::list<vpDot2>>();
-  if constexpr (kRechercheRapide) {
-    const vpDot2 gabarit = GabaritRecherche(reference, false);
-    CRechercheRapide recherche(gabarit, I, tMemoire);
-    recherche.Rechercher(*dots);
-  } else if (EstUneImageComplete(I)) {
-    dots = RechercherDotsSimilairesViSP(reference, false, I);
-  }
+#if TALVEX_DOTSEARCH_VISP == 0
+  const vpDot2 gabarit = GabaritRecherche(reference, false);
+  CRechercheRapide recherche(gabarit, I, tMemoire);
+  recherche.Rechercher(*dots);
+#else
+  if (EstUneImageComplete(I)) dots = RechercherDotsSimilairesViSP(reference, false, I);
+#endif
   for (vpDot2& dot : *dots) dot.setGraphics(graphics);
   if (graphics && I.display != nullptr) DessinerRecherche(I, *dots);
   return dots;

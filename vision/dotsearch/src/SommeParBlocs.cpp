@@ -3,13 +3,15 @@
 #include <cfloat>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#include "VoiesProcesseur.h"
+
+#if TALVEX_DOTSEARCH_SSE2
 #include <immintrin.h>
 #endif
 
 namespace
 {
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
 // N steps side by side, one per lane.
 template <size_t N>
 struct CBloc
@@ -248,7 +250,7 @@ bool Sommer2(int u, int v, const unsigned char* directions, size_t n, CMomentsCo
 
 unsigned DoublesParBlocSomme()
 {
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
   static const unsigned doubles = __builtin_cpu_supports("avx2") ? 4 : 2;
   return doubles;
 #else
@@ -259,7 +261,7 @@ unsigned DoublesParBlocSomme()
 bool SommerCheminParBlocs(int u, int v, const unsigned char* directions, size_t n, CMomentsContour& m,
                           unsigned doublesParBloc)
 {
-#if defined(__SSE2__)
+#if TALVEX_DOTSEARCH_SSE2
   if (doublesParBloc == 4 && DoublesParBlocSomme() == 4) return Sommer4(u, v, directions, n, m);
   if (doublesParBloc == 2) return Sommer2(u, v, directions, n, m);
 #else
