@@ -17,8 +17,7 @@
 #define TALVEX_DOTSEARCH_AVX2 0
 #endif
 
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && \
-  !TALVEX_DOTSEARCH_PORTABLE
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !TALVEX_DOTSEARCH_PORTABLE
 // The map's reads written in asm, so that the address adds the step (the sanitizers check plain reads).
 #define TALVEX_DOTSEARCH_LECTURE_ASM 1
 #else
