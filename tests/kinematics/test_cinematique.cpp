@@ -5,6 +5,7 @@
 
 #include <goughkin/CCinematiqueGough.h>
 #include <legdrive/CGoughParamArt.h>
+#include <support/PosesPlateau.h>
 
 #include <gtest/gtest.h>
 
@@ -17,25 +18,6 @@ namespace
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegre = kPi / 180;
-
-// Poses across the working box: x, y, z within 0.05 m of home, roll and pitch within 10 degrees, yaw 15.
-std::vector<CPosePlateau> TirerPoses(const CPosePlateau& repos, int nombre, unsigned graine)
-{
-  std::mt19937 tirage(graine);
-  std::uniform_real_distribution<double> unite(-1, 1);
-  std::vector<CPosePlateau> poses;
-  for (int n = 0; n < nombre; ++n) {
-    CPosePlateau p;
-    p.x = repos.x + 0.05 * unite(tirage);
-    p.y = repos.y + 0.05 * unite(tirage);
-    p.z = repos.z + 0.05 * unite(tirage);
-    p.roulis = 10 * kDegre * unite(tirage);
-    p.tangage = 10 * kDegre * unite(tirage);
-    p.lacet = 15 * kDegre * unite(tirage);
-    poses.push_back(p);
-  }
-  return poses;
-}
 
 void ComparerPoses(const CPosePlateau& attendue, const CPosePlateau& obtenue, double metres, double radians)
 {
@@ -79,7 +61,7 @@ TEST(CinematiqueGough, ConventionsDuPiloteEtReposAMiCourse)
 TEST(CinematiqueGough, InverseCommeLaReference)
 {
   const CCinematiqueGough c;
-  for (const CPosePlateau& pose : TirerPoses(c.PoseRepos(), 200, 11)) {
+  for (const CPosePlateau& pose : TirerPosesBoiteTravail(c.PoseRepos(), 200, 11)) {
     const CResultatInverse r = c.CalculerInverse(pose);
     const std::array<double, 6> reference = CalculerLongueursReference(c.Geometrie(), pose);
     for (int i = 0; i < 6; ++i) {
@@ -95,7 +77,7 @@ TEST(CinematiqueGough, DirecteRendLaPoseDepuisLeReposEtDepuisUnePoseVoisine)
   std::mt19937 tirage(5);
   std::uniform_real_distribution<double> voisinage(-1, 1);
   int pasMax = 0;
-  for (const CPosePlateau& pose : TirerPoses(c.PoseRepos(), 500, 7)) {
+  for (const CPosePlateau& pose : TirerPosesBoiteTravail(c.PoseRepos(), 500, 7)) {
     const std::array<double, 6> courses = Courses(c, pose);
 
     const CResultatDirecte depuisRepos = c.CalculerDirecte(courses);
@@ -125,7 +107,7 @@ TEST(CinematiqueGough, JacobienneCommeLesDifferencesDesLongueurs)
 {
   const CCinematiqueGough c;
   const double h = 1e-6;
-  for (const CPosePlateau& pose : TirerPoses(c.PoseRepos(), 20, 3)) {
+  for (const CPosePlateau& pose : TirerPosesBoiteTravail(c.PoseRepos(), 20, 3)) {
     const CCinematiqueGough::CJacobienne j = c.CalculerJacobienne(pose);
     const CMatriceReference r = ComposerRotation(pose.roulis, pose.tangage, pose.lacet);
     for (int colonne = 0; colonne < 6; ++colonne) {
@@ -153,5 +135,21 @@ TEST(CinematiqueGough, JacobienneCommeLesDifferencesDesLongueurs)
       }
       for (int i = 0; i < 6; ++i) EXPECT_NEAR(j[i][colonne], (plus[i] - moins[i]) / (2 * h), 1e-8);
     }
+  }
+}
+
+TEST(CinematiqueGough, DirecteLeLongDUneTrajectoireDepuisLaPosePrecedente)
+{
+  // A loop of 20 ms solves each period from the pose it solved the period before.
+  const CCinematiqueGough c;
+  const std::vector<CPosePlateau> trajectoire = TracerTrajectoire(c.PoseRepos(), 500, 0.02);
+  CPosePlateau precedente = c.PoseRepos();
+  for (const CPosePlateau& pose : trajectoire) {
+    const CResultatDirecte r = c.CalculerDirecte(c.CalculerInverse(pose).courses, precedente);
+    ASSERT_TRUE(r.pose) << r.message;
+    ComparerPoses(pose, *r.pose, 1e-9, 1e-9);
+    // The first from home; then a period's motion away.
+    EXPECT_LE(r.pas, &pose == &trajectoire.front() ? 6 : 3);
+    precedente = *r.pose;
   }
 }
