@@ -35,6 +35,25 @@ CModeleJambes::CModeleJambes(const CReglagesJambes& reglages)
   const double debut = Borner(reglages.mDepart);
   mEtat.mPositions.fill(debut);
   mEtat.mConsignes.fill(debut);
+  mOrigineMonotone = std::chrono::duration<double>(mOrigine.time_since_epoch()).count();
+  if (!reglages.mLab.empty()) {
+    mSegment = std::make_unique<labsim::CSegmentPlante>(reglages.mLab, labsim::CRoleSegment::Jambes,
+                                                        reglages.mHorloge == CHorlogeJambes::Virtuelle
+                                                          ? labsim::CHorlogePlante::Virtuelle
+                                                          : labsim::CHorlogePlante::Reelle);
+    Publier();
+  }
+}
+
+void CModeleJambes::Publier()
+{
+  if (!mSegment) return;
+  // On the real clock the camera compares with its monotonic clock; the virtual one is the legs'.
+  labsim::CEchantillonPlante echantillon;
+  echantillon.mInstant =
+    mReglages.mHorloge == CHorlogeJambes::Virtuelle ? mEtat.mInstant : mOrigineMonotone + mEtat.mInstant;
+  echantillon.mCourses = mEtat.mPositions;
+  mSegment->Publier(echantillon);
 }
 
 double CModeleJambes::Maintenant() const
@@ -56,6 +75,7 @@ void CModeleJambes::AvancerJusquA(double instant)
       Borner(Deplacer(mEtat.mPositions[k], mEtat.mConsignes[k], ecoule, mReglages.mVitesseMax, mReglages.mRetard));
   }
   mEtat.mInstant = instant;
+  Publier();
 }
 
 void CModeleJambes::Avancer()

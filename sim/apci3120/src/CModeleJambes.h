@@ -3,8 +3,10 @@
 // driver calls it under its own lock.
 
 #include <apci3120sim/PiloteVirtuel.h>
+#include <labsim/CSegmentPlante.h>
 
 #include <chrono>
+#include <memory>
 #include <random>
 
 namespace apci3120sim
@@ -13,6 +15,7 @@ namespace apci3120sim
 class CModeleJambes
 {
 public:
+  // labsim::CErreurSegment when the lab's segment cannot be used.
   explicit CModeleJambes(const CReglagesJambes& reglages);
 
   // A read of the inputs takes time: one step of the virtual clock, or the read's duration on the
@@ -30,12 +33,15 @@ private:
   void AvancerJusquA(double instant);
   double Borner(double position) const;
   std::uint32_t CalculerCodeCapteur(double position);
+  void Publier();
 
   CReglagesJambes mReglages;
   std::chrono::steady_clock::time_point mOrigine;
   CEtatJambes mEtat;
   std::mt19937 mAleatoire;
   std::normal_distribution<double> mBruit;
+  std::unique_ptr<labsim::CSegmentPlante> mSegment; // the lab's, when there is one
+  double mOrigineMonotone = 0;                      // CLOCK_MONOTONIC seconds at mOrigine
 };
 
 } // namespace apci3120sim

@@ -145,12 +145,19 @@ void LireVoies(const char* variable, int voies, std::array<int, 6>& valeur)
 std::optional<CReglagesJambes> LireJambes()
 {
   const char* valeur = std::getenv("APCI3120_SIM_LEGS");
+  const char* lab = std::getenv("TALVEX_LAB");
+  if (lab != nullptr && valeur != nullptr && std::string(valeur) == "off") {
+    std::fprintf(stderr, "apci3120sim: TALVEX_LAB=%s with APCI3120_SIM_LEGS=off: no legs, nothing published\n", lab);
+  }
+  // A lab's legs are on unless told otherwise.
+  if (valeur == nullptr && lab != nullptr) valeur = "on";
   if (valeur == nullptr || std::string(valeur) == "off") return std::nullopt;
   if (std::string(valeur) != "on") {
     Signaler("APCI3120_SIM_LEGS", valeur, "on or off");
     return std::nullopt;
   }
   CReglagesJambes jambes;
+  if (lab != nullptr) jambes.mLab = lab;
   LireReglageJambes("APCI3120_SIM_LEG_CLOCK", "real or virtual", jambes.mHorloge,
                     [](const std::string& texte, CHorlogeJambes& horloge) {
                       if (texte != "real" && texte != "virtual") return false;

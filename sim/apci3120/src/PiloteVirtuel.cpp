@@ -10,6 +10,7 @@
 #include <legdrive/apci3120_driver.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,16 @@ struct CEtatPilote
     mDisposition = script.mDisposition;
     mNoeuds = script.mNoeuds;
     mEntrees = script.mEntrees;
-    if (script.mJambes) mJambes = std::make_unique<CModeleJambes>(*script.mJambes);
+    if (script.mJambes) {
+      try {
+        mJambes = std::make_unique<CModeleJambes>(*script.mJambes);
+      } catch (const labsim::CErreurSegment& e) {
+        // As on a machine without the card, rather than legs the camera cannot see.
+        std::fprintf(stderr, "apci3120sim: %s; the card is not there\n", e.what());
+        mDisposition = CDisposition::Aucune;
+        mNoeuds.clear();
+      }
+    }
 #endif
   }
 };

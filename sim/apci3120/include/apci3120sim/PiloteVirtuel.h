@@ -29,6 +29,10 @@
 //      APCI3120_SIM_LEG_NOISE      standard deviation of the sensor noise, codes
 //      APCI3120_SIM_LEG_SEED       whole number
 //      APCI3120_SIM_LEG_INPUTS, APCI3120_SIM_LEG_OUTPUTS  six channels, comma-separated, leg 0 first
+//    TALVEX_LAB=NAME turns the legs on (unless APCI3120_SIM_LEGS=off) and publishes their strokes,
+//    with their time, in the lab's shared segment for the virtual camera (sim/lab's
+//    CSegmentPlante.h). A segment that cannot be used is reported in one line and the card is not
+//    there: no card directory, as on a machine without the card.
 //    A value it cannot use is reported on standard error and its default taken.
 //    (A program built with a sanitizer's runtime cannot take a preloaded library; link it instead.)
 //
@@ -131,6 +135,7 @@ struct CReglagesJambes
   CHorlogeJambes mHorloge = CHorlogeJambes::Reelle;
   double mPas = 0.001;           // virtual clock: seconds that pass per card read
   double mDureeLecture = 160e-6; // real clock: how long a read of sixteen inputs takes, seconds
+  std::string mLab;              // the lab whose segment the strokes are published in ("": none)
 };
 
 // What the legs are doing: their time (seconds since PlacerJambes), positions and demands (metres).
@@ -142,6 +147,7 @@ struct CEtatJambes
 };
 
 // Puts legs behind the card, from these settings, starting now; Reinitialiser takes them away.
+// labsim::CErreurSegment when the lab's segment cannot be used.
 void PlacerJambes(const CReglagesJambes& reglages);
 // The legs' state as of the last request (zeros without legs).
 CEtatJambes LireEtatJambes();
