@@ -158,7 +158,9 @@ TEST(SegmentPlante, UnSegmentDUneAutreVersionTailleOuProprietaireEstRefuseEnUneL
   };
   for (const CSegmentGate& c : cas) {
     CLabTemporaire lab(std::string("gate-") + c.nom);
-    { CSegmentPlante neuf(lab.Nom(), CRoleSegment::Camera, CHorlogePlante::Reelle); }
+    {
+      CSegmentPlante neuf(lab.Nom(), CRoleSegment::Camera, CHorlogePlante::Reelle);
+    }
     const int d = shm_open(lab.Chemin().c_str(), O_RDWR, 0);
     ASSERT_GE(d, 0);
     void* adresse = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, d, 0);

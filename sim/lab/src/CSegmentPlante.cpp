@@ -121,7 +121,8 @@ CSegmentPlante::CSegmentPlante(const std::string& lab, CRoleSegment role, CHorlo
   for (;;) {
     if (Examiner(mDescripteur, etat) != 0) echouer(std::string("cannot be examined: ") + std::strerror(errno));
     if (etat.st_uid != geteuid()) {
-      echouer("belongs to user " + std::to_string(etat.st_uid) + ", not to this one (" + std::to_string(geteuid()) + ")");
+      echouer("belongs to user " + std::to_string(etat.st_uid) + ", not to this one (" + std::to_string(geteuid()) +
+              ")");
     }
     // A segment just created by the other process may not be sized yet.
     if (etat.st_size != 0 || std::chrono::steady_clock::now() > limite) break;
@@ -158,8 +159,8 @@ CSegmentPlante::CSegmentPlante(const std::string& lab, CRoleSegment role, CHorlo
     }
     const std::uint32_t proprietaire = mDonnees->mProprietaire.load(std::memory_order_relaxed);
     if (proprietaire != geteuid()) {
-      echouer("was made by user " + std::to_string(proprietaire) + ", not by this one (" +
-              std::to_string(geteuid()) + ")");
+      echouer("was made by user " + std::to_string(proprietaire) + ", not by this one (" + std::to_string(geteuid()) +
+              ")");
     }
   }
 
@@ -208,10 +209,11 @@ void CSegmentPlante::Publier(const CEchantillonPlante& echantillon)
     }
   }
   auto& place = mDonnees->mEchantillons[n % kEchantillons];
+  // A sequence lock without fences (which ThreadSanitizer cannot follow): a reader that takes one
+  // new word, stored with release, then finds the odd number stored before it.
   place.mSequence.store(2 * n + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-  place.mInstant.store(EnBits(echantillon.mInstant), std::memory_order_relaxed);
-  for (int k = 0; k < 6; ++k) place.mCourses[k].store(EnBits(echantillon.mCourses[k]), std::memory_order_relaxed);
+  place.mInstant.store(EnBits(echantillon.mInstant), std::memory_order_release);
+  for (int k = 0; k < 6; ++k) place.mCourses[k].store(EnBits(echantillon.mCourses[k]), std::memory_order_release);
   place.mSequence.store(2 * n + 2, std::memory_order_release);
   mDonnees->mPublies.store(n + 1, std::memory_order_release);
 }
@@ -222,9 +224,9 @@ std::optional<CEchantillonPlante> CSegmentPlante::LireIndice(std::uint64_t indic
   const std::uint64_t attendu = 2 * indice + 2;
   if (place.mSequence.load(std::memory_order_acquire) != attendu) return std::nullopt;
   CEchantillonPlante echantillon;
-  echantillon.mInstant = EnDouble(place.mInstant.load(std::memory_order_relaxed));
-  for (int k = 0; k < 6; ++k) echantillon.mCourses[k] = EnDouble(place.mCourses[k].load(std::memory_order_relaxed));
-  std::atomic_thread_fence(std::memory_order_acquire);
+  // Acquire loads: the second look at the sequence cannot move before them.
+  echantillon.mInstant = EnDouble(place.mInstant.load(std::memory_order_acquire));
+  for (int k = 0; k < 6; ++k) echantillon.mCourses[k] = EnDouble(place.mCourses[k].load(std::memory_order_acquire));
   if (place.mSequence.load(std::memory_order_relaxed) != attendu) return std::nullopt;
   return echantillon;
 }

@@ -57,9 +57,9 @@ struct CLecturePlante
 {
   enum class CEtat
   {
-    Rien,    // nothing published yet
-    Trouve,  // the latest sample at or before the time
-    Perdu,   // every sample that old is overwritten: the oldest kept instead
+    Rien,     // nothing published yet
+    Trouve,   // the latest sample at or before the time
+    Perdu,    // every sample that old is overwritten: the oldest kept instead
     AvantTout // the time comes before the first sample: the first instead
   } mEtat = CEtat::Rien;
   CEchantillonPlante mEchantillon;
