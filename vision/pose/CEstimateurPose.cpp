@@ -1,0 +1,147 @@
+#include "CEstimateurPose.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <visp3/core/vpException.h>
+#include <visp3/core/vpPoint.h>
+#include <visp3/vision/vpPose.h>
+
+#include "PosePlan.h"
+
+namespace
+{
+const double kEpsilonServoing = 1e-20;
+// Each step of the servoing divides the error by ten (ViSP's gain of 0.9): this many reach the
+// rounding of doubles from any start the linear pose gives.
+const int kIterationsServoing = 30;
+// Two poses whose rotations differ by less than this (radians) are one.
+const double kMemePose = 1e-3;
+
+double EcartRotation(const vpHomogeneousMatrix& a, const vpHomogeneousMatrix& b)
+{
+  const vpThetaUVector tu((a.getRotationMatrix().t() * b.getRotationMatrix()));
+  return std::sqrt(tu.sumSquare());
+}
+
+// The start of the other planar pose: the plane's normal mirrored about the line of sight to the
+// target's centre (the origin of its plane), by the smallest rotation about that centre, which
+// stays where it is seen. A target square to that line is where the two poses meet.
+vpHomogeneousMatrix PoseMiroir(const vpHomogeneousMatrix& cMt)
+{
+  const vpRotationMatrix R = cMt.getRotationMatrix();
+  const vpColVector c(cMt.getTranslationVector());
+  const vpColVector d = c / c.frobeniusNorm();
+  vpColVector n(3);
+  for (unsigned i = 0; i < 3; ++i) {
+    n[i] = R[i][2];
+  }
+  const vpColVector n2 = 2 * vpColVector::dotProd(n, d) * d - n;
+  vpColVector axe = vpColVector::crossProd(n, n2);
+  const double s = axe.frobeniusNorm();
+  if (s < 1e-12) {
+    return cMt; // seen face on: the two poses are one
+  }
+  const double angle = std::atan2(s, vpColVector::dotProd(n, n2));
+  axe = axe * (angle / s);
+  const vpRotationMatrix Q(vpThetaUVector(axe[0], axe[1], axe[2]));
+  const vpRotationMatrix R2 = Q * R;
+  return vpHomogeneousMatrix(vpTranslationVector(c[0], c[1], c[2]), R2);
+}
+} // namespace
+
+CEstimateurPose::CEstimateurPose(const CModeleCamera& camera, const CModeleCible& cible)
+  : mCamera(camera), mCible(cible), mpMt(0, 0, cible.hauteur, 0, 0, 0)
+{
+}
+
+CPosePlateau CEstimateurPose::Estimer(const std::vector<CPointImage>& points) const
+{
+  CPosePlateau resultat;
+  const CAppariement appariement = ApparierDisques(points, mCible, mCamera);
+  resultat.pointDuDisque = appariement.pointDuDisque;
+  switch (appariement.issue) {
+  case CAppariement::CIssue::TropPeu:
+    resultat.drapeaux = kTropPeuDePoints;
+    return resultat;
+  case CAppariement::CIssue::TropDePoints:
+    resultat.drapeaux = kTropDePoints;
+    return resultat;
+  case CAppariement::CIssue::Aucun:
+    resultat.drapeaux = kSansAppariement;
+    return resultat;
+  case CAppariement::CIssue::Ambigu:
+    resultat.drapeaux = kAppariementAmbigu;
+    return resultat;
+  case CAppariement::CIssue::Unique:
+    break;
+  }
+
+  std::vector<CCorrespondance> paires;
+  vpPose pose;
+  // ViSP stops its servoing when the sum of squared errors (normalised coordinates) changes by less
+  // than this: small enough that exact points give the pose to far better than a micrometre.
+  pose.setVvsEpsilon(kEpsilonServoing);
+  pose.setVvsIterMax(kIterationsServoing);
+  for (size_t d = 0; d < mCible.disques.size(); ++d) {
+    const int i = appariement.pointDuDisque[d];
+    if (i < 0) {
+      resultat.drapeaux |= kDisqueManquant;
+      continue;
+    }
+    const double x = (points[i].u - mCamera.u0) / mCamera.focale;
+    const double y = (points[i].v - mCamera.v0) / mCamera.focale;
+    paires.push_back({mCible.disques[d].x, mCible.disques[d].y, x, y});
+    vpPoint P(mCible.disques[d].x, mCible.disques[d].y, 0);
+    P.set_x(x);
+    P.set_y(y);
+    pose.addPoint(P);
+  }
+  if (paires.size() < points.size()) {
+    resultat.drapeaux |= kPointsEnTrop;
+  }
+
+  vpHomogeneousMatrix cMt[2];
+  double erreur[2];
+  try {
+    pose.computePose(vpPose::LAGRANGE_VIRTUAL_VS, cMt[0]);
+    // Should the linear start have led the servoing astray, the match's own pose is a second start.
+    if (!(ErreurReprojection(paires, cMt[0], mCamera.focale) <= appariement.erreurPx)) {
+      vpHomogeneousMatrix depuisAppariement = appariement.cMt;
+      pose.poseVirtualVS(depuisAppariement);
+      if (ErreurReprojection(paires, depuisAppariement, mCamera.focale) <
+          ErreurReprojection(paires, cMt[0], mCamera.focale)) {
+        cMt[0] = depuisAppariement;
+      }
+    }
+    // The other branch's best at the mirrored normal; from there the servoing finds that branch's
+    // own minimum where it has one, and slides back to the first pose where it has none.
+    const vpHomogeneousMatrix miroir = AjusterANormaleFixe(paires, PoseMiroir(cMt[0]));
+    cMt[1] = miroir;
+    pose.poseVirtualVS(cMt[1]);
+    if (EcartRotation(cMt[0], cMt[1]) < kMemePose) {
+      cMt[1] = miroir;
+    }
+    for (int k = 0; k < 2; ++k) {
+      erreur[k] = ErreurReprojection(paires, cMt[k], mCamera.focale);
+    }
+    erreur[1] = std::max(erreur[0], erreur[1]);
+  } catch (const vpException&) {
+    resultat.drapeaux |= kEchecPose;
+    return resultat;
+  }
+  const int garde = erreur[1] < erreur[0] ? 1 : 0;
+  if (!std::isfinite(erreur[garde])) {
+    resultat.drapeaux |= kEchecPose;
+    return resultat;
+  }
+  resultat.erreurPx = erreur[garde];
+  resultat.erreurAutrePx = erreur[1 - garde];
+  if (std::max(erreur[1 - garde], kPlancherErreurPx) < kRapportAmbiguite * std::max(erreur[garde], kPlancherErreurPx)) {
+    resultat.drapeaux |= kPoseAmbigue;
+  }
+  resultat.cMp = cMt[garde] * mpMt.inverse();
+  resultat.bMp = mCamera.bMc * resultat.cMp;
+  resultat.valide = true;
+  return resultat;
+}
