@@ -11,6 +11,7 @@
 
 #include "CEstimateurPose.h"
 #include "ModelesParDefaut.h"
+#include "PoseEnMatrice.h"
 
 namespace
 {
@@ -18,7 +19,8 @@ const double kPi = 3.14159265358979323846;
 
 // The plate's height at home on the default platform: every leg 0.415 m long, base joints on a
 // circle of 0.25 m, plate joints on one of 0.15 m, 36 degrees apart seen from above.
-const double kZRepos = std::sqrt(0.415 * 0.415 - (0.25 * 0.25 + 0.15 * 0.15 - 2 * 0.25 * 0.15 * std::cos(36 * kPi / 180)));
+const double kZRepos =
+  std::sqrt(0.415 * 0.415 - (0.25 * 0.25 + 0.15 * 0.15 - 2 * 0.25 * 0.15 * std::cos(36 * kPi / 180)));
 
 struct CPoseVraie
 {
@@ -32,8 +34,7 @@ CMatrice Produit(const CMatrice& a, const CMatrice& b)
   CMatrice p{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k)
-        p[i][j] += a[i][k] * b[k][j];
+      for (int k = 0; k < 3; ++k) p[i][j] += a[i][k] * b[k][j];
   return p;
 }
 
@@ -57,13 +58,13 @@ CPointImage Projeter(const CPoseVraie& p, double X, double Y, double focale = 80
   const double P[3] = {X, Y, 0.02};
   double b[3] = {p.x, p.y, p.z};
   for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k)
-      b[i] += R[i][k] * P[k];
+    for (int k = 0; k < 3; ++k) b[i] += R[i][k] * P[k];
   const double xc = b[0], yc = -b[1], zc = kZCamera - b[2];
   return {320 + focale * xc / zc, 240 + focale * yc / zc};
 }
 
-const std::vector<std::array<double, 2>> kDisques = {{0.06, 0.06}, {-0.06, 0.06}, {-0.06, -0.06}, {0.06, -0.06}, {0.03, 0}};
+const std::vector<std::array<double, 2>> kDisques = {
+  {0.06, 0.06}, {-0.06, 0.06}, {-0.06, -0.06}, {0.06, -0.06}, {0.03, 0}};
 
 std::vector<CPointImage> Points(const CPoseVraie& p, double focale = 800)
 {
@@ -97,8 +98,7 @@ void Ecarts(const vpHomogeneousMatrix& M, const CPoseVraie& p, double& translati
   const CMatrice R = Rotation(p.roulis, p.tangage, p.lacet);
   double trace = 0; // of R^T M
   for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k)
-      trace += R[k][i] * M[k][i];
+    for (int k = 0; k < 3; ++k) trace += R[k][i] * M[k][i];
   rotation = std::acos(std::min(1.0, std::max(-1.0, (trace - 1) / 2)));
 }
 
@@ -111,7 +111,7 @@ protected:
 TEST_F(Pose, PointsExactsDonnentLaPoseAuMillioniemePres)
 {
   for (const CPoseVraie& p : PosesTirees(40, 11)) {
-    const CPosePlateau pose = mEstimateur.Estimer(Points(p));
+    const CPoseMesuree pose = mEstimateur.Estimer(Points(p));
     ASSERT_TRUE(pose.valide) << MotsDrapeaux(pose.drapeaux);
     EXPECT_EQ(pose.drapeaux, 0u) << MotsDrapeaux(pose.drapeaux) << " at roll " << p.roulis << " pitch " << p.tangage;
     double dt, dr;
@@ -121,6 +121,11 @@ TEST_F(Pose, PointsExactsDonnentLaPoseAuMillioniemePres)
     EXPECT_LT(pose.erreurPx, 1e-6);
     EXPECT_GT(pose.erreurAutrePx, kRapportAmbiguite * kPlancherErreurPx);
     EXPECT_EQ(pose.pointDuDisque, (std::vector<int>{0, 1, 2, 3, 4}));
+    // The angles the logs write.
+    const CPosePlateau angles = PoseDeMatrice(pose.bMp);
+    EXPECT_NEAR(angles.roulis * 180 / kPi, p.roulis, 1e-4);
+    EXPECT_NEAR(angles.tangage * 180 / kPi, p.tangage, 1e-4);
+    EXPECT_NEAR(angles.lacet * 180 / kPi, p.lacet, 1e-4);
   }
 }
 
@@ -157,16 +162,17 @@ TEST_F(Pose, PlateauDeFaceSignaleLesDeuxPoses)
   for (const CPoseVraie& p : {CPoseVraie{0, 0, kZRepos, 0, 0, 0}, CPoseVraie{0, 0, kZRepos + 0.04, 0, 0, 12},
                               CPoseVraie{0, 0, kZRepos - 0.05, 0, 0, -15}, FaceALaCamera(0.03, -0.02, kZRepos),
                               FaceALaCamera(-0.05, 0.04, kZRepos + 0.03)}) {
-    const CPosePlateau pose = mEstimateur.Estimer(Points(p));
+    const CPoseMesuree pose = mEstimateur.Estimer(Points(p));
     ASSERT_TRUE(pose.valide);
-    EXPECT_EQ(pose.drapeaux, unsigned(kPoseAmbigue)) << MotsDrapeaux(pose.drapeaux) << " x " << p.x << " roll " << p.roulis;
+    EXPECT_EQ(pose.drapeaux, unsigned(kPoseAmbigue))
+      << MotsDrapeaux(pose.drapeaux) << " x " << p.x << " roll " << p.roulis;
     double dt, dr;
     Ecarts(pose.bMp, p, dt, dr);
     EXPECT_LT(dt, 1e-6);
     EXPECT_LT(dr, 1e-5);
   }
   // Face on to the image plane but seen from the side: the perspective tells the poses apart.
-  const CPosePlateau decale = mEstimateur.Estimer(Points({0.05, 0.05, kZRepos, 0, 0, 0}));
+  const CPoseMesuree decale = mEstimateur.Estimer(Points({0.05, 0.05, kZRepos, 0, 0, 0}));
   ASSERT_TRUE(decale.valide);
   EXPECT_EQ(decale.drapeaux, 0u) << MotsDrapeaux(decale.drapeaux);
 }
@@ -207,7 +213,7 @@ TEST_F(Pose, PetiteInclinaisonBruiteeSignaleeOuJuste)
       q.u += bruit(gen);
       q.v += bruit(gen);
     }
-    const CPosePlateau pose = mEstimateur.Estimer(points);
+    const CPoseMesuree pose = mEstimateur.Estimer(points);
     ASSERT_TRUE(pose.valide);
     const bool miroir = PlusPresDuMiroir(pose.bMp, p);
     miroirs += miroir;
@@ -229,7 +235,7 @@ TEST_F(Pose, FocaleFausseDonneUnBiaisEnProfondeur)
   camera.focale = 880;
   const CEstimateurPose estimateur(camera, CibleParDefaut());
   for (const CPoseVraie& p : {CPoseVraie{0, 0, kZRepos, 0, 0, 0}, CPoseVraie{0, 0, kZRepos + 0.04, 0, 0, 10}}) {
-    const CPosePlateau pose = estimateur.Estimer(Points(p));
+    const CPoseMesuree pose = estimateur.Estimer(Points(p));
     ASSERT_TRUE(pose.valide);
     const double distance = kZCamera - 0.02 - p.z;
     const double biaisProfondeur = pose.bMp[2][3] - p.z;
@@ -251,7 +257,7 @@ TEST_F(Pose, AppariementQuelQueSoitLOrdreDesPoints)
       for (int i : ordre) {
         melanges.push_back(vus[i]);
       }
-      const CPosePlateau pose = mEstimateur.Estimer(melanges);
+      const CPoseMesuree pose = mEstimateur.Estimer(melanges);
       ASSERT_TRUE(pose.valide);
       for (size_t d = 0; d < vus.size(); ++d) {
         ASSERT_EQ(ordre[pose.pointDuDisque[d]], static_cast<int>(d));
@@ -268,8 +274,8 @@ TEST_F(Pose, PointManquantOuEnTrop)
   struct CCas
   {
     const char* nom;
-    std::vector<int> disquesVus;       // in the order given to the estimator
-    std::vector<CPointImage> enTrop;   // dots added after them
+    std::vector<int> disquesVus;     // in the order given to the estimator
+    std::vector<CPointImage> enTrop; // dots added after them
     unsigned drapeaux;
   };
   const std::vector<CCas> cas = {
@@ -293,7 +299,7 @@ TEST_F(Pose, PointManquantOuEnTrop)
         points.push_back(vus[d]);
       }
       points.insert(points.end(), c.enTrop.begin(), c.enTrop.end());
-      const CPosePlateau pose = mEstimateur.Estimer(points);
+      const CPoseMesuree pose = mEstimateur.Estimer(points);
       EXPECT_EQ(MotsDrapeaux(pose.drapeaux & ~unsigned(kPoseAmbigue)), MotsDrapeaux(c.drapeaux)) << c.nom;
       const bool attendue = !(c.drapeaux & (kAppariementAmbigu | kTropPeuDePoints | kTropDePoints | kSansAppariement));
       ASSERT_EQ(pose.valide, attendue) << c.nom;
@@ -305,7 +311,8 @@ TEST_F(Pose, PointManquantOuEnTrop)
       }
       double dt, dr;
       Ecarts(pose.bMp, p, dt, dr);
-      EXPECT_LT(dt, 1e-6) << c.nom << " err " << pose.erreurPx << " other " << pose.erreurAutrePx << " " << MotsDrapeaux(pose.drapeaux);
+      EXPECT_LT(dt, 1e-6) << c.nom << " err " << pose.erreurPx << " other " << pose.erreurAutrePx << " "
+                          << MotsDrapeaux(pose.drapeaux);
       EXPECT_LT(dr, 1e-6) << c.nom;
     }
   }

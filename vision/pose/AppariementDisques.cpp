@@ -24,7 +24,8 @@ void Enveloppe(const std::vector<CPoint2>& p, const std::vector<int>& sel, std::
                std::vector<int>& interieurs)
 {
   std::vector<int> idx(sel);
-  std::sort(idx.begin(), idx.end(), [&](int a, int b) { return p[a].x < p[b].x || (p[a].x == p[b].x && p[a].y < p[b].y); });
+  std::sort(idx.begin(), idx.end(),
+            [&](int a, int b) { return p[a].x < p[b].x || (p[a].x == p[b].x && p[a].y < p[b].y); });
   std::vector<int> h(2 * idx.size());
   size_t k = 0;
   for (size_t i = 0; i < idx.size(); ++i) {
@@ -50,7 +51,8 @@ void Enveloppe(const std::vector<CPoint2>& p, const std::vector<int>& sel, std::
 }
 
 // Calls f with each subset of size k of 0..n-1.
-template <typename F> void PourChaqueSousEnsemble(int n, int k, F f)
+template <typename F>
+void PourChaqueSousEnsemble(int n, int k, F f)
 {
   std::vector<int> s(k);
   for (int i = 0; i < k; ++i) {

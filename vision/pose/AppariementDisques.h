@@ -18,10 +18,10 @@ struct CAppariement
 {
   enum class CIssue
   {
-    Unique,     // one match fits; pointDuDisque holds it
-    Ambigu,     // several matches fit as well (a symmetric subset of discs in view): none kept
-    Aucun,      // no match fits
-    TropPeu,    // fewer dots than the four a pose needs
+    Unique,      // one match fits; pointDuDisque holds it
+    Ambigu,      // several matches fit as well (a symmetric subset of discs in view): none kept
+    Aucun,       // no match fits
+    TropPeu,     // fewer dots than the four a pose needs
     TropDePoints // more dots than kPointsAuPlus: no search
   };
   CIssue issue = CIssue::Aucun;

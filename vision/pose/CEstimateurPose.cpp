@@ -55,9 +55,9 @@ CEstimateurPose::CEstimateurPose(const CModeleCamera& camera, const CModeleCible
 {
 }
 
-CPosePlateau CEstimateurPose::Estimer(const std::vector<CPointImage>& points) const
+CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) const
 {
-  CPosePlateau resultat;
+  CPoseMesuree resultat;
   const CAppariement appariement = ApparierDisques(points, mCible, mCamera);
   resultat.pointDuDisque = appariement.pointDuDisque;
   switch (appariement.issue) {

@@ -10,7 +10,7 @@
 #include "DrapeauxPose.h"
 
 // The plate's pose that one frame's dots give.
-struct CPosePlateau
+struct CPoseMesuree
 {
   bool valide = false;            // a pose was computed (the flags say what else holds)
   vpHomogeneousMatrix bMp;        // the plate frame in the base frame
@@ -31,8 +31,8 @@ constexpr double kPlancherErreurPx = 0.01;
 
 // The plate's pose from the dots, in the base frame, through the camera's pose there.
 // The dots are matched to the discs (ApparierDisques); ViSP's linear (Lagrange) pose, refined by
-// its virtual visual servoing, gives one pose (from the match's pose where that fits better); the other planar pose is refined by the same
-// servoing from that pose's normal mirrored about the line of sight to the target's centre (when
+// its virtual visual servoing, gives one pose (from the match's pose where that fits better); the other planar pose is
+// refined by the same servoing from that pose's normal mirrored about the line of sight to the target's centre (when
 // the servoing slides back to the first pose, that branch has no minimum of its own and the
 // mirrored pose stands for it); the one with the lower reprojection error is kept.
 class CEstimateurPose
@@ -40,7 +40,7 @@ class CEstimateurPose
 public:
   CEstimateurPose(const CModeleCamera& camera, const CModeleCible& cible);
 
-  CPosePlateau Estimer(const std::vector<CPointImage>& points) const;
+  CPoseMesuree Estimer(const std::vector<CPointImage>& points) const;
 
   const CModeleCamera& Camera() const { return mCamera; }
   const CModeleCible& Cible() const { return mCible; }

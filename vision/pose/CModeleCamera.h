@@ -8,9 +8,9 @@ struct CModeleCamera
 {
   int largeur = 640;
   int hauteur = 480;
-  double focale = 800;         // pixels, the same along both axes
-  double u0 = 320, v0 = 240;   // principal point, pixels
-  vpHomogeneousMatrix bMc;     // the camera frame in the base frame (optical axis along z)
+  double focale = 800;       // pixels, the same along both axes
+  double u0 = 320, v0 = 240; // principal point, pixels
+  vpHomogeneousMatrix bMc;   // the camera frame in the base frame (optical axis along z)
 
   vpCameraParameters Intrinseques() const { return vpCameraParameters(focale, focale, u0, v0); }
 };

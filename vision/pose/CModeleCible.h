@@ -9,7 +9,7 @@ struct CModeleCible
   {
     double x, y; // metres, in the plate frame
   };
-  double hauteur = 0.02;         // metres above the plate joints' plane
-  double rayonDisque = 0.008;    // metres
-  std::vector<CDisque> disques;  // in the target's order
+  double hauteur = 0.02;        // metres above the plate joints' plane
+  double rayonDisque = 0.008;   // metres
+  std::vector<CDisque> disques; // in the target's order
 };

@@ -1,6 +1,8 @@
 #include "ModelesParDefaut.h"
 
-#include "PoseEnAngles.h"
+#include <visp3/core/vpMath.h>
+
+#include "PoseEnMatrice.h"
 
 CModeleCible CibleParDefaut()
 {
@@ -12,6 +14,9 @@ CModeleCible CibleParDefaut()
 CModeleCamera CameraParDefaut(double zPlateauRepos, double hauteurCible)
 {
   CModeleCamera camera;
-  camera.bMc = MatriceDePose({0, 0, zPlateauRepos + hauteurCible + 0.5, 180, 0, 0});
+  CPosePlateau pose;
+  pose.z = zPlateauRepos + hauteurCible + 0.5;
+  pose.roulis = vpMath::rad(180);
+  camera.bMc = MatriceDePose(pose);
   return camera;
 }

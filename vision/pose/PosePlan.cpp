@@ -11,7 +11,8 @@ struct CNormalisation
   double cx = 0, cy = 0, s = 1;
 };
 
-template <typename Lire> CNormalisation Normaliser(const std::vector<CCorrespondance>& c, Lire lire)
+template <typename Lire>
+CNormalisation Normaliser(const std::vector<CCorrespondance>& c, Lire lire)
 {
   CNormalisation n;
   for (const auto& p : c) {
