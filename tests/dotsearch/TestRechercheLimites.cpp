@@ -1,0 +1,122 @@
+// The search's verdicts at the very edges of vpDot2's rules, against ViSP's own search: a dot
+// whose size lies within 1e-4 of a bound of the size test, and two dots exactly 3 pixels apart,
+// where the merge keeps both.
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CScene.h"
+#include "ComparaisonDots.h"
+#include "RechercheDots.h"
+#include "support/ReferenceCliquee.h"
+
+namespace
+{
+const unsigned char kFond = 30, kClair = 230;
+
+// A reference of the band [200, 255] with the given size, area and size precision, and no shape test.
+vpDot2 Reference(double largeur, double hauteur, double surface, double precision, double pasRelatif = 0.2)
+{
+  vpDot2 r = CreerReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 8, kClair).Image(), 30, 30, true);
+  r.setGrayLevelMin(200);
+  r.setGrayLevelMax(255);
+  r.setWidth(largeur);
+  r.setHeight(hauteur);
+  r.setArea(surface);
+  r.setSizePrecision(precision);
+  r.setEllipsoidShapePrecision(0);
+  r.setMaxSizeSearchDistancePrecision(pasRelatif);
+  return r;
+}
+
+// vpDot2's size test compares the box's width w and height h, and the surface s its contour
+// encloses, with the wanted ones: x * p - 0.001 < w < x / (p + 0.001), and s with p^2 for p. Each
+// case puts one bound 5e-5 from the dot's own measure, on one side or the other; the others are far.
+struct CBorne
+{
+  const char* mNom;
+  bool mAcceptee; // what ViSP says of the dot
+  // The reference's width, height and area for a dot of w x h pixels, surface s, precision 1/2.
+  double (*mLargeur)(double w), (*mHauteur)(double h), (*mSurface)(double s);
+};
+
+double Large(double x)
+{
+  return 1.5 * x;
+}
+double LargeSurface(double s)
+{
+  return 2 * s;
+}
+
+const CBorne kBornes[] = {
+  // x / 2 - 0.001 = measure + 5e-5: just not below the measure.
+  {"largeur minimale", false, [](double w) { return 2 * w + 0.0021; }, Large, LargeSurface},
+  {"hauteur minimale", false, Large, [](double h) { return 2 * h + 0.0021; }, LargeSurface},
+  {"surface minimale", false, Large, Large, [](double s) { return 4 * s + 0.0042; }},
+  // x / (1/2 + 0.001) = measure * (1 + 1e-4): just above it.
+  {"largeur maximale", true, [](double w) { return 0.50105 * w; }, Large, LargeSurface},
+  {"hauteur maximale", true, Large, [](double h) { return 0.50105 * h; }, LargeSurface},
+  {"surface maximale", true, Large, Large, [](double s) { return 0.25105 * s; }},
+};
+
+class BornesDeTaille : public ::testing::TestWithParam<CBorne>
+{
+};
+
+TEST_P(BornesDeTaille, DonnentLeVerdictDeViSP)
+{
+  const CBorne& borne = GetParam();
+  // Rectangles: their contours, through the border pixels' centres, enclose (w - 1)(h - 1).
+  const unsigned tailles[][2] = {{20, 14}, {9, 31}, {33, 6}};
+  for (const auto& t : tailles) {
+    const double w = t[0], h = t[1], s = (w - 1) * (h - 1);
+    SCOPED_TRACE(testing::Message() << borne.mNom << ", " << w << "x" << h);
+    const CScene scene = CScene(160, 120, kFond).Rectangle(50, 40, 50 + t[0] - 1, 40 + t[1] - 1, kClair);
+    const vpDot2 reference = Reference(borne.mLargeur(w), borne.mHauteur(h), borne.mSurface(s), 0.5);
+    const auto attendus = RechercherDotsSimilairesViSP(reference, false, scene.Image());
+    ASSERT_EQ(attendus->size(), borne.mAcceptee ? 1u : 0u) << "the bound is no longer where this case puts it";
+    EXPECT_TRUE(MemesDots(*attendus, *RechercherDotsSimilaires(reference, false, scene.Image())));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bornes, BornesDeTaille, ::testing::ValuesIn(kBornes),
+                         [](const ::testing::TestParamInfo<CBorne>& info) {
+                           std::string nom = info.param.mNom;
+                           for (char& c : nom)
+                             if (c == ' ') c = '_';
+                           return nom;
+                         });
+
+// Two bars 2 pixels wide with one pixel between them: their centres lie exactly 3 pixels apart,
+// which vpDot2's merge (closer than 3 in both directions) keeps apart. With a grid of every pixel
+// and size test off, the first bar is found first and the second's germ lies outside its box.
+TEST(FusionATroisPixels, GardeDeuxDotsAExactementTroisPixels)
+{
+  const vpDot2 reference = Reference(4, 4, 10, 0, 0.3);
+  struct CCas
+  {
+    const char* mNom;
+    CScene mScene;
+  };
+  const CCas cas[] = {
+    {"cote a cote",
+     CScene(120, 120, kFond).Rectangle(60, 40, 61, 79, kClair).Rectangle(63, 40, 64, 79, kClair)},
+    {"l'une sous l'autre",
+     CScene(120, 120, kFond).Rectangle(30, 60, 69, 61, kClair).Rectangle(30, 63, 69, 64, kClair)},
+    {"decalees d'une ligne",
+     CScene(120, 120, kFond).Rectangle(60, 40, 61, 79, kClair).Rectangle(63, 41, 64, 80, kClair)},
+  };
+  for (const CCas& c : cas) {
+    SCOPED_TRACE(c.mNom);
+    const auto attendus = RechercherDotsSimilairesViSP(reference, false, c.mScene.Image());
+    ASSERT_EQ(attendus->size(), 2u);
+    const vpImagePoint a = attendus->front().getCog(), b = attendus->back().getCog();
+    const double du = std::fabs(a.get_u() - b.get_u()), dv = std::fabs(a.get_v() - b.get_v());
+    ASSERT_TRUE((du == 3.0 && dv < 3.0) || (dv == 3.0 && du < 3.0)) << "centres " << du << ", " << dv << " apart";
+    EXPECT_TRUE(MemesDots(*attendus, *RechercherDotsSimilaires(reference, false, c.mScene.Image())));
+  }
+}
+} // namespace
