@@ -11,7 +11,6 @@
 #include <visp3/core/vpDisplay.h>
 #include <visp3/core/vpImagePoint.h>
 
-#include "CCamera1394.h"
 #include "Console.h"
 #include "RechercheDots.h"
 #include "TraceErreur.h"
@@ -98,8 +97,6 @@ vpImagePoint PixelDuCentre(const vpDot2& dot)
   return vpImagePoint(v, u);
 }
 } // namespace
-
-CVision::CVision() : CVision(std::make_unique<CCamera1394>()) {}
 
 CVision::CVision(std::unique_ptr<CCamera> camera)
   : mGrabber(std::move(camera)), mImage(), mImagePrecedente(), mDisplay(), mCameraInitialisee(false), mDotReference(),

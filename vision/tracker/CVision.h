@@ -34,9 +34,7 @@ void* LancerBoucleSuivi(void* arg);
 class CVision
 {
 public:
-  // Tracks with the first IEEE-1394 camera of the bus.
-  CVision();
-  // Tracks with the given camera.
+  // Tracks with the given camera, which the program chose (none: InitCamera finds no camera).
   explicit CVision(std::unique_ptr<CCamera> camera);
   // Stops the tracking thread first if it still runs.
   ~CVision();

@@ -1,0 +1,60 @@
+#include "ChoixCamera.h"
+
+#include "CCamera1394.h"
+#include "CCameraGenICam.h"
+#include "Console.h"
+
+namespace
+{
+// Names the camera on standard error once it is open.
+class CCameraNommee final : public CCamera
+{
+public:
+  explicit CCameraNommee(std::unique_ptr<CCamera> camera) : mCamera(std::move(camera)) {}
+  void Ouvrir(vpImage<unsigned char>& I) override
+  {
+    mCamera->Ouvrir(I);
+    if (!mNommee) {
+      mNommee = true;
+      EcrireEtVider(stderr, "camera: " + mCamera->Decrire() + "\n");
+    }
+  }
+  void FixerCadenceStandard() override { mCamera->FixerCadenceStandard(); }
+  void Acquerir(vpImage<unsigned char>& I) override { mCamera->Acquerir(I); }
+  std::string Decrire() const override { return mCamera->Decrire(); }
+
+private:
+  std::unique_ptr<CCamera> mCamera;
+  bool mNommee = false;
+};
+} // namespace
+
+const char* const kAideChoixCamera =
+  "  --camera KIND[:ID]   the camera: 1394 (the first camera of the IEEE-1394 bus, the default),\n"
+  "                       genicam[:DEVICE-ID] (a GigE Vision or USB3 Vision camera through Aravis:\n"
+  "                       its device ID, such as Vendor-SERIAL, or its address; the first found\n"
+  "                       by default)\n";
+
+std::unique_ptr<CCamera> ChoisirCamera(const std::string& choix, bool nommer)
+{
+  const auto deuxPoints = choix.find(':');
+  const std::string genre = choix.substr(0, deuxPoints);
+  const bool avecId = deuxPoints != std::string::npos;
+  const std::string identifiant = avecId ? choix.substr(deuxPoints + 1) : std::string();
+  std::unique_ptr<CCamera> camera;
+  if (genre == "1394" && !avecId) {
+    camera = std::make_unique<CCamera1394>();
+  } else if (genre == "1394") {
+    throw CErreurChoixCamera("an IEEE-1394 camera cannot be chosen by its GUID yet: use --camera 1394");
+  } else if (genre == "genicam" && !(avecId && identifiant.empty())) {
+    camera = std::make_unique<CCameraGenICam>(identifiant);
+  } else if (genre == "genicam") {
+    throw CErreurChoixCamera("--camera genicam: an empty device ID");
+  } else {
+    throw CErreurChoixCamera("unknown camera kind \"" + genre + "\" (1394 or genicam)");
+  }
+  if (nommer) {
+    return std::make_unique<CCameraNommee>(std::move(camera));
+  }
+  return camera;
+}
