@@ -187,8 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
                          "",
                          "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n",
                          true},
-                  CPanne{"GenreInconnu", {}, false, "firewire", "",
-                         "talvex: unknown camera kind \"firewire\" (1394 or genicam)\n", false}),
+                  CPanne{"GenreInconnu",
+                         {},
+                         false,
+                         "firewire",
+                         "",
+                         "talvex: unknown camera kind \"firewire\" (1394 or genicam)\n",
+                         false}),
   [](const testing::TestParamInfo<CPanne>& info) { return std::string(info.param.nom); });
 
 TEST(FinDesTramesGenICam, LesRapportsRepetentLaDerniereListeEtLExecutionFinitNormalement)
@@ -210,6 +215,44 @@ TEST(FinDesTramesGenICam, LesRapportsRepetentLaDerniereListeEtLExecutionFinitNor
   EXPECT_LE(blocs.size(), 11u); // twelve frames, the first one shown by InitCamera
   EXPECT_EQ(rapports.back(), blocs.back());
 }
+struct CLigneDeCommande
+{
+  const char* nom;
+  std::vector<std::string> arguments;
+  int statut;
+  const char* sortie;  // its beginning
+  const char* erreurs; // whole
+};
+
+class LigneDeCommande : public testing::TestWithParam<CLigneDeCommande>
+{
+};
+
+TEST_P(LigneDeCommande, EstRefuseeAvantToutAppareilOuAideSansCamera)
+{
+  std::vector<std::string> argv{kTalvex};
+  argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  CProcessus talvex(argv);
+  EXPECT_EQ(talvex.Attendre(kDelai), GetParam().statut);
+  EXPECT_EQ(talvex.LireSortie().rfind(GetParam().sortie, 0), 0u) << talvex.LireSortie();
+  EXPECT_EQ(talvex.LireErreurs(), GetParam().erreurs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cas, LigneDeCommande,
+  testing::Values(
+    CLigneDeCommande{"Aide", {"--help"}, 0, "Usage: talvex [--camera KIND[:ID]]\n", ""},
+    CLigneDeCommande{"OptionInconnue", {"--bogus"}, 2, "", "talvex: unknown argument --bogus (see talvex --help)\n"},
+    CLigneDeCommande{"CameraSansValeur", {"--camera"}, 2, "", "talvex: --camera needs KIND[:ID] (see talvex --help)\n"},
+    CLigneDeCommande{"CameraDeuxFois",
+                     {"--camera", "genicam", "--camera=1394"},
+                     2,
+                     "",
+                     "talvex: --camera given twice (see talvex --help)\n"},
+    CLigneDeCommande{
+      "IdentifiantVide", {"--camera=genicam:"}, 255, "", "talvex: --camera genicam: an empty device ID\n"},
+    CLigneDeCommande{"GenreVide", {"--camera", ""}, 255, "", "talvex: unknown camera kind \"\" (1394 or genicam)\n"}),
+  [](const testing::TestParamInfo<CLigneDeCommande>& info) { return std::string(info.param.nom); });
 } // namespace
 
 int main(int argc, char** argv)
