@@ -88,7 +88,9 @@ void CArretSurSignal::Arreter(int signal)
   mSignal = signal;
   if (!mEnvoiFait) {
     std::fprintf(stderr, "%s: %s before any motion: nothing moved\n", mProgramme, NommerSignal(signal));
-    std::fflush(nullptr);
+    // Not fflush(nullptr): it would wait for standard input, which a confirmation may be reading.
+    std::fflush(stdout);
+    std::fflush(stderr);
     _exit(128 + signal);
   }
   double positions[6];

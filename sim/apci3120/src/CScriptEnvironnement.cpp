@@ -199,6 +199,7 @@ CScriptEnvironnement LireEnvironnement()
   script.mNoeuds = LireNoeuds();
   script.mEntrees = LireEntrees();
   script.mJambes = LireJambes();
+  if (const char* journal = std::getenv("APCI3120_SIM_RECORD")) script.mJournal = journal;
   return script;
 }
 

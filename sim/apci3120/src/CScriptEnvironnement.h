@@ -4,6 +4,7 @@
 #include <apci3120sim/PiloteVirtuel.h>
 
 #include <optional>
+#include <string>
 
 namespace apci3120sim
 {
@@ -14,6 +15,7 @@ struct CScriptEnvironnement
   std::vector<CNoeud> mNoeuds;
   std::array<std::uint32_t, 16> mEntrees{};
   std::optional<CReglagesJambes> mJambes; // none: the legs are off
+  std::string mJournal;                   // APCI3120_SIM_RECORD: the file of the card's events, or none
 };
 
 CScriptEnvironnement LireEnvironnement();

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -49,6 +50,7 @@ struct CEtatPilote
   std::size_t mTotalRequetes = 0;
   std::deque<COuverture> mOuvertures;
   std::unique_ptr<CModeleJambes> mJambes; // none: the inputs are the scripted codes alone
+  int mJournal = -1;                      // the preloaded driver's record of card events, or -1
 
   CEtatPilote()
   {
@@ -67,9 +69,42 @@ struct CEtatPilote
         mNoeuds.clear();
       }
     }
+    if (!script.mJournal.empty()) {
+      // Created empty at once, so that an empty record shows a program that reached no card.
+      mJournal =
+        ::open(script.mJournal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+      if (mJournal < 0) {
+        std::fprintf(stderr, "apci3120sim: APCI3120_SIM_RECORD=\"%s\": %s; recording nothing\n",
+                     script.mJournal.c_str(), std::strerror(errno));
+      }
+    }
 #endif
   }
 };
+
+// One line of the record, written at once: it survives a program that ends with _exit or a signal.
+void Noter(const CEtatPilote& etat, const std::string& ligne)
+{
+  if (etat.mJournal < 0) return;
+  const std::string texte = ligne + "\n";
+  // One write per line, in append mode: lines of several threads never interleave.
+  if (::write(etat.mJournal, texte.data(), texte.size()) < 0) return;
+}
+
+std::string DecrireRequete(unsigned long numero, const void* bloc, int resultat)
+{
+  std::string ligne;
+  if (numero == APCI3120_READ_ANALOG_INPUTS) {
+    ligne = "read";
+  } else if (numero == APCI3120_WRITE_ANALOG_OUTPUTS && bloc != nullptr) {
+    ligne = "write";
+    const auto* ecrit = static_cast<const apci3120_write_block*>(bloc);
+    for (std::uint32_t valeur : ecrit->values) ligne += " " + std::to_string(valeur);
+  } else {
+    ligne = "request " + std::to_string(numero);
+  }
+  return ligne + " -> " + std::to_string(resultat);
+}
 
 // Never destroyed: a program's static objects (a global CGoughArt) close their descriptors after
 // main returns, in any order with this library's own statics, and still reach the driver then. The
@@ -79,6 +114,11 @@ CEtatPilote& EtatPilote()
   static CEtatPilote& etat = *new CEtatPilote;
   return etat;
 }
+
+#ifdef APCI3120SIM_PRELOAD
+// The script is read, and the record created, when the library is loaded, not at the first card call.
+[[maybe_unused]] const bool kEtatLu = (EtatPilote(), true);
+#endif
 
 template <typename T>
 void Garder(std::deque<T>& enregistrements, T enregistrer, std::size_t limite)
@@ -178,6 +218,7 @@ int Repondre(CEtatPilote& etat, int fd, unsigned long numero, void* bloc)
   requete.mFd = fd;
   requete.mInstant = std::chrono::steady_clock::now();
   auto enregistrer = [&](int resultat) {
+    Noter(etat, DecrireRequete(numero, bloc, resultat));
     Garder(etat.mRequetes, std::move(requete), etat.mLimiteEnregistrements);
     ++etat.mTotalRequetes;
     etat.mRequeteRecue.notify_all();
@@ -362,6 +403,7 @@ extern "C" int apci3120sim_examiner_chemin(const char* chemin, apci3120sim_etat*
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   const CTrouvaille trouvaille = Trouver(etat, chemin);
+  Noter(etat, std::string("stat ") + chemin);
   switch (trouvaille.mType) {
   case CTrouvaille::Dossier:
     *statut = {S_IFDIR | 0555, 0, 0};
@@ -382,6 +424,7 @@ extern "C" int apci3120sim_ouvrir(const char* chemin, int drapeaux)
     std::lock_guard<std::mutex> verrou(etat.mVerrou);
     COuverture appel{chemin, drapeaux, -1, 0};
     auto enregistrer = [&](int fd, int erreur) {
+      Noter(etat, std::string("open ") + chemin + (fd < 0 ? " -> failed" : ""));
       appel.mFd = fd;
       appel.mErreur = erreur;
       Garder(etat.mOuvertures, appel, etat.mLimiteEnregistrements);
@@ -407,6 +450,7 @@ extern "C" apci3120sim_entree* apci3120sim_lister(const char* dossier, int* nomb
   CEtatPilote& etat = EtatPilote();
   std::lock_guard<std::mutex> verrou(etat.mVerrou);
   const CTrouvaille trouvaille = Trouver(etat, dossier);
+  Noter(etat, std::string("list ") + dossier);
   if (trouvaille.mType == CTrouvaille::Absent) {
     *nombre = Echouer(ENOENT);
     return nullptr;

@@ -33,6 +33,10 @@
 //    with their time, in the lab's shared segment for the virtual camera (sim/lab's
 //    CSegmentPlante.h). A segment that cannot be used is reported in one line and the card is not
 //    there: no card directory, as on a machine without the card.
+//    APCI3120_SIM_RECORD=FILE records every card event as it happens, one line each: "stat PATH",
+//    "list DIR", "open PATH", "read -> RESULT", "write C0 ... C7 -> RESULT" (the eight codes as
+//    sent). The file is created empty when the program starts, so an empty file shows a program
+//    that reached no card.
 //    A value it cannot use is reported on standard error and its default taken.
 //    (A program built with a sanitizer's runtime cannot take a preloaded library; link it instead.)
 //
