@@ -102,10 +102,8 @@ TEST(FusionATroisPixels, GardeDeuxDotsAExactementTroisPixels)
     CScene mScene;
   };
   const CCas cas[] = {
-    {"cote a cote",
-     CScene(120, 120, kFond).Rectangle(60, 40, 61, 79, kClair).Rectangle(63, 40, 64, 79, kClair)},
-    {"l'une sous l'autre",
-     CScene(120, 120, kFond).Rectangle(30, 60, 69, 61, kClair).Rectangle(30, 63, 69, 64, kClair)},
+    {"cote a cote", CScene(120, 120, kFond).Rectangle(60, 40, 61, 79, kClair).Rectangle(63, 40, 64, 79, kClair)},
+    {"l'une sous l'autre", CScene(120, 120, kFond).Rectangle(30, 60, 69, 61, kClair).Rectangle(30, 63, 69, 64, kClair)},
     {"decalees d'une ligne",
      CScene(120, 120, kFond).Rectangle(60, 40, 61, 79, kClair).Rectangle(63, 41, 64, 80, kClair)},
   };

@@ -2,7 +2,12 @@
 #include "support/CartesVirtuelles.h"
 #include "support/CTestCarteVirtuelle.h"
 
+#include <legdrive/CGoughArt.h>
 #include <legdrive/apci3120_driver.h>
+
+#include "support/CCaptureSorties.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <cerrno>
 #include <limits>
@@ -171,6 +176,40 @@ TEST_F(PiloteVirtuel, GardeLesEnregistrementsRecentsSaufOrdreDeTousLesGarder)
       ASSERT_EQ(requetes[i].mBloc[0], 3000 - c.mGardees + i) << "the most recent, oldest first";
     }
   }
+}
+
+// A scripted reply that no request takes is an exchange that never happened: the fixture fails the
+// test that scripted it, and passes one whose replies were all taken.
+class CasScripte : public CTestCarteVirtuelle
+{
+public:
+  explicit CasScripte(int lectures) : mLectures(lectures) {}
+  void Executer()
+  {
+    SetUp();
+    PreparerUneCarte();
+    CGoughArt art;
+    CCaptureSorties silence;
+    art.Ouvrir();
+    apci3120sim::EnfilerReponses({apci3120sim::CReponse{7, 0, {}}, apci3120sim::CReponse{8, 0, {}}});
+    double codes[6];
+    for (int i = 0; i < mLectures; ++i) art.LireTensionsCodeurs(codes);
+    silence.Arreter();
+    TearDown();
+    apci3120sim::Reinitialiser();
+  }
+
+private:
+  void TestBody() override {}
+  int mLectures;
+};
+
+TEST(CarteStricte, ReponseScripteeJamaisPriseFaitEchouerLeTest)
+{
+  EXPECT_NONFATAL_FAILURE(CasScripte(1).Executer(), "scripted replies that no card request took");
+  EXPECT_NONFATAL_FAILURE(CasScripte(0).Executer(), "scripted replies that no card request took");
+  CasScripte(2).Executer();
+  CasScripte(3).Executer(); // a request beyond the script takes the default reply
 }
 
 } // namespace

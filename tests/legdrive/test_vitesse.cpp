@@ -10,9 +10,11 @@
 #include "support/Textes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -210,6 +212,93 @@ TEST_F(BoucleVitesseTest, RedemarrageApresUnArretLanceUneSeuleNouvelleBoucle)
   EXPECT_FALSE(requeteApresFin) << "no loop outlives the object";
   EXPECT_EQ(Compter(DecouperLignes(capture.LireSortie()), "Ici"), 3u);
   EXPECT_EQ(capture.LireErreurs(), "Lancement\ntemps : 0.02\nLancement\ntemps : 0.02\nLancement\ntemps : 0.02\n");
+}
+
+// A velocity command right after a stop, while the stopped loop still sleeps in its last period:
+// the new loop waits for the old one, so that one loop at most reads, once a period. Were the old
+// loop not waited for, it would wake to a clear flag and go on beside the new one.
+TEST_F(BoucleVitesseTest, RedemarrageDansLaFenetreDArretAttendLAncienneBoucle)
+{
+  CHorlogeManuelle horloge;
+  mArt->ChangerHorloge(horloge);
+  const double vitesses[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+  const std::size_t avant = apci3120sim::CompterRequetes();
+  CCaptureSorties capture;
+  mArt->EnvoyerVitesseArticulaire(vitesses);
+  const bool premierSommeil = horloge.AttendrePauses(1, kBorne);
+  mArt->ArreterVitesseArticulaire();
+  // Held in its sleep, the old loop cannot end: the new command waits for it on its own thread.
+  std::thread relance([&] { mArt->EnvoyerVitesseArticulaire(vitesses); });
+  const bool deuxiemeBoucleSansAttendre = horloge.AttendrePauses(2, kQuiet);
+  horloge.Autoriser(1);
+  relance.join();
+  bool endormi = horloge.AttendrePauses(2, kBorne);
+  std::size_t liberees = 1;
+  for (; liberees < 4 && endormi; ++liberees) {
+    horloge.Autoriser(1);
+    endormi = horloge.AttendrePauses(liberees + 2, kBorne);
+  }
+  // Every loop is now held in a sleep: nothing more may begin.
+  const bool pauseEnTrop = horloge.AttendrePauses(liberees + 2, kQuiet);
+  const std::size_t lectures = apci3120sim::CompterRequetes() - avant;
+  mArt->ArreterVitesseArticulaire();
+  horloge.AutoriserTout();
+  mArt.reset();
+  capture.Arreter();
+
+  ASSERT_TRUE(premierSommeil && endormi);
+  EXPECT_FALSE(deuxiemeBoucleSansAttendre) << "a second loop started while the first slept";
+  EXPECT_FALSE(pauseEnTrop) << "two loops sleep at once";
+  // One reading before each pause begun: the old loop's one, then the new loop's.
+  EXPECT_EQ(lectures, liberees + 1);
+  EXPECT_EQ(Compter(DecouperLignes(capture.LireSortie()), "Ici"), 2u);
+}
+
+// Velocity commands from the program's thread while the loop reads them every period, the test
+// taking no lock of its own that would order the two: each period must use the six velocities of
+// one command (all out or all in, never a mix), and ThreadSanitizer sees any unguarded access.
+class CHorlogeQuiRegarde : public CHorloge
+{
+public:
+  explicit CHorlogeQuiRegarde(CGoughArt& art) : mArt(art) {}
+  // Called by the loop after each period's command: looks at it instead of sleeping.
+  void Dormir(unsigned int) override
+  {
+    const CCommandeArticulaire commande = mArt.CopierCommande();
+    int sorties = 0, entrees = 0;
+    for (int k = 0; k < 6; ++k) {
+      if (commande.mPositionsCibles[k] > mMesurees[k]) ++sorties;
+      if (commande.mPositionsCibles[k] < mMesurees[k]) ++entrees;
+    }
+    if (sorties != 6 && entrees != 6) ++mMelanges;
+    ++mPeriodes;
+  }
+  double mMesurees[6] = {};
+  std::atomic<int> mPeriodes{0};
+  std::atomic<int> mMelanges{0};
+
+private:
+  CGoughArt& mArt;
+};
+
+TEST_F(BoucleVitesseTest, ChaquePeriodeLitLesVitessesDUneSeuleCommande)
+{
+  CHorlogeQuiRegarde horloge(*mArt);
+  const std::array<std::uint32_t, 16> entrees = Inputs(0);
+  for (int k = 0; k < 6; ++k) horloge.mMesurees[k] = Position(entrees, k);
+  mArt->ChangerHorloge(horloge);
+  const double dehors[6] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+  const double dedans[6] = {-0.1, -0.1, -0.1, -0.1, -0.1, -0.1};
+  CCaptureSorties silence;
+  mArt->EnvoyerVitesseArticulaire(dehors);
+  for (int i = 0; i < 100000000 && (i < 20000 || horloge.mPeriodes < 50); ++i)
+    mArt->EnvoyerVitesseArticulaire(i % 2 ? dehors : dedans);
+  mArt->ArreterVitesseArticulaire();
+  mArt.reset();
+  silence.Arreter();
+
+  EXPECT_GE(horloge.mPeriodes.load(), 50);
+  EXPECT_EQ(horloge.mMelanges.load(), 0);
 }
 
 // A failed read, or one answered with a driver code (whose block holds channel numbers, not

@@ -341,6 +341,13 @@ void EnfilerReponses(const std::vector<CReponse>& reponses)
   etat.mReponses.insert(etat.mReponses.end(), reponses.begin(), reponses.end());
 }
 
+std::size_t CompterReponsesEnAttente()
+{
+  CEtatPilote& etat = EtatPilote();
+  std::lock_guard<std::mutex> verrou(etat.mVerrou);
+  return etat.mReponses.size();
+}
+
 void ChoisirReponseParDefaut(const CReponse& reponse)
 {
   CEtatPilote& etat = EtatPilote();

@@ -166,6 +166,9 @@ void ChoisirErreurListe(int erreur);
 void ChoisirCodesEntree(const std::array<std::uint32_t, 16>& codes);
 // Replies to the next requests, one each in turn.
 void EnfilerReponses(const std::vector<CReponse>& reponses);
+// The queued replies that no request has taken yet: a test that scripted a reply expects a request
+// to take it, and fails when one is left (the test fixtures check it at the end of each test).
+std::size_t CompterReponsesEnAttente();
 // The reply once the queued ones are used up.
 void ChoisirReponseParDefaut(const CReponse& reponse);
 
