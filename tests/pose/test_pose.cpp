@@ -12,65 +12,27 @@
 #include "CEstimateurPose.h"
 #include "ModelesParDefaut.h"
 #include "PoseEnMatrice.h"
+#include "support/SceneCible.h"
 
 namespace
 {
 const double kPi = 3.14159265358979323846;
+const double kZRepos = ZReposReference();
+const double kZCamera = ZCameraReference();
 
-// The plate's height at home on the default platform: every leg 0.415 m long, base joints on a
-// circle of 0.25 m, plate joints on one of 0.15 m, 36 degrees apart seen from above.
-const double kZRepos =
-  std::sqrt(0.415 * 0.415 - (0.25 * 0.25 + 0.15 * 0.15 - 2 * 0.25 * 0.15 * std::cos(36 * kPi / 180)));
+using CPoseVraie = CPoseReference;
+using CMatrice = CMatriceReference;
 
-struct CPoseVraie
-{
-  double x, y, z, roulis, tangage, lacet; // metres, degrees
-};
-
-using CMatrice = std::array<std::array<double, 3>, 3>;
-
-CMatrice Produit(const CMatrice& a, const CMatrice& b)
-{
-  CMatrice p{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) p[i][j] += a[i][k] * b[k][j];
-  return p;
-}
-
-// Rz(yaw) Ry(pitch) Rx(roll), each written out.
 CMatrice Rotation(double roulis, double tangage, double lacet)
 {
-  const double r = roulis * kPi / 180, p = tangage * kPi / 180, y = lacet * kPi / 180;
-  const CMatrice Rx{{{1, 0, 0}, {0, std::cos(r), -std::sin(r)}, {0, std::sin(r), std::cos(r)}}};
-  const CMatrice Ry{{{std::cos(p), 0, std::sin(p)}, {0, 1, 0}, {-std::sin(p), 0, std::cos(p)}}};
-  const CMatrice Rz{{{std::cos(y), -std::sin(y), 0}, {std::sin(y), std::cos(y), 0}, {0, 0, 1}}};
-  return Produit(Rz, Produit(Ry, Rx));
+  return RotationReference(roulis, tangage, lacet);
 }
-
-// The default camera: 0.5 m above the home target plane, x along base x, y along base -y, looking down.
-const double kZCamera = kZRepos + 0.02 + 0.5;
-
-// Where the disc (X, Y) of the plate frame, 0.02 m above its joints, is seen at pose p.
-CPointImage Projeter(const CPoseVraie& p, double X, double Y, double focale = 800)
-{
-  const CMatrice R = Rotation(p.roulis, p.tangage, p.lacet);
-  const double P[3] = {X, Y, 0.02};
-  double b[3] = {p.x, p.y, p.z};
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) b[i] += R[i][k] * P[k];
-  const double xc = b[0], yc = -b[1], zc = kZCamera - b[2];
-  return {320 + focale * xc / zc, 240 + focale * yc / zc};
-}
-
-const std::vector<std::array<double, 2>> kDisques = {
-  {0.06, 0.06}, {-0.06, 0.06}, {-0.06, -0.06}, {0.06, -0.06}, {0.03, 0}};
 
 std::vector<CPointImage> Points(const CPoseVraie& p, double focale = 800)
 {
   std::vector<CPointImage> points;
-  for (const auto& d : kDisques) {
-    points.push_back(Projeter(p, d[0], d[1], focale));
+  for (const CPixelReference& q : ProjeterDisques(p, focale)) {
+    points.push_back({q.u, q.v});
   }
   return points;
 }
@@ -102,10 +64,18 @@ void Ecarts(const vpHomogeneousMatrix& M, const CPoseVraie& p, double& translati
   rotation = std::acos(std::min(1.0, std::max(-1.0, (trace - 1) / 2)));
 }
 
+// The default target with its discs taken as points: the dots given are their centres' images.
+CModeleCible CiblePonctuelle()
+{
+  CModeleCible cible = CibleParDefaut();
+  cible.rayonDisque = 0;
+  return cible;
+}
+
 class Pose : public ::testing::Test
 {
 protected:
-  CEstimateurPose mEstimateur{CameraParDefaut(kZRepos), CibleParDefaut()};
+  CEstimateurPose mEstimateur{CameraParDefaut(kZRepos), CiblePonctuelle()};
 };
 
 TEST_F(Pose, PointsExactsDonnentLaPoseAuMillioniemePres)
@@ -233,7 +203,7 @@ TEST_F(Pose, FocaleFausseDonneUnBiaisEnProfondeur)
   // the plate comes out 0.05 m low at home, and x, y, the angles stay right.
   CModeleCamera camera = CameraParDefaut(kZRepos);
   camera.focale = 880;
-  const CEstimateurPose estimateur(camera, CibleParDefaut());
+  const CEstimateurPose estimateur(camera, CiblePonctuelle());
   for (const CPoseVraie& p : {CPoseVraie{0, 0, kZRepos, 0, 0, 0}, CPoseVraie{0, 0, kZRepos + 0.04, 0, 0, 10}}) {
     const CPoseMesuree pose = estimateur.Estimer(Points(p));
     ASSERT_TRUE(pose.valide);
@@ -243,6 +213,30 @@ TEST_F(Pose, FocaleFausseDonneUnBiaisEnProfondeur)
     EXPECT_NEAR(pose.bMp[0][3], p.x, 1e-6);
     EXPECT_NEAR(pose.bMp[1][3], p.y, 1e-6);
   }
+}
+
+TEST(PoseDisques, LesCentroidesExactsDesDisquesDonnentLaPoseCorrigee)
+{
+  // A disc's image is an ellipse whose centroid is off the image of its centre: the pose takes it
+  // into account; taken as points, the same centroids give a pose visibly off.
+  const CEstimateurPose disques(CameraParDefaut(kZRepos), CibleParDefaut());
+  const CEstimateurPose points(CameraParDefaut(kZRepos), CiblePonctuelle());
+  double pireSansCorrection = 0;
+  for (const CPoseVraie& p : PosesTirees(10, 51)) {
+    std::vector<CPointImage> centroides;
+    for (const CPixelReference& q : CentroidesDisques(p)) {
+      centroides.push_back({q.u, q.v});
+    }
+    const CPoseMesuree pose = disques.Estimer(centroides);
+    ASSERT_TRUE(pose.valide);
+    double dt, dr;
+    Ecarts(pose.bMp, p, dt, dr);
+    EXPECT_LT(dt, 1e-6);
+    EXPECT_LT(dr, 1e-6);
+    Ecarts(points.Estimer(centroides).bMp, p, dt, dr);
+    pireSansCorrection = std::max(pireSansCorrection, dt);
+  }
+  EXPECT_GT(pireSansCorrection, 1e-5);
 }
 
 TEST_F(Pose, AppariementQuelQueSoitLOrdreDesPoints)

@@ -7,11 +7,12 @@
 #include <visp3/core/vpPoint.h>
 #include <visp3/vision/vpPose.h>
 
+#include "DecalageCentroide.h"
 #include "PosePlan.h"
 
 namespace
 {
-const double kEpsilonServoing = 1e-20;
+const double kEpsilonServoing = 1e-16;
 // Each step of the servoing divides the error by ten (ViSP's gain of 0.9): this many reach the
 // rounding of doubles from any start the linear pose gives.
 const int kIterationsServoing = 30;
@@ -48,6 +49,22 @@ vpHomogeneousMatrix PoseMiroir(const vpHomogeneousMatrix& cMt)
   const vpRotationMatrix R2 = Q * R;
   return vpHomogeneousMatrix(vpTranslationVector(c[0], c[1], c[2]), R2);
 }
+// ViSP's pose problem over the correspondences.
+vpPose PoseViSP(const std::vector<CCorrespondance>& paires)
+{
+  vpPose pose;
+  // ViSP stops its servoing when the sum of squared errors (normalised coordinates) changes by less
+  // than this: small enough that exact points give the pose to far better than a micrometre.
+  pose.setVvsEpsilon(kEpsilonServoing);
+  pose.setVvsIterMax(kIterationsServoing);
+  for (const CCorrespondance& c : paires) {
+    vpPoint P(c.X, c.Y, 0);
+    P.set_x(c.x);
+    P.set_y(c.y);
+    pose.addPoint(P);
+  }
+  return pose;
+}
 } // namespace
 
 CEstimateurPose::CEstimateurPose(const CModeleCamera& camera, const CModeleCible& cible)
@@ -78,24 +95,14 @@ CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) co
   }
 
   std::vector<CCorrespondance> paires;
-  vpPose pose;
-  // ViSP stops its servoing when the sum of squared errors (normalised coordinates) changes by less
-  // than this: small enough that exact points give the pose to far better than a micrometre.
-  pose.setVvsEpsilon(kEpsilonServoing);
-  pose.setVvsIterMax(kIterationsServoing);
   for (size_t d = 0; d < mCible.disques.size(); ++d) {
     const int i = appariement.pointDuDisque[d];
     if (i < 0) {
       resultat.drapeaux |= kDisqueManquant;
       continue;
     }
-    const double x = (points[i].u - mCamera.u0) / mCamera.focale;
-    const double y = (points[i].v - mCamera.v0) / mCamera.focale;
-    paires.push_back({mCible.disques[d].x, mCible.disques[d].y, x, y});
-    vpPoint P(mCible.disques[d].x, mCible.disques[d].y, 0);
-    P.set_x(x);
-    P.set_y(y);
-    pose.addPoint(P);
+    paires.push_back({mCible.disques[d].x, mCible.disques[d].y, (points[i].u - mCamera.u0) / mCamera.focale,
+                      (points[i].v - mCamera.v0) / mCamera.focale});
   }
   if (paires.size() < points.size()) {
     resultat.drapeaux |= kPointsEnTrop;
@@ -104,7 +111,24 @@ CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) co
   vpHomogeneousMatrix cMt[2];
   double erreur[2];
   try {
-    pose.computePose(vpPose::LAGRANGE_VIRTUAL_VS, cMt[0]);
+    // ViSP's linear pose; a disc's dot is the centroid of its image, off the image of its centre:
+    // from that pose, each dot is moved back by its offset (a correction of hundredths of a pixel,
+    // which the linear pose gives well enough), then the servoing refines the pose.
+    vpPose pose = PoseViSP(paires);
+    pose.computePose(vpPose::LAGRANGE, cMt[0]);
+    if (mCible.rayonDisque > 0) {
+      const vpHomogeneousMatrix depart =
+        ErreurReprojection(paires, cMt[0], mCamera.focale) <= appariement.erreurPx ? cMt[0] : appariement.cMt;
+      for (CCorrespondance& c : paires) {
+        double dx, dy;
+        if (CalculerDecalageCentroide(depart, c.X, c.Y, mCible.rayonDisque, dx, dy)) {
+          c.x -= dx;
+          c.y -= dy;
+        }
+      }
+      pose = PoseViSP(paires);
+    }
+    pose.poseVirtualVS(cMt[0]);
     // Should the linear start have led the servoing astray, the match's own pose is a second start.
     if (!(ErreurReprojection(paires, cMt[0], mCamera.focale) <= appariement.erreurPx)) {
       vpHomogeneousMatrix depuisAppariement = appariement.cMt;
@@ -115,17 +139,21 @@ CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) co
       }
     }
     // The other branch's best at the mirrored normal; from there the servoing finds that branch's
-    // own minimum where it has one, and slides back to the first pose where it has none.
+    // own minimum where it has one, and slides back to the first pose where it has none: the
+    // mirrored pose then stands for that branch (never better than the first).
     const vpHomogeneousMatrix miroir = AjusterANormaleFixe(paires, PoseMiroir(cMt[0]));
     cMt[1] = miroir;
     pose.poseVirtualVS(cMt[1]);
-    if (EcartRotation(cMt[0], cMt[1]) < kMemePose) {
+    const bool memeMinimum = EcartRotation(cMt[0], cMt[1]) < kMemePose;
+    if (memeMinimum) {
       cMt[1] = miroir;
     }
     for (int k = 0; k < 2; ++k) {
       erreur[k] = ErreurReprojection(paires, cMt[k], mCamera.focale);
     }
-    erreur[1] = std::max(erreur[0], erreur[1]);
+    if (memeMinimum) {
+      erreur[1] = std::max(erreur[0], erreur[1]);
+    }
   } catch (const vpException&) {
     resultat.drapeaux |= kEchecPose;
     return resultat;
