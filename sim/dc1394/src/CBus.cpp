@@ -30,13 +30,23 @@ CBus& CBus::Acceder()
 CBus::CBus() : mReglages(LireEnvironnement())
 {
   if (mReglages.horlogeVirtuelle) {
-    mHorloge = std::make_unique<CHorlogeVirtuelle>();
+    // A lab's virtual time is the legs', from their zero.
+    mHorloge = std::make_unique<CHorlogeVirtuelle>(mReglages.lab.lab.empty() ? 1000.0 : 0.0);
   } else {
     mHorloge = std::make_unique<CHorlogeReelle>();
   }
+  if (!mReglages.lab.lab.empty() && mReglages.cameras > 0) {
+    try {
+      mScene = std::make_unique<CSceneLab>(mReglages.lab, mReglages.horlogeVirtuelle, mJournal);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "dc1394sim: %s; no IEEE-1394 bus\n", e.what());
+      mJournal.Noter(std::string("lab ") + mReglages.lab.lab + " cannot be used: " + e.what());
+      mLabEnPanne = true;
+    }
+  }
   for (int i = 0; i < mReglages.cameras; ++i) {
-    mCameras.push_back(
-      std::make_unique<CCameraVirtuelle>(mReglages.camera, static_cast<unsigned>(i), *mHorloge, mJournal));
+    mCameras.push_back(std::make_unique<CCameraVirtuelle>(mReglages.camera, static_cast<unsigned>(i), *mHorloge,
+                                                          mJournal, i == 0 ? mScene.get() : nullptr));
   }
 }
 
@@ -46,8 +56,9 @@ dc1394_t* CBus::CreerContexte()
     std::lock_guard<std::mutex> verrou(mMutex);
     mUtilise = true;
   }
-  if (mReglages.echecNew) {
-    mJournal.Noter("dc1394_new failed (no IEEE-1394 support in the kernel)");
+  if (mReglages.echecNew || mLabEnPanne) {
+    mJournal.Noter(mLabEnPanne ? "dc1394_new failed (the lab cannot be used)"
+                               : "dc1394_new failed (no IEEE-1394 support in the kernel)");
     return nullptr;
   }
   std::lock_guard<std::mutex> verrou(mMutex);

@@ -58,6 +58,8 @@ private:
   CReglages mReglages;
   std::unique_ptr<CHorloge> mHorloge;
   CJournal mJournal;
+  std::unique_ptr<CSceneLab> mScene; // the lab the first camera renders
+  bool mLabEnPanne = false;          // a lab that cannot be used: dc1394_new fails
   std::mutex mMutex;
   std::mutex mMutexRapport;
   // A process that never called libdc1394 (a shell or a tool the preload reached) writes no report.

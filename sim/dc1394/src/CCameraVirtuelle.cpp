@@ -22,11 +22,13 @@ std::string NommerMode(dc1394video_mode_t mode)
 } // namespace
 
 CCameraVirtuelle::CCameraVirtuelle(const CReglagesCamera& reglages, unsigned numero, CHorloge& horloge,
-                                   CJournal& journal)
-  : mReglages(reglages), mHorloge(horloge), mJournal(journal), mSequenceImages(reglages.motifImages),
+                                   CJournal& journal, CSceneLab* scene)
+  : mReglages(reglages), mHorloge(horloge), mJournal(journal), mScene(scene), mSequenceImages(reglages.motifImages),
     mVendeur(reglages.vendeur), mModele(reglages.modele), mMode(reglages.mode), mCadence(reglages.cadence)
 {
-  if (auto image = mSequenceImages.LireImage(0)) {
+  if (mScene) {
+    mPremiereImage = mScene->FormerImageVide();
+  } else if (auto image = mSequenceImages.LireImage(0)) {
     mPremiereImage = *image;
   } else {
     mJournal.Noter("footage " + reglages.motifImages + " cannot be read");
@@ -297,7 +299,7 @@ void CCameraVirtuelle::ArriverTrame(double arrivee)
     return;
   }
   long image = mImageSuivante++;
-  if (image >= mSequenceImages.CompterImages()) {
+  if (!mScene && image >= mSequenceImages.CompterImages()) {
     if (!mReglages.boucler || mSequenceImages.CompterImages() == 0) {
       mFinSequence = true;
       mJournal.Noter(Nommer() + ": end of the footage after " + std::to_string(image) + " frames");
@@ -316,7 +318,9 @@ void CCameraVirtuelle::ArriverTrame(double arrivee)
     return;
   }
   const auto mode = TrouverModeCourant();
-  auto contenu = mSequenceImages.LireImage(image);
+  std::string verite;
+  auto contenu = mScene ? std::optional<CImageGrise>(mScene->Rendre(arrivee, arrivee + CalculerPeriode(), verite))
+                        : mSequenceImages.LireImage(image);
   if (!mode || !contenu) {
     mJournal.Noter(Nommer() + ": footage image " + std::to_string(image) + " cannot be read");
     mFinSequence = true;
@@ -328,6 +332,7 @@ void CCameraVirtuelle::ArriverTrame(double arrivee)
   t.image = image;
   t.arrivee = arrivee;
   t.donnees = EncoderTrame(*mode, *contenu);
+  t.verite = std::move(verite);
   if (!t.trame) {
     t.trame = std::make_unique<dc1394video_frame_t>();
   }
@@ -388,6 +393,7 @@ dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc139
       plus_ancien->trame->frames_behind = static_cast<uint32_t>(pleins - 1);
       ++mLivrees;
       mJournal.NoterLivraison(plus_ancien->image, plus_ancien->arrivee, mHorloge.LireHeure());
+      if (mScene) mScene->EcrireVerite(mLivrees - 1, plus_ancien->verite);
       *trame = plus_ancien->trame.get();
       return DC1394_SUCCESS;
     }

@@ -126,6 +126,23 @@ CReglages LireEnvironnement()
       Refuser("DC1394SIM_CLOCK", v);
   }
   if (const char* v = lire("DC1394SIM_REPORT")) r.rapport = v;
+  if (const char* v = lire("TALVEX_LAB")) r.lab.lab = v;
+  if (const char* v = lire("TALVEX_LAB_GEOMETRY")) r.lab.geometrie = v;
+  if (const char* v = lire("DC1394SIM_TRUTH")) r.lab.verite = v;
+  if (const char* v = lire("DC1394SIM_NOISE")) {
+    char* fin = nullptr;
+    const double bruit = std::strtod(v, &fin);
+    if (*v != '\0' && *fin == '\0' && bruit >= 0 && bruit <= 100)
+      r.lab.bruit = bruit;
+    else
+      Refuser("DC1394SIM_NOISE", v);
+  }
+  if (const char* v = lire("DC1394SIM_SEED")) {
+    if (LireEntier(v, n) && n >= 0)
+      r.lab.graine = static_cast<uint64_t>(n);
+    else
+      Refuser("DC1394SIM_SEED", v);
+  }
   if (const char* v = lire("DC1394SIM_FAULTS")) {
     for (const std::string& e : DecouperListe(v)) {
       if (e == "new")

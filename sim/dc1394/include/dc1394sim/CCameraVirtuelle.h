@@ -13,6 +13,7 @@
 #include "dc1394sim/CJournal.h"
 #include "dc1394sim/CMode.h"
 #include "dc1394sim/CReglages.h"
+#include "dc1394sim/CSceneLab.h"
 
 namespace dc1394sim
 {
@@ -24,7 +25,9 @@ namespace dc1394sim
 class CCameraVirtuelle
 {
 public:
-  CCameraVirtuelle(const CReglagesCamera& reglages, unsigned numero, CHorloge& horloge, CJournal& journal);
+  // With a lab scene, the camera renders it instead of playing footage, and writes its truth.
+  CCameraVirtuelle(const CReglagesCamera& reglages, unsigned numero, CHorloge& horloge, CJournal& journal,
+                   CSceneLab* scene = nullptr);
   CCameraVirtuelle(const CCameraVirtuelle&) = delete;
   CCameraVirtuelle& operator=(const CCameraVirtuelle&) = delete;
 
@@ -80,6 +83,7 @@ private:
     double arrivee = 0;
     std::vector<unsigned char> donnees;
     std::unique_ptr<dc1394video_frame_t> trame;
+    std::string verite; // the lab's truth of the frame
   };
 
   bool EstFonctionCadenceActive() const;
@@ -100,6 +104,7 @@ private:
   CReglagesCamera mReglages;
   CHorloge& mHorloge;
   CJournal& mJournal;
+  CSceneLab* mScene;
   CSequenceImages mSequenceImages;
   CImageGrise mPremiereImage;
   std::string mVendeur;

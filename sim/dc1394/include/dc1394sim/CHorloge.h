@@ -30,13 +30,14 @@ public:
 class CHorlogeVirtuelle final : public CHorloge
 {
 public:
+  explicit CHorlogeVirtuelle(double debut = 1000.0) : mMaintenant(debut) {}
   double LireHeure() override;
   void AttendreJusqua(double t) override;
   void Avancer(double secondes);
 
 private:
   std::mutex mMutex;
-  double mMaintenant = 1000.0;
+  double mMaintenant;
 };
 
 } // namespace dc1394sim

@@ -32,6 +32,17 @@ struct CReglagesCamera
   long debrancheApres = -1; // unplugged once that many frames were delivered (-1: never)
 };
 
+// The simulated lab (TALVEX_LAB and the settings of Simulateur.h): the first camera renders the
+// plate that the virtual card's legs move, instead of playing footage.
+struct CReglagesLab
+{
+  std::string lab;       // "": no lab
+  std::string geometrie; // the lab's settings file ("": the defaults)
+  double bruit = 2;      // standard deviation of the sensor's noise, grey levels
+  uint64_t graine = 1;
+  std::string verite; // the ground truth file ("": none)
+};
+
 struct CReglages
 {
   int cameras = 1;
@@ -40,6 +51,7 @@ struct CReglages
   bool horlogeVirtuelle = false;
   std::string rapport; // file the report is written to at exit ("": none)
   CReglagesCamera camera;
+  CReglagesLab lab;
 };
 
 // The settings named in the environment; a value that cannot be used is reported on standard

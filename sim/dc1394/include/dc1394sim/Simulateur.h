@@ -38,6 +38,29 @@
 //                         start)
 //   DC1394SIM_UNPLUG_AFTER  the camera is unplugged once it has delivered that many frames: every
 //                         later dequeue fails (0: it never delivers one)
+//   TALVEX_LAB            NAME: the simulated lab. The first camera renders the plate that the
+//                         virtual card's legs (run with the same TALVEX_LAB) move, instead of
+//                         playing footage: at each frame's arrival it reads the legs' strokes from
+//                         the shared segment /talvex-lab-NAME, works out the plate's pose by the
+//                         forward kinematics and draws the target on it (CSceneLab.h). Until the
+//                         legs publish it shows the home pose; when the strokes give no pose, or
+//                         the plate leaves the view, it says so and shows the floor alone. A
+//                         segment of another version, size or owner is refused in one line and
+//                         dc1394_new fails. With DC1394SIM_CLOCK=virtual the camera's time is the
+//                         legs' virtual time (APCI3120_SIM_LEG_CLOCK=virtual): a frame waits for
+//                         the legs to reach it, and the legs keep its sample, so that a run whose
+//                         camera starts first gives the same frames every time
+//   TALVEX_LAB_GEOMETRY   the lab's settings file: [platform] for the kinematics, [camera] and
+//                         [target] for the scene (scene/LectureScene.h); default: the defaults
+//   DC1394SIM_NOISE       the lab's sensor noise, standard deviation in grey levels (default 2)
+//   DC1394SIM_SEED        the noise's seed, a whole number (default 1)
+//   DC1394SIM_TRUTH       file of the lab's ground truth: after a '#' line naming the columns, one
+//                         line a frame delivered: its index among the frames delivered (from 0),
+//                         its exposure time (its arrival, in the camera's seconds), the six strokes
+//                         used (metres, leg 0 first), the plate's pose (x y z metres, roll pitch yaw
+//                         degrees, as the kinematics defines them) and u v of each disc in the
+//                         target's order (the centroid of its image's area); nan where the frame
+//                         shows no plate
 //   DC1394SIM_REPORT      file the report is written to when the process ends, and at every
 //                         capture set-up and stop: "captures set up: N" (the number set up as
 //                         the report was written), then the lines of CJournal::RedigerRapport
