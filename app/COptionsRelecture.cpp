@@ -1,40 +1,34 @@
 #include "COptionsRelecture.h"
 
+#include "StatutsSortie.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
-const char* const kAideRelecture =
-  "Usage: talvex-replay [--fps F] [--loop] [--screenshot FILE.png] PATTERN\n"
-  "\n"
-  "Tracks the dots of recorded footage as talvex does with the lab camera: the footage is\n"
-  "shown in the window \"Display...\", you click one dot of the target, every similar dot\n"
-  "of each frame is found and printed, and the dots are reported once a second, ten times.\n"
-  "\n"
-  "PATTERN   an image sequence named printf-style (dir/image.%04d.pgm: every file of dir\n"
-  "          that matches, in the order of its number) or a video file. The file name of a\n"
-  "          pattern holds one %d (or %0Nd, N up to 10) and %% for a percent sign. A frame\n"
-  "          of the sequence that cannot be read, or whose size is not the first frame's,\n"
-  "          is a grab failure, as when a camera is unplugged, and its file is named.\n"
-  "--fps F   frames per second delivered, as a camera would (default 7.5, at least 0.001);\n"
-  "          every grab waits for its frame.\n"
-  "--loop    start the footage again at its end; without it, the end of the footage is a\n"
-  "          grab failure, as when a camera is unplugged.\n"
-  "--screenshot FILE.png\n"
-  "          write what the window shows after the click (green cross) and after the first\n"
-  "          tracked frame (red crosses), side by side, to FILE.png. The place is checked\n"
-  "          before tracking starts; the file appears whole or not at all.\n"
-  "--help    show this help.\n"
-  "\n"
-  "Exit status:\n"
-  "  0    after the ten reports (also when tracking stopped early on a failed grab or a lost\n"
-  "       window: the reports then repeat the last dots found)\n"
-  "  1    standard output cannot be written (a full disk, a closed pipe)\n"
-  "  2    a bad command line, footage that cannot be read, or a screenshot that cannot be\n"
-  "       written where asked\n"
-  "  3    the window was closed, or its X server lost, before a dot was clicked\n"
-  "  4    the screenshot could not be written\n"
-  "  255  the tracker stopped the run (the camera cannot start, or a frame shows no dot)\n";
+const std::string kAideRelecture =
+  std::string("Usage: talvex-replay [--fps F] [--loop] [--screenshot FILE.png] PATTERN\n"
+              "\n"
+              "Tracks the dots of recorded footage as talvex does with the lab camera: the footage is\n"
+              "shown in the window \"Display...\", you click one dot of the target, every similar dot\n"
+              "of each frame is found and printed, and the dots are reported once a second, ten times.\n"
+              "\n"
+              "PATTERN   an image sequence named printf-style (dir/image.%04d.pgm: every file of dir\n"
+              "          that matches, in the order of its number) or a video file. The file name of a\n"
+              "          pattern holds one %d (or %0Nd, N up to 10) and %% for a percent sign. A frame\n"
+              "          of the sequence that cannot be read, or whose size is not the first frame's,\n"
+              "          is a grab failure, as when a camera is unplugged, and its file is named.\n"
+              "--fps F   frames per second delivered, as a camera would (default 7.5, at least 0.001);\n"
+              "          every grab waits for its frame.\n"
+              "--loop    start the footage again at its end; without it, the end of the footage is a\n"
+              "          grab failure, as when a camera is unplugged.\n"
+              "--screenshot FILE.png\n"
+              "          write what the window shows after the click (green cross) and after the first\n"
+              "          tracked frame (red crosses), side by side, to FILE.png. The place is checked\n"
+              "          before tracking starts; the file appears whole or not at all.\n"
+              "--help    show this help.\n"
+              "\n") +
+  kStatutsSortieRelecture;
 
 namespace
 {

@@ -22,4 +22,4 @@ public:
 
 COptionsRelecture AnalyserOptions(int argc, const char* const* argv);
 
-extern const char* const kAideRelecture;
+extern const std::string kAideRelecture;

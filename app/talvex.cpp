@@ -7,6 +7,7 @@
 #include "ChoixCamera.h"
 #include "Console.h"
 #include "PiloteSuivi.h"
+#include "StatutsSortie.h"
 
 namespace
 {
@@ -15,11 +16,7 @@ const int kStatutEntreeInvalide = 2;
 const std::string kAide = std::string("Usage: talvex [--camera KIND[:ID]]\n"
                                       "Tracks the dots of a target: click one dot in the window; the program then\n"
                                       "reports the dots found once a second, ten times.\n") +
-                          kAideChoixCamera +
-                          "  --help               this text\n"
-                          "Exit status: 0 after the ten reports, 1 when standard output cannot be written,\n"
-                          "2 on a bad command line, 3 when the window is lost before the click, 255 when\n"
-                          "the camera cannot start (or names no camera) or a frame shows no dot.\n";
+                          kAideChoixCamera + "  --help               this text\n" + kStatutsSortieTalvex;
 
 int Refuser(const std::string& raison)
 {
