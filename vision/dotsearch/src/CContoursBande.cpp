@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CPasDeMarche.h"
+#include "DirectionsFreeman.h"
 #include "CSommeMoments.h"
 #include "CSommeSansArrondi.h"
 #include "CarteVoisins.h"
@@ -14,51 +15,28 @@
 
 namespace
 {
-// Freeman directions as vpDot2 numbers them: 0 right, then a quarter turn every two steps
-// toward increasing rows (2 is "row + 1"), 4 left, 6 "row - 1".
-const int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-const int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 // Twice vpDot2's surface increment of a step from row v is 2 du v + du dv (the trapezoid under it).
-const int64_t kDeuxDu[8] = {2, 2, 0, -2, -2, -2, 0, 2};
-const int64_t kDuDv[8] = {0, 1, 0, -1, 0, 1, 0, -1};
+constexpr std::array<int64_t, 8> ConstruireDeuxDu()
+{
+  std::array<int64_t, 8> t{};
+  for (unsigned d = 0; d < 8; ++d) t[d] = 2 * kDu[d];
+  return t;
+}
+constexpr std::array<int64_t, 8> ConstruireDuDv()
+{
+  std::array<int64_t, 8> t{};
+  for (unsigned d = 0; d < 8; ++d) t[d] = kDu[d] * kDv[d];
+  return t;
+}
+constexpr std::array<int64_t, 8> kDeuxDu = ConstruireDeuxDu(), kDuDv = ConstruireDuDv();
 // A step on a pixel noted row << 32 | column (two's complement: a step back borrows from nothing,
 // as the column it leaves is at least 1).
-constexpr uint64_t PasPosition(int64_t du, int64_t dv)
+constexpr uint64_t PasPosition(unsigned d)
 {
-  return (static_cast<uint64_t>(dv) << 32) + static_cast<uint64_t>(du);
+  return (static_cast<uint64_t>(static_cast<int64_t>(kDv[d])) << 32) + static_cast<uint64_t>(int64_t{kDu[d]});
 }
-const uint64_t kPasPosition[8] = {PasPosition(1, 0),  PasPosition(1, 1),   PasPosition(0, 1),  PasPosition(-1, 1),
-                                  PasPosition(-1, 0), PasPosition(-1, -1), PasPosition(0, -1), PasPosition(1, -1)};
-
-// The direction that vpDot2 takes from a border pixel, given the direction by which it arrived
-// and the set of its neighbours in the band (bit d for direction d): it tries two steps to one
-// side first, then sweeps to the other side. -1: no neighbour.
-using CTableSuivante = std::array<std::array<signed char, 256>, 8>;
-CTableSuivante ConstruireTableSuivante()
-{
-  const unsigned essais[8] = {2, 1, 0, 7, 6, 5, 4, 3};
-  CTableSuivante table{};
-  for (unsigned arrivee = 0; arrivee < 8; ++arrivee)
-    for (unsigned voisins = 0; voisins < 256; ++voisins) {
-      table[arrivee][voisins] = -1;
-      for (unsigned k : essais) {
-        const unsigned d = (arrivee + k) & 7;
-        if (voisins & (1u << d)) {
-          table[arrivee][voisins] = static_cast<signed char>(d);
-          break;
-        }
-      }
-    }
-  return table;
-}
-const CTableSuivante kSuivante = ConstruireTableSuivante();
-
-// Per straight direction d: the neighbours that decide whether vpDot2 goes on in direction d after
-// arriving by it (d + 2 and d + 1, tried first, must be outside the band, d inside).
-const unsigned kMasqueToutDroit[8] = {0x07, 0, 0x1C, 0, 0x70, 0, 0xC1, 0};
-
-// vpDot2 starts on a first border pixel as if it had arrived going "up".
-const unsigned kArriveeInitiale = 6;
+const uint64_t kPasPosition[8] = {PasPosition(0), PasPosition(1), PasPosition(2), PasPosition(3),
+                                  PasPosition(4), PasPosition(5), PasPosition(6), PasPosition(7)};
 
 // Per arrival direction and set of neighbours, for the walk on the map: the next direction (bits 0
 // to 2); bit 3 when the pixel is a first border left in the direction vpDot2 starts with there
@@ -158,11 +136,7 @@ CContoursBande::~CContoursBande()
 inline __attribute__((always_inline)) unsigned CContoursBande::LireVoisins(unsigned u, unsigned v, size_t i) const
 {
   if (__builtin_expect(u - 1 < mLargeur - 2 && v - 1 < mHauteur - 2, 1)) {
-    const unsigned char* p = mPixels + i;
-    const long l = mLargeur;
-    const unsigned char* b = mDansBande;
-    return b[p[1]] | b[p[1 + l]] << 1 | b[p[l]] << 2 | b[p[l - 1]] << 3 | b[p[-1]] << 4 | b[p[-1 - l]] << 5 |
-           b[p[-l]] << 6 | b[p[1 - l]] << 7;
+    return VoisinsDansBande(mPixels + i, mLargeur, mDansBande);
   }
   return LireVoisinsAuBord(u, v);
 }
@@ -300,8 +274,7 @@ bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
     unsigned voisins;
     if (__builtin_expect(pu - 1 < largeur - 2 && pv - 1 < hauteur - 2, 1)) {
       const unsigned char* p = pixels + i;
-      voisins = bande[p[1]] | bande[p[1 + l]] << 1 | bande[p[l]] << 2 | bande[p[l - 1]] << 3 | bande[p[-1]] << 4 |
-                bande[p[-1 - l]] << 5 | bande[p[-l]] << 6 | bande[p[1 - l]] << 7;
+      voisins = VoisinsDansBande(p, l, bande);
     } else {
       voisins = LireVoisinsAuBord(pu, pv);
     }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "DirectionsFreeman.h"
+
 #include "VoiesProcesseur.h"
 
 #if TALVEX_DOTSEARCH_SSE2
@@ -58,10 +60,6 @@ public:
   }
 
 private:
-  // Freeman direction d as a step of (u, v).
-  static constexpr int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-  static constexpr int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-
   unsigned mU, mV, mUMin, mUMax = 0, mVMin, mVMax = 0;
   int64_t mSurface = 0;
 };
@@ -127,12 +125,10 @@ private:
     __m128i mPas[8], mSurface[8];
     CTables()
     {
-      const short du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-      const short dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
       for (unsigned d = 0; d < 8; ++d) {
-        mPas[d] = _mm_setr_epi16(du[d], dv[d], static_cast<short>(-du[d]), static_cast<short>(-dv[d]), 0, 0, 0, 0);
-        mSurface[d] =
-          _mm_setr_epi16(0, static_cast<short>(2 * du[d]), 0, 0, static_cast<short>(du[d] * dv[d]), 0, 0, 0);
+        const short du = static_cast<short>(kDu[d]), dv = static_cast<short>(kDv[d]);
+        mPas[d] = _mm_setr_epi16(du, dv, static_cast<short>(-du), static_cast<short>(-dv), 0, 0, 0, 0);
+        mSurface[d] = _mm_setr_epi16(0, static_cast<short>(2 * du), 0, 0, static_cast<short>(du * dv), 0, 0, 0);
       }
     }
   };

@@ -11,6 +11,7 @@
 #endif
 
 #include "CMomentsContour.h"
+#include "DirectionsFreeman.h"
 
 // Adds up the steps of a path, one at a time, into vpDot2's moments (and, for CSommeSansArrondi,
 // whole straight runs). Kept in registers where the caller's loop is inlined, so that the sums can
@@ -209,13 +210,11 @@ private:
 // vpDot2's moments of the path from pixel (u, v) whose steps go in the Freeman directions given.
 inline CMomentsContour SommerChemin(int u, int v, const unsigned char* directions, size_t n)
 {
-  static const int du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-  static const int dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
   CSommeMoments somme;
   for (size_t k = 0; k < n; ++k) {
     somme.AjouterPas(u, v, directions[k]);
-    u += du[directions[k]];
-    v += dv[directions[k]];
+    u += kDu[directions[k]];
+    v += kDv[directions[k]];
   }
   return somme.Moments();
 }

@@ -13,6 +13,7 @@
 
 #include "CMomentsContour.h"
 #include "CSommeMoments.h"
+#include "DirectionsFreeman.h"
 
 // Adds up vpDot2's moments of a path whose additions do not round, in any order: then each sum is
 // the exact sum of its float increments, and a straight run of steps is added in one go. On a
@@ -96,8 +97,6 @@ inline size_t LongueurDeLigne(const unsigned char* directions, size_t n)
 // addition could round.
 inline bool SommerCheminSansArrondi(int u, int v, const unsigned char* directions, size_t n, CMomentsContour& m)
 {
-  static const int du[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-  static const int dv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
   const size_t kLigneMin = 3; // shorter runs cost less one step at a time
   CSommeSansArrondi somme;
   for (size_t k = 0; k < n;) {
@@ -107,14 +106,14 @@ inline bool SommerCheminSansArrondi(int u, int v, const unsigned char* direction
     if ((d & 1) || r < kLigneMin) {
       for (size_t j = 0; j < r; ++j) {
         somme.AjouterPas(u, v, d);
-        u += du[d];
-        v += dv[d];
+        u += kDu[d];
+        v += kDv[d];
       }
       continue;
     }
     somme.AjouterLigne(u, v, d, r);
-    u += du[d] * static_cast<int>(r);
-    v += dv[d] * static_cast<int>(r);
+    u += kDu[d] * static_cast<int>(r);
+    v += kDv[d] * static_cast<int>(r);
   }
   return somme.Moments(m);
 }

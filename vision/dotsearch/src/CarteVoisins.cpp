@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ConditionsExactes.h"
+#include "DirectionsFreeman.h"
 #include "VoiesProcesseur.h"
 
 namespace
@@ -71,21 +72,19 @@ inline __attribute__((always_inline)) void Construire(const unsigned char* pixel
     if (v + 1 < hauteur)
       MarquerLigne<N>(pixels + static_cast<size_t>(v + 1) * largeur, largeur, niveauMin, niveauMax, rangees[2]);
     const unsigned char* bas = v + 1 < hauteur ? rangees[2] : dehors;
+    // By row step: the rows above, on and below.
+    const unsigned char* const autour[3] = {haut, milieu, bas};
     unsigned char* sortie = carte + static_cast<size_t>(v) * largeur;
     // Pixel u of the row is at index 1 + u of its band: its neighbours at u, 1 + u and 2 + u. A
     // last block past the row's end writes into the next row, which is mapped after it.
     for (unsigned u = 0; u < largeur; u += N) {
-      V voisin[8];
-      Lire<N>(milieu + 2 + u, voisin[0]);
-      Lire<N>(bas + 2 + u, voisin[1]);
-      Lire<N>(bas + 1 + u, voisin[2]);
-      Lire<N>(bas + u, voisin[3]);
-      Lire<N>(milieu + u, voisin[4]);
-      Lire<N>(haut + u, voisin[5]);
-      Lire<N>(haut + 1 + u, voisin[6]);
-      Lire<N>(haut + 2 + u, voisin[7]);
-      const V code = (voisin[0] & 1) | (voisin[1] & 2) | (voisin[2] & 4) | (voisin[3] & 8) | (voisin[4] & 16) |
-                     (voisin[5] & 32) | (voisin[6] & 64) | (voisin[7] & 128);
+      V code{};
+#pragma GCC unroll 8
+      for (unsigned d = 0; d < 8; ++d) {
+        V voisin;
+        Lire<N>(autour[1 + kDv[d]] + 1 + kDu[d] + u, voisin);
+        code |= voisin & static_cast<unsigned char>(1u << d);
+      }
       Ecrire<N>(sortie + u, code);
     }
     std::rotate(rangees, rangees + 1, rangees + 3);

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstdint>
 
+#include "DirectionsFreeman.h"
 #include "VoiesProcesseur.h"
 
 #if TALVEX_DOTSEARCH_SSE2
@@ -20,8 +21,6 @@ struct CBloc
   typedef float Floats __attribute__((vector_size(4 * N)));
 };
 
-const int kDu[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-const int kDv[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 // Up to here vpDot2's squares of a coordinate, in int, are exact, and so are they in double.
 const int kCoordonneeMax = 46340;
 // The steps whose increments are worked out before they are added: a slice's pixels, then its
