@@ -3,8 +3,9 @@
 #   check_move_plate.sh MOVE_PLATE WORK-DIR
 # 1. Through two poses: at each, every row the log writes there puts the plate, as worked out from
 #    the measured strokes, within 0.5 mm and 0.05 degrees of the pose asked for on the command line.
-# 2. With a pose out of reach: status 2, the leg named, no log, and no card request (the drive
-#    reports every one on standard output, and says how many cards it found when it opens them).
+# 2. With a pose out of reach: status 2, the leg named, no log, and no card request: the virtual
+#    driver's record of card events stays empty, and the drive, which reports every request on
+#    standard output, writes nothing there.
 # 3. Stopped by a signal during a move: status 128 + the signal. A shell starts a background job with
 #    SIGINT ignored, which the program keeps: SIGTERM, which takes the same path, stops it here.
 set -eu
@@ -16,7 +17,8 @@ limits="--speed 0.03 --angular-speed 15 --acceleration 0.1 --angular-acceleratio
 
 pose1="0.015,-0.01,0.3946,4,-3,6" pose2="0,0,$z,0,0,0"
 # shellcheck disable=SC2086
-"$program" --yes $limits "$work/plate.csv" "$pose1" "$pose2" >"$work/plate.out" 2>"$work/plate.err" || {
+APCI3120_SIM_RECORD="$work/plate.record" "$program" --yes $limits "$work/plate.csv" "$pose1" "$pose2" \
+  >"$work/plate.out" 2>"$work/plate.err" || {
   echo "move_plate failed with status $?"; cat "$work/plate.err"; exit 1; }
 awk -F, -v p1="$pose1" -v p2="$pose2" '
   BEGIN {
@@ -42,15 +44,22 @@ awk -F, -v p1="$pose1" -v p2="$pose2" '
     exit bad
   }' "$work/plate.csv"
 
+# The record of that move holds its card writes, one a period at least: an empty record means no request.
+writes=$(grep -c '^write ' "$work/plate.record" || true)
+[ "$writes" -ge 50 ] || { echo "the move's record holds $writes card writes"; exit 1; }
+
 status=0
 # shellcheck disable=SC2086
-"$program" --yes $limits "$work/unreachable.csv" "$pose1" "0,0,0.47,0,0,0" "$pose2" \
-  >"$work/unreachable.out" 2>"$work/unreachable.err" || status=$?
+APCI3120_SIM_RECORD="$work/unreachable.record" "$program" --yes $limits "$work/unreachable.csv" "$pose1" \
+  "0,0,0.47,0,0,0" "$pose2" >"$work/unreachable.out" 2>"$work/unreachable.err" || status=$?
 if [ $status -ne 2 ] || [ -s "$work/unreachable.out" ] || [ -e "$work/unreachable.csv" ] ||
+  [ ! -e "$work/unreachable.record" ] || [ -s "$work/unreachable.record" ] ||
   ! grep -q '^move_plate: pose 2 (0.0000, 0.0000, 0.4700 m, 0.00, 0.00, 0.00 deg): out of reach: leg 0 stroke ' \
     "$work/unreachable.err"; then
   echo "a move through a pose out of reach: status $status, standard output and error:"
   cat "$work/unreachable.out" "$work/unreachable.err"
+  echo "card events:"
+  cat "$work/unreachable.record" 2>/dev/null || echo "(no record)"
   exit 1
 fi
 echo "a pose out of reach refused the whole move with no card request"
