@@ -190,7 +190,10 @@ TEST(SegmentPlante, LesLecteursNeVoientJamaisUnEchantillonDechire)
   CSegmentPlante jambes(lab.Nom(), CRoleSegment::Jambes, CHorlogePlante::Reelle);
   constexpr int kPublications = 200000;
   std::atomic<bool> fini{false};
+  std::atomic<int> prets{0};
   std::thread ecrivain([&] {
+    // Once both readers look.
+    while (prets < 2) std::this_thread::yield();
     for (int i = 1; i <= kPublications; ++i) jambes.Publier(FormerEchantillon(i * 1e-3));
     fini = true;
   });
@@ -200,7 +203,9 @@ TEST(SegmentPlante, LesLecteursNeVoientJamaisUnEchantillonDechire)
     lecteurs.emplace_back([&, l] {
       CSegmentPlante camera(lab.Nom(), CRoleSegment::Camera, CHorlogePlante::Reelle);
       double precedent = 0;
-      while (!fini) {
+      ++prets;
+      // At least one look each, however the threads are scheduled.
+      do {
         const CLecturePlante dernier = camera.LireDernier();
         if (dernier.mEtat == CLecturePlante::CEtat::Rien) continue;
         VerifierEntier(dernier.mEchantillon);
@@ -209,7 +214,7 @@ TEST(SegmentPlante, LesLecteursNeVoientJamaisUnEchantillonDechire)
         const CLecturePlante avant = camera.LireA(precedent - 0.5 * (l + 1));
         VerifierEntier(avant.mEchantillon);
         ++lectures;
-      }
+      } while (!fini);
     });
   }
   ecrivain.join();
