@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include <visp3/core/vpImage.h>
@@ -27,4 +28,8 @@ public:
   // Once open, what the camera is for its user: kind, vendor, model and ID (empty when it has no
   // such name, as a recording).
   virtual std::string Decrire() const { return {}; }
+
+  // The time the camera gives the last frame grabbed, in seconds on its own clock (NaN when it
+  // gives none).
+  virtual double InstantTrame() const { return std::nan(""); }
 };

@@ -142,6 +142,7 @@ void CCamera1394::Acquerir(vpImage<unsigned char>& I)
   dc1394video_frame_t* trame = grabber.dequeue();
   try {
     ConvertirTrameEnGris(trame, I);
+    mInstantTrame = static_cast<double>(trame->timestamp) * 1e-6;
   } catch (...) {
     grabber.enqueue(trame); // the ring buffer gets its slot back (a null frame is ignored)
     throw;

@@ -22,6 +22,8 @@ public:
   // camera's frame-rate feature; throws when the camera cannot take that rate.
   void FixerCadenceStandard() override;
   void Acquerir(vpImage<unsigned char>& I) override;
+  // The frame's timestamp from the bus (libdc1394's microseconds), in seconds.
+  double InstantTrame() const override { return mInstantTrame; }
 
 private:
   friend void FermerCamera1394Ouverte();
@@ -30,6 +32,7 @@ private:
 
   // Created by Ouvrir: ViSP's grabber probes the bus (and throws) as soon as it is constructed.
   std::unique_ptr<vp1394TwoGrabber> mGrabber;
+  double mInstantTrame = std::nan("");
 };
 
 // Stops the capture and the transmission of the camera that is open and releases it, so that

@@ -217,13 +217,23 @@ void CCameraRelecture::Acquerir(vpImage<unsigned char>& I)
 {
   Attendre();
   if (LireSuivante(I)) {
+    ++mImagesLivrees;
     return;
   }
   if (mBoucler) {
     Rembobiner();
     if (LireSuivante(I)) {
+      ++mImagesLivrees;
       return;
     }
   }
   throw vpFrameGrabberException(vpFrameGrabberException::otherError, "End of the footage");
+}
+
+double CCameraRelecture::InstantTrame() const
+{
+  if (mImagesLivrees == 0) {
+    return std::nan("");
+  }
+  return static_cast<double>(mImagesLivrees - 1) * std::chrono::duration<double>(mPeriode).count();
 }

@@ -40,6 +40,9 @@ public:
   // The footage's working rate is the pace given at construction: the pace starts here.
   void FixerCadenceStandard() override;
   void Acquerir(vpImage<unsigned char>& I) override;
+  // The frame's time in the footage as played: its rank among the frames delivered (from 0)
+  // times the period.
+  double InstantTrame() const override;
 
 private:
   void Rembobiner();
@@ -54,6 +57,7 @@ private:
   vpImage<unsigned char> mPremiereImage;
   bool mDerniereLivree = false;
   long mNumeroAttendu = 0; // of a sequence's next frame
+  long mImagesLivrees = 0;
 
   std::chrono::steady_clock::time_point mProchaineImage;
 };

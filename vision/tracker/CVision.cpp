@@ -254,6 +254,10 @@ int CVision::BoucleSuivi()
     if (!TraiterImage()) {
       return -5;
     }
+    // Only this thread replaces mDots: it may read them outside the lock.
+    if (mObservateur) {
+      mObservateur(*mDots, mGrabber->InstantTrame());
+    }
   }
   return 0;
 }
@@ -269,13 +273,17 @@ bool CVision::TraiterImage()
       EcrireEtVider(stdout, "Dot auto detection did not work.\n");
       std::exit(-1);
     }
-    EcrireEtVider(stdout, "\n");
-    EcrireEtVider(stdout, std::to_string(mDots->size()) + " dots are detected\n");
+    if (!mObservateur) {
+      EcrireEtVider(stdout, "\n");
+      EcrireEtVider(stdout, std::to_string(mDots->size()) + " dots are detected\n");
+    }
     int i = 0;
     for (const vpDot2& dot : *mDots) {
-      std::ostringstream ligne;
-      ligne << "Dot " << i << " : " << dot.getCog().get_u() << " " << dot.getCog().get_v() << "\n";
-      EcrireEtVider(stdout, ligne.str());
+      if (!mObservateur) {
+        std::ostringstream ligne;
+        ligne << "Dot " << i << " : " << dot.getCog().get_u() << " " << dot.getCog().get_v() << "\n";
+        EcrireEtVider(stdout, ligne.str());
+      }
       vpDisplay::displayCross(mImage, PixelDuCentre(dot), kTailleCroix, vpColor::red);
       ++i;
     }
@@ -313,6 +321,12 @@ void* LancerBoucleSuivi(void* argument)
   CVision* vision = static_cast<CVision*>(argument);
   if (vision->BoucleSuivi() != 0) {
     TraceErreur(kModule, "LancerBoucleSuivi", 83, " Erreur durant la boucle de suivi");
+    vision->mSuiviTermine = true;
   }
   pthread_exit(nullptr);
+}
+
+void CVision::FixerObservateur(CObservateurTrame observateur)
+{
+  mObservateur = std::move(observateur);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -64,6 +65,17 @@ public:
   // first publication). The caller owns it.
   std::unique_ptr<std::list<vpDot2>> Points();
 
+  // What a program does with each frame's dots, on the tracking thread, after they are published:
+  // the dots in the tracker's order and the time the camera gave the frame (seconds, NaN when none).
+  using CObservateurTrame = std::function<void(const std::list<vpDot2>& dots, double instant)>;
+  // Before LancerSuivi: every frame's dots go to observateur, which then stands for the loop's
+  // per-frame console lines (the count and one line per dot are not written).
+  void FixerObservateur(CObservateurTrame observateur);
+
+  // True once a tracking loop that was started has ended of itself (a failed grab, display or
+  // search); any thread may ask.
+  bool SuiviTermine() const { return mSuiviTermine; }
+
   // Asks the tracking loop to stop and waits for the tracking thread's end. Returns the join's
   // status, or 0 at once when this object has no tracking thread to join.
   int ArreterSuivi();
@@ -80,4 +92,8 @@ private:
   vpDot2 mDotReference;
   std::unique_ptr<std::list<vpDot2>> mDots;
   std::atomic<bool> mArretSuivi;
+  CObservateurTrame mObservateur;
+  std::atomic<bool> mSuiviTermine{false};
+
+  friend void* LancerBoucleSuivi(void* arg);
 };
