@@ -40,8 +40,8 @@ std::string LigneCsvPose(double instant, const std::vector<CPointImage>& points,
   }
   if (pose.valide) {
     const CPosePlateau p = PoseDeMatrice(pose.bMp);
-    for (double v : {p.x, p.y, p.z, vpMath::deg(p.roulis), vpMath::deg(p.tangage), vpMath::deg(p.lacet),
-                     pose.erreurPx}) {
+    for (double v :
+         {p.x, p.y, p.z, vpMath::deg(p.roulis), vpMath::deg(p.tangage), vpMath::deg(p.lacet), pose.erreurPx}) {
       ligne += "," + Nombre(v);
     }
   } else {
@@ -73,7 +73,7 @@ std::string CResumePose::Ligne() const
   std::snprintf(texte, sizeof texte,
                 "%ld poses (%ld flagged), last: x %.5f y %.5f z %.5f m, roll %.3f pitch %.3f yaw %.3f deg, "
                 "reprojection %.3f px",
-                mPoses, mSignalees, p.x, p.y, p.z, vpMath::deg(p.roulis), vpMath::deg(p.tangage),
-                vpMath::deg(p.lacet), mDerniere.erreurPx);
+                mPoses, mSignalees, p.x, p.y, p.z, vpMath::deg(p.roulis), vpMath::deg(p.tangage), vpMath::deg(p.lacet),
+                mDerniere.erreurPx);
   return ligne + texte;
 }

@@ -82,7 +82,7 @@ int main(int argc, char** argv)
   std::unique_ptr<CCinematiqueGough> cinematique;
   try {
     cinematique = std::make_unique<CCinematiqueGough>(options.geometrie.empty() ? CGeometrieGough()
-                                                                                 : LireGeometrie(options.geometrie));
+                                                                                : LireGeometrie(options.geometrie));
   } catch (const std::exception& e) {
     return Refuser(e.what());
   }
