@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CMarquesContours.h"
+#include "RechercheDots.h"
 
 // Reusable memory of the contour follower, kept from one frame to the next so that a search
 // allocates nothing once the sizes have settled.
@@ -30,4 +31,5 @@ struct CMemoireContours
   // next, for images mLargeurDecalages wide (read along with the direction, not after it).
   std::vector<long> mDecalagesSuivants;
   unsigned mLargeurDecalages = 0;
+  CComptesArithmetiques mComptes; // what this thread's searches found both ways
 };

@@ -23,7 +23,18 @@ struct CMomentsContour
   // whole multiple of 2^(e - 150), e the smallest biased exponent among them; while the sum of
   // their sizes stays below 2^53 such units, every partial sum, in any order, is a double and no
   // addition rounds.
-  bool IndependantDeLOrdre() const
+  bool IndependantDeLOrdre() const { return SommesSous<53>(); }
+
+  // Whether every sum is the same in SSE2 arithmetic and in the x87 unit's, each result stored as
+  // a double: while the sum of the sizes stays below 2^64 units, each partial sum is a whole
+  // multiple of the unit below 2^64 of them, so that the x87 addition is exact and its store
+  // rounds once, as SSE2 does.
+  bool MemesSommesEnX87() const { return SommesSous<64>(); }
+
+private:
+  // Whether the sizes of each sum stay below 2^tBits units of its smallest increment.
+  template <int tBits>
+  bool SommesSous() const
   {
     for (unsigned k = 0; k < 6; ++k) {
       if (mTailles[k] == 0) continue;
@@ -31,8 +42,8 @@ struct CMomentsContour
       uint32_t bits;
       std::memcpy(&bits, &mPlusPetits[k], sizeof bits);
       const int exposantMin = static_cast<int>(bits >> 23 & 0xFF);
-      // 2^(exposantMin - 97), built from its bits (ldexp costs a library call).
-      const uint64_t bitsLimite = static_cast<uint64_t>(exposantMin - 97 + 1023) << 52;
+      // 2^(exposantMin - 150 + tBits), built from its bits (ldexp costs a library call).
+      const uint64_t bitsLimite = static_cast<uint64_t>(exposantMin - (150 - tBits) + 1023) << 52;
       double limite;
       std::memcpy(&limite, &bitsLimite, sizeof limite);
       if (!(mTailles[k] * (1 + 1e-9) < limite)) return false;

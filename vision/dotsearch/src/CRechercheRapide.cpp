@@ -1,9 +1,11 @@
 #include "CRechercheRapide.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CMomentsContour.h"
 #include "TestDeForme.h"
+#include "VerdictViSP.h"
 
 namespace
 {
@@ -38,12 +40,11 @@ inline bool CRechercheRapide::EstDansUnDotRetenu(unsigned u, unsigned v) const
 inline bool CRechercheRapide::PasseLeTestDeTaille(const CContourBande& contour) const
 {
   if (!mTaille.mActif) return true;
+  // Whole numbers, exact in both arithmetics.
   const double largeur = contour.mUMax - contour.mUMin + 1.0;
   const double hauteur = contour.mVMax - contour.mVMin + 1.0;
   const double surface = std::fabs(static_cast<double>(contour.mDoubleSurface) / 2);
-  // All six compared, then one branch: on a texture, which fails first is random.
-  return (mTaille.mLargeurMin < largeur) & (largeur < mTaille.mLargeurMax) & (mTaille.mHauteurMin < hauteur) &
-         (hauteur < mTaille.mHauteurMax) & (mTaille.mSurfaceMin < surface) & (surface < mTaille.mSurfaceMax);
+  return mTaille.Passe(largeur, hauteur, surface);
 }
 
 void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
@@ -88,6 +89,8 @@ void CRechercheRapide::Rechercher(std::list<vpDot2>& dots)
 inline __attribute__((always_inline)) bool
 CRechercheRapide::Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2>& dots, double centreU, double centreV)
 {
+  if constexpr (kDeuxArithmetiques)
+    if (!mBoitesDouteuses.empty()) VerifierBoites(u, v);
   if (EstDansUnDotRetenu(u, v)) return false;
   unsigned bord = 0;
   if (!CContoursBande::PremierBord(u, apres, mGrille.mPasMax, bord)) {
@@ -108,7 +111,8 @@ CRechercheRapide::Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2
     return false;
   }
   // A dot placed says where the grid goes on from (Placer).
-  if (verdict == kCandidat && Evaluer(v, bord, numero, centreU, centreV).mValide) {
+  if ((verdict == kCandidat || (kDeuxArithmetiques && verdict == kCandidatSelonViSP)) &&
+      Evaluer(v, bord, numero, centreU, centreV).mValide) {
     Placer(mDerniere, dots, u, bord);
     return false;
   }
@@ -118,7 +122,19 @@ CRechercheRapide::Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2
 inline CRechercheRapide::EVerdict CRechercheRapide::Juger(const CContourBande& contour) const
 {
   if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) return kSansDot;
-  return PasseLeTestDeTaille(contour) ? kCandidat : kMauvaiseTaille;
+  const bool passe = PasseLeTestDeTaille(contour);
+  if constexpr (kDeuxArithmetiques) {
+    if (mBornesDifferentes) {
+      const double largeur = contour.mUMax - contour.mUMin + 1.0;
+      const double hauteur = contour.mVMax - contour.mVMin + 1.0;
+      const double surface = std::fabs(static_cast<double>(contour.mDoubleSurface) / 2);
+      if (mTailleX87.Passe(largeur, hauteur, surface) != passe) {
+        ++mComptes.mTaillesEnDesaccord;
+        return kCandidatSelonViSP;
+      }
+    }
+  }
+  return passe ? kCandidat : kMauvaiseTaille;
 }
 
 CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsigned bord, uint32_t numero,
@@ -130,24 +146,97 @@ CRechercheRapide::CEvaluationConnue& CRechercheRapide::Evaluer(unsigned v, unsig
   mDerniere.mDot.clear();
   mDerniere.mValide = false;
   const CMomentsContour m = mContours.MesurerMoments(bord, v);
-  mDerniere.mValide = PasseLeTestDeForme(m, m.m10 / m.m00, m.m01 / m.m00, mGabarit, mContours);
+  bool parViSP = false;
+  if constexpr (kDeuxArithmetiques) {
+    if (mVerdicts[numero] == kCandidatSelonViSP) {
+      parViSP = true;
+      mDerniere.mValide = EstValideSelonViSP(mGabarit, mImage, bord, v);
+      ++mComptes.mVerdictsViSP;
+      mComptes.mValidesSelonViSP += mDerniere.mValide;
+    } else {
+      mDerniere.mValide = EstValideDeuxArithmetiques(m, bord, v, parViSP);
+    }
+  } else {
+    mDerniere.mValide = PasseLeTestDeForme(m, mGabarit, mContours);
+  }
   // The same sums, hence the same verdict, from every first border of this path.
-  if (!mDerniere.mValide && mContours.SansArrondi(m)) mVerdicts[numero] = kRejete;
+  if (!mDerniere.mValide && !parViSP && mContours.SansArrondi(m)) mVerdicts[numero] = kRejete;
   if (mDerniere.mValide) {
     mDerniere.mDot.push_back(EnregistrerDot(mGabarit, mImage, bord, v));
     const vpDot2& dot = mDerniere.mDot.front();
     const vpImagePoint cog = dot.getCog();
     const double du = cog.get_u() - centreU, dv = cog.get_v() - centreV;
     mDerniere.mResume =
-      CResumeDot{cog.get_u(), cog.get_v(), dot.getWidth() / 2., dot.getHeight() / 2., std::sqrt(du * du + dv * dv)};
+      CResumeDot{cog.get_u(), cog.get_v(), dot.getWidth() / 2., dot.getHeight() / 2., std::sqrt(du * du + dv * dv), 0};
+    if constexpr (kDeuxArithmetiques) {
+      const CDoubleX87 duX87 = CDoubleX87(cog.get_u()) - centreU, dvX87 = CDoubleX87(cog.get_v()) - centreV;
+      mDerniere.mResume.mDistanceX87 = Racine(duX87 * duX87 + dvX87 * dvX87).mV;
+      mComptes.mDistancesDifferentes += !MemeDouble(mDerniere.mResume.mDistance, mDerniere.mResume.mDistanceX87);
+    }
   }
   return mDerniere;
+}
+
+bool CRechercheRapide::EstValideDeuxArithmetiques(const CMomentsContour& m, unsigned bord, unsigned v, bool& parViSP)
+{
+  EVerdictForme verdict = EVerdictForme::kDesaccord;
+  if (m.MemesSommesEnX87())
+    verdict = JugerFormeDeuxArithmetiques(m, mGabarit, mContours, mComptes);
+  else
+    ++mComptes.mSommesNonGaranties;
+  if (verdict != EVerdictForme::kDesaccord) return verdict == EVerdictForme::kValide;
+  parViSP = true;
+  const bool valide = EstValideSelonViSP(mGabarit, mImage, bord, v);
+  ++mComptes.mVerdictsViSP;
+  mComptes.mValidesSelonViSP += valide;
+  return valide;
+}
+
+void CRechercheRapide::VerifierBoites(unsigned u, unsigned v)
+{
+  for (const CBoitesDouteuses& b : mBoitesDouteuses) {
+    const bool dansSSE2 = u >= b.mSSE2[0] && u <= b.mSSE2[1] && v >= b.mSSE2[2] && v <= b.mSSE2[3];
+    const bool dansX87 = u >= b.mX87[0] && u <= b.mX87[1] && v >= b.mX87[2] && v <= b.mX87[3];
+    if (dansSSE2 != dansX87) mListeDeViSP = true;
+  }
+}
+
+void CRechercheRapide::VerifierPlace(const CResumeDot& nouveau)
+{
+  // The merge and the order, as Placer goes through the list, in both arithmetics.
+  for (const CResumeDot& r : mRetenus) {
+    const bool procheSSE2 = std::fabs(r.mU - nouveau.mU) < 3.0 && std::fabs(r.mV - nouveau.mV) < 3.0;
+    const bool procheX87 =
+      Absolu(CDoubleX87(r.mU) - nouveau.mU).mV < 3.0 && Absolu(CDoubleX87(r.mV) - nouveau.mV).mV < 3.0;
+    const bool avantSSE2 = r.mDistance > nouveau.mDistance, avantX87 = r.mDistanceX87 > nouveau.mDistanceX87;
+    if (procheSSE2 != procheX87 || (!procheSSE2 && avantSSE2 != avantX87)) {
+      mListeDeViSP = true;
+      return;
+    }
+    if (procheSSE2) return; // dropped: no box of its own
+    if (avantSSE2) break;
+  }
+  // The box that later germs are tested against, in both.
+  const double sse2[4] = {nouveau.mU - nouveau.mDemiLargeur, nouveau.mU + nouveau.mDemiLargeur,
+                          nouveau.mV - nouveau.mDemiHauteur, nouveau.mV + nouveau.mDemiHauteur};
+  const double x87[4] = {
+    (CDoubleX87(nouveau.mU) - nouveau.mDemiLargeur).mV, (CDoubleX87(nouveau.mU) + nouveau.mDemiLargeur).mV,
+    (CDoubleX87(nouveau.mV) - nouveau.mDemiHauteur).mV, (CDoubleX87(nouveau.mV) + nouveau.mDemiHauteur).mV};
+  bool memes = true;
+  for (unsigned k = 0; k < 4; ++k) memes = memes && MemeDouble(sse2[k], x87[k]);
+  if (!memes) {
+    CBoitesDouteuses b;
+    std::copy(sse2, sse2 + 4, b.mSSE2);
+    std::copy(x87, x87 + 4, b.mX87);
+    mBoitesDouteuses.push_back(b);
+  }
 }
 
 void CRechercheRapide::Placer(CEvaluationConnue& evaluation, std::list<vpDot2>& dots, unsigned& u, unsigned bord)
 {
   const CResumeDot& nouveau = evaluation.mResume;
   auto it = dots.begin();
+  if constexpr (kDeuxArithmetiques) VerifierPlace(nouveau);
   for (size_t i = 0; i < mRetenus.size(); ++i, ++it) {
     const CResumeDot& r = mRetenus[i];
     if (std::fabs(r.mU - nouveau.mU) < 3.0 && std::fabs(r.mV - nouveau.mV) < 3.0) {

@@ -10,9 +10,11 @@
 #include <visp3/core/vpImage.h>
 
 #include "CBornesTaille.h"
+#include "CDoubleX87.h"
 #include "CContoursBande.h"
 #include "CGrilleRecherche.h"
 #include "CMemoireContours.h"
+#include "RechercheDots.h"
 
 // Why the list is ViSP's own, vpDot2::searchDotsInArea's on the template over the whole image.
 // Rechercher is that search's loop over its grid, with its germs, skips, jumps, merge and order.
@@ -38,19 +40,31 @@ class CRechercheRapide
 public:
   CRechercheRapide(const vpDot2& gabarit, const vpImage<unsigned char>& I, CMemoireContours& memoire)
     : mGabarit(gabarit), mImage(I), mGrille(gabarit), mTaille(gabarit),
+      mTailleX87(CBornesTaille::Calculer<CDoubleX87>(gabarit)),
       mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire),
-      mVerdicts(memoire.mVerdicts), mGermes(mContours.Largeur(), mGrille.mPasU, memoire.mBitsGermes)
+      mVerdicts(memoire.mVerdicts), mGermes(mContours.Largeur(), mGrille.mPasU, memoire.mBitsGermes),
+      mComptes(memoire.mComptes)
   {
+    if constexpr (kDeuxArithmetiques) {
+      ++mComptes.mRecherches;
+      mBornesDifferentes = !(mTaille == mTailleX87);
+      mComptes.mBornesDifferentes += mBornesDifferentes;
+    }
   }
 
   // The dots found, in vpDot2's order, appended to dots.
   void Rechercher(std::list<vpDot2>& dots);
+
+  // Where kDeuxArithmetiques: whether the two arithmetics disagreed on a dot's place in the list or
+  // on a germ in a retained dot's box; the list found is then not to be trusted.
+  bool DoitPrendreLaListeDeViSP() const { return mListeDeViSP; }
 
 private:
   // What the search looks at of a dot already retained.
   struct CResumeDot
   {
     double mU, mV, mDemiLargeur, mDemiHauteur, mDistance;
+    double mDistanceX87; // where kDeuxArithmetiques
   };
 
   // The last first border that passed the size test, and what came of it: in the grid's order the
@@ -70,7 +84,8 @@ private:
     kSansDot, // vpDot2 could not compute a dot there: the loop jumps to the border
     kMauvaiseTaille,
     kCandidat,
-    kRejete, // fails the shape test from any first border
+    kRejete,            // fails the shape test from any first border
+    kCandidatSelonViSP, // the size test's verdict differs in the two arithmetics: ViSP decides
   };
 
   bool Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2>& dots, double centreU, double centreV);
@@ -84,11 +99,20 @@ private:
   // goes before the first farther one, or at the end; the first two make the loop jump. A dot
   // already placed is always met again first (itself, or a nearer one within 3 pixels).
   void Placer(CEvaluationConnue& evaluation, std::list<vpDot2>& dots, unsigned& u, unsigned bord);
+  // Where kDeuxArithmetiques: the verdict on the moments m of the first border (bord, v).
+  bool EstValideDeuxArithmetiques(const CMomentsContour& m, unsigned bord, unsigned v, bool& parViSP);
+  // Where kDeuxArithmetiques: whether the germ (u, v) is in or out of the boxes of the retained dots
+  // alike in both arithmetics.
+  void VerifierBoites(unsigned u, unsigned v);
+  // Where kDeuxArithmetiques: whether the merge and order place the new dot alike in both
+  // arithmetics, and its box, if its bounds differ in the two, kept to check later germs against.
+  void VerifierPlace(const CResumeDot& nouveau);
 
   const vpDot2& mGabarit;
   const vpImage<unsigned char>& mImage;
   CGrilleRecherche mGrille;
-  CBornesTaille mTaille;
+  CBornesTaille mTaille, mTailleX87;
+  bool mBornesDifferentes = false;
   CContoursBande mContours;
   std::vector<CResumeDot> mRetenus; // parallel to the list being built
   CEvaluationConnue mDerniere;
@@ -96,4 +120,13 @@ private:
   // read: what the last search left there is never looked at, and the vector only grows.
   std::vector<unsigned char>& mVerdicts;
   CGermesDansBande mGermes; // the scanned row's germs in the band
+  CComptesArithmetiques& mComptes;
+  // Where kDeuxArithmetiques: the retained dots whose box bounds differ in the two arithmetics, by
+  // their boxes in each (u min, u max, v min, v max).
+  struct CBoitesDouteuses
+  {
+    double mSSE2[4], mX87[4];
+  };
+  std::vector<CBoitesDouteuses> mBoitesDouteuses;
+  bool mListeDeViSP = false;
 };

@@ -61,12 +61,25 @@ std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& refere
   const vpDot2 gabarit = GabaritRecherche(reference, false);
   CRechercheRapide recherche(gabarit, I, tMemoire);
   recherche.Rechercher(*dots);
+  if (kDeuxArithmetiques && recherche.DoitPrendreLaListeDeViSP()) {
+    ++tMemoire.mComptes.mRecherchesViSP;
+    dots = RechercherDotsSimilairesViSP(reference, false, I);
+  }
 #else
   if (EstUneImageComplete(I)) dots = RechercherDotsSimilairesViSP(reference, false, I);
 #endif
   for (vpDot2& dot : *dots) dot.setGraphics(graphics);
   if (graphics && I.display != nullptr) DessinerRecherche(I, *dots);
   return dots;
+}
+
+CComptesArithmetiques ComptesArithmetiques()
+{
+#if TALVEX_DOTSEARCH_VISP == 0
+  return tMemoire.mComptes;
+#else
+  return {};
+#endif
 }
 
 std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilairesViSP(const vpDot2& reference, bool graphics,
