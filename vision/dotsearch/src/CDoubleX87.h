@@ -36,12 +36,30 @@ struct CDoubleX87
 };
 
 // The same operations for both arithmetics, as vpDot2's code calls them.
-inline double Valeur(double x) { return x; }
-inline double Valeur(CDoubleX87 x) { return x.mV; }
-inline double Racine(double x) { return std::sqrt(x); }
-inline CDoubleX87 Racine(CDoubleX87 x) { return CDoubleX87::Ranger(std::sqrt(static_cast<long double>(x.mV))); }
-inline double Absolu(double x) { return std::fabs(x); }
-inline CDoubleX87 Absolu(CDoubleX87 x) { return CDoubleX87(std::fabs(x.mV)); }
+inline double Valeur(double x)
+{
+  return x;
+}
+inline double Valeur(CDoubleX87 x)
+{
+  return x.mV;
+}
+inline double Racine(double x)
+{
+  return std::sqrt(x);
+}
+inline CDoubleX87 Racine(CDoubleX87 x)
+{
+  return CDoubleX87::Ranger(std::sqrt(static_cast<long double>(x.mV)));
+}
+inline double Absolu(double x)
+{
+  return std::fabs(x);
+}
+inline CDoubleX87 Absolu(CDoubleX87 x)
+{
+  return CDoubleX87(std::fabs(x.mV));
+}
 
 // Whether two results are the same double (NaNs alike whatever their payload).
 inline bool MemeDouble(double a, double b)
