@@ -24,10 +24,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <visp3/core/vpImageTools.h>
 #include <visp3/io/vpImageIo.h>
 
@@ -174,26 +170,13 @@ CScene ImagesViSP(const std::string& nom, const std::vector<std::string>& fichie
   return s;
 }
 
-// The pixels of an image in the band [min, max], counted 16 at a time: p is in the band when
-// p - min, wrapping around, is at most max - min.
-size_t CompterDansBande(const vpImage<unsigned char>& I, unsigned min, unsigned max)
+// The floor: one plain read of the frame, its pixels summed.
+uint64_t Sommer(const vpImage<unsigned char>& I)
 {
   const unsigned char* p = I.bitmap;
-  const size_t taille = I.getSize();
-  size_t n = 0, i = 0;
-#if defined(__SSE2__)
-  const __m128i decalage = _mm_set1_epi8(static_cast<char>(min));
-  const __m128i etendue = _mm_set1_epi8(static_cast<char>(max - min));
-  const __m128i un = _mm_set1_epi8(1), zero = _mm_setzero_si128();
-  for (; i + 16 <= taille; i += 16) {
-    const __m128i x = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), decalage);
-    const __m128i dedans = _mm_and_si128(_mm_cmpeq_epi8(_mm_subs_epu8(x, etendue), zero), un);
-    const __m128i sommes = _mm_sad_epu8(dedans, zero);
-    n += static_cast<size_t>(_mm_cvtsi128_si32(sommes) + _mm_extract_epi16(sommes, 4));
-  }
-#endif
-  for (; i < taille; ++i) n += p[i] >= min && p[i] <= max;
-  return n;
+  uint64_t somme = 0;
+  for (size_t i = 0, n = I.getSize(); i < n; ++i) somme += p[i];
+  return somme;
 }
 
 bool MemesListes(const std::list<vpDot2>& a, const std::list<vpDot2>& b)
@@ -227,22 +210,44 @@ struct CLigne
   unsigned mLargeur = 0, mHauteur = 0, mImages = 0, mIdentiques = 0;
   CStatistiques mViSP, mNous;
   double mPlancher = 0;
+  CComptesArithmetiques mComptes; // what our searches of the scene found both ways
 };
 
-// Each frame in turn: ViSP's search, ours and the floor, in an order that changes every frame.
+CComptesArithmetiques Difference(const CComptesArithmetiques& a, const CComptesArithmetiques& b)
+{
+  CComptesArithmetiques d;
+  d.mRecherches = b.mRecherches - a.mRecherches;
+  d.mBornesDifferentes = b.mBornesDifferentes - a.mBornesDifferentes;
+  d.mTestsDeForme = b.mTestsDeForme - a.mTestsDeForme;
+  d.mEllipsesDifferentes = b.mEllipsesDifferentes - a.mEllipsesDifferentes;
+  d.mPointsDifferents = b.mPointsDifferents - a.mPointsDifferents;
+  d.mFormesEnDesaccord = b.mFormesEnDesaccord - a.mFormesEnDesaccord;
+  d.mTaillesEnDesaccord = b.mTaillesEnDesaccord - a.mTaillesEnDesaccord;
+  d.mSommesNonGaranties = b.mSommesNonGaranties - a.mSommesNonGaranties;
+  d.mDistancesDifferentes = b.mDistancesDifferentes - a.mDistancesDifferentes;
+  d.mVerdictsViSP = b.mVerdictsViSP - a.mVerdictsViSP;
+  d.mValidesSelonViSP = b.mValidesSelonViSP - a.mValidesSelonViSP;
+  d.mRecherchesViSP = b.mRecherchesViSP - a.mRecherchesViSP;
+  return d;
+}
+
+// Each frame in turn: ViSP's search, ours and the floor, in an order that changes every frame. The
+// floor is timed right after an untimed read of the same frame: hot in the cache, as the searches
+// find it, so that it is not slowed by what they leave there.
 CLigne Mesurer(const CScene& s)
 {
+  const CComptesArithmetiques avant = ComptesArithmetiques();
   CLigne l;
   l.mScene = s.mNom;
   l.mLargeur = s.mTaille.mLargeur;
   l.mHauteur = s.mTaille.mHauteur;
   std::vector<double> visp, nous, plancher;
-  volatile size_t total = 0;
-  const unsigned min = s.mReference.getGrayLevelMin(), max = s.mReference.getGrayLevelMax();
+  volatile uint64_t total = 0;
   for (size_t k = 0; k < s.mImages.size(); ++k) {
     const vpImage<unsigned char>& I = s.mImages[k];
     std::unique_ptr<std::list<vpDot2>> a, b;
     for (unsigned etape = 0; etape < 3; ++etape) {
+      if ((etape + k) % 3 == 2) total = total + Sommer(I);
       const CHorloge::time_point debut = CHorloge::now();
       switch ((etape + k) % 3) {
       case 0:
@@ -254,7 +259,7 @@ CLigne Mesurer(const CScene& s)
         nous.push_back(Millisecondes(debut, CHorloge::now()));
         break;
       default:
-        total = total + CompterDansBande(I, min, max);
+        total = total + Sommer(I);
         plancher.push_back(Millisecondes(debut, CHorloge::now()));
       }
     }
@@ -264,6 +269,7 @@ CLigne Mesurer(const CScene& s)
   l.mViSP = Resumer(visp);
   l.mNous = Resumer(nous);
   l.mPlancher = Quantile(plancher, 0.5);
+  l.mComptes = Difference(avant, ComptesArithmetiques());
   return l;
 }
 
@@ -425,8 +431,12 @@ int main(int argc, char** argv)
   }
 
   const std::string a = TALVEX_BENCH_CET_ALLOCATEUR, b = TALVEX_BENCH_AUTRE_ALLOCATEUR;
-  std::printf("Whole-image dot search, ViSP's and ours interleaved frame by frame in one process per allocator.\n");
-  std::printf("Times in ms per frame: median / p90 / p99 / worst. Floor: one read of the frame (median).\n\n");
+  std::printf("Whole-image dot search on %s, ViSP's and ours interleaved frame by frame in one process per "
+              "allocator.\n",
+              sizeof(void*) == 4 ? "32-bit x86 (ours in SSE2 arithmetic, checked both ways against Debian's i386 ViSP)"
+                                 : "64-bit x86");
+  std::printf("Times in ms per frame: median / p90 / p99 / worst. Floor: a plain sum of the frame's pixels, hot in "
+              "the cache (median).\n\n");
   std::fflush(stdout);
   std::map<std::string, CLigne> autres;
   if (!b.empty()) {
@@ -446,8 +456,10 @@ int main(int argc, char** argv)
     std::snprintf(t, sizeof t, "%.3f / %.3f / %.3f / %.3f", s.mMediane, s.mP90, s.mP99, s.mPire);
     return std::string(t);
   };
+  std::vector<CLigne> lignes;
   for (const CScene& s : Scenes(pas, listeTailles)) {
     const CLigne l = Mesurer(s);
+    lignes.push_back(l);
     const auto trouve = autres.find(l.mScene + " " + std::to_string(l.mLargeur) + "x" + std::to_string(l.mHauteur));
     const CLigne o = trouve != autres.end() ? trouve->second : CLigne{};
     std::printf("| %s | %ux%u | %u | %s | %s | %s | %s | %.1fx | %.1fx | %.1fx | %.3f | %u/%u |\n", l.mScene.c_str(),
@@ -456,6 +468,28 @@ int main(int argc, char** argv)
                 Rapport(o.mViSP.mPire, o.mNous.mPire), Rapport(o.mNous.mMediane, l.mPlancher), l.mPlancher,
                 l.mIdentiques, l.mImages);
     std::fflush(stdout);
+  }
+  if (kDeuxArithmetiques) {
+    std::printf("\nBoth ways (SSE2 and the x87 arithmetic of Debian's i386 ViSP), over our search of each frame "
+                "above: size bounds that differ (searches); shape "
+                "tests; of them, ellipses with a value that differs, with a point's pixel that differs, with verdicts "
+                "that differ; size verdicts that differ; moments past 64 bits of their smallest increment; distances "
+                "that differ; verdicts asked of ViSP (found valid); whole lists taken from ViSP.\n\n");
+    std::printf("| scene | size | searches | bounds | shape tests | ellipses | points | shape verdicts | size "
+                "verdicts | sums | distances | asked of ViSP (valid) | lists from ViSP |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const CLigne& l : lignes) {
+      const CComptesArithmetiques& c = l.mComptes;
+      std::printf(
+        "| %s | %ux%u | %llu | %llu | %llu | %llu | %llu | %llu | %llu | %llu | %llu | %llu (%llu) | %llu |\n",
+        l.mScene.c_str(), l.mLargeur, l.mHauteur, static_cast<unsigned long long>(c.mRecherches),
+        static_cast<unsigned long long>(c.mBornesDifferentes), static_cast<unsigned long long>(c.mTestsDeForme),
+        static_cast<unsigned long long>(c.mEllipsesDifferentes), static_cast<unsigned long long>(c.mPointsDifferents),
+        static_cast<unsigned long long>(c.mFormesEnDesaccord), static_cast<unsigned long long>(c.mTaillesEnDesaccord),
+        static_cast<unsigned long long>(c.mSommesNonGaranties),
+        static_cast<unsigned long long>(c.mDistancesDifferentes), static_cast<unsigned long long>(c.mVerdictsViSP),
+        static_cast<unsigned long long>(c.mValidesSelonViSP), static_cast<unsigned long long>(c.mRecherchesViSP));
+    }
   }
   return 0;
 }

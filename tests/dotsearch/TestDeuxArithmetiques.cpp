@@ -37,8 +37,8 @@ struct CCasArrondi
 // Exact results that round to 64 bits half-way between two doubles.
 const CCasArrondi kCas[] = {
   {"somme", EOperation::kAddition, 1.0, 0x1.002p-53, 0x1.0000000000001p+0, 1.0},
-  {"somme de deux grandeurs", EOperation::kAddition, 0x1.9d6d8bc8ad6afp+7, 0x1.7a8a5a24e0002p-11,
-   0x1.9d6dea6b43f43p+7, 0x1.9d6dea6b43f42p+7},
+  {"somme de deux grandeurs", EOperation::kAddition, 0x1.9d6d8bc8ad6afp+7, 0x1.7a8a5a24e0002p-11, 0x1.9d6dea6b43f43p+7,
+   0x1.9d6dea6b43f42p+7},
   {"produit", EOperation::kProduit, 0x1.94f667778b04ap+7, 0x1.a7b8f6a1ad195p+8, 0x1.4f23de1ab66b9p+16,
    0x1.4f23de1ab66b8p+16},
   {"quotient", EOperation::kQuotient, 0x1.b77b404a09ce6p+9, 0x1.17e5dc3054622p+7, 0x1.91f54c47ad18dp+2,
@@ -46,7 +46,8 @@ const CCasArrondi kCas[] = {
   {"racine", EOperation::kRacine, 0x1.2db223365d810p+8, 0, 0x1.15e909bd4a327p+4, 0x1.15e909bd4a326p+4},
 };
 
-template <class R> double Calculer(const CCasArrondi& c)
+template <class R>
+double Calculer(const CCasArrondi& c)
 {
   const R a = c.mA, b = c.mB;
   switch (c.mOperation) {
@@ -90,8 +91,9 @@ TEST(ArithmetiqueX87, SommesEgalesSousLaBorneDe64Bits)
     CMomentsContour m;
     const unsigned n = 2 + tirer() % 40;
     for (unsigned k = 0; k < n; ++k) {
-      const float f = std::ldexp(static_cast<float>(tirer() % 16777216u + 1), static_cast<int>(tirer() % (etendue + 1)) - 24) *
-                      (tirer() % 2 ? 1.f : -1.f);
+      const float f =
+        std::ldexp(static_cast<float>(tirer() % 16777216u + 1), static_cast<int>(tirer() % (etendue + 1)) - 24) *
+        (tirer() % 2 ? 1.f : -1.f);
       sse2 += f;
       x87 += f;
       m.mTailles[0] += std::fabs(f);
@@ -134,7 +136,8 @@ TEST(VerdictDeViSP, EstCeluiDeSaRecherche)
                          .Rectangle(180, 176, 240, 184, kClair) // too long
                          .Disque(270, 180, 8, kClair);
   const vpImage<unsigned char>& I = scene.Image();
-  const vpDot2 reference = CreerReferenceCliquee(CScene(120, 120, kFond).Disque(60, 60, 8, kClair).Image(), 60, 60, false);
+  const vpDot2 reference =
+    CreerReferenceCliquee(CScene(120, 120, kFond).Disque(60, 60, 8, kClair).Image(), 60, 60, false);
   const vpDot2 gabarit = GabaritRecherche(reference, false);
 
   const auto dots = RechercherDotsSimilairesViSP(reference, false, I);
@@ -144,8 +147,8 @@ TEST(VerdictDeViSP, EstCeluiDeSaRecherche)
     d.getEdges(bords);
     ASSERT_FALSE(bords.empty());
     const vpImagePoint premier = bords.front(); // where ViSP's search began the dot's path
-    EXPECT_TRUE(EstValideSelonViSP(gabarit, I, static_cast<unsigned>(premier.get_u()),
-                                   static_cast<unsigned>(premier.get_v())));
+    EXPECT_TRUE(
+      EstValideSelonViSP(gabarit, I, static_cast<unsigned>(premier.get_u()), static_cast<unsigned>(premier.get_v())));
   }
   const unsigned rejetes[][2] = {{100, 60}, {248, 60}, {200, 180}};
   for (const auto& r : rejetes) {
