@@ -2,15 +2,19 @@
 // roundings worked out exactly (with rational numbers, outside this code); the bound under which
 // its sums cannot differ from SSE2's; and ViSP's own verdict on one candidate, against ViSP's search.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <list>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CDoubleX87.h"
 #include "CMomentsContour.h"
+#include "CSommeMoments.h"
 #include "CScene.h"
 #include "RechercheDots.h"
 #include "VerdictViSP.h"
@@ -157,3 +161,121 @@ TEST(VerdictDeViSP, EstCeluiDeSaRecherche)
   }
 }
 } // namespace
+
+namespace
+{
+// vpDot2's increments of the step from (u, v) in direction d, as its computeFreemanParameters
+// writes them, in the arithmetic R: S, Mu, Mv, Muv, Mu2, Mv2. Its constants are the compiler's.
+template <class R>
+float EnFloat(R x)
+{
+  return static_cast<float>(Valeur(x));
+}
+
+template <class R>
+void IncrementsDeViSP(int u, int v, unsigned d, float inc[6])
+{
+  const R tiers = 1.0 / 3., sixieme = 1.0 / 6.0, douzieme = 1. / 12.0, moinsTiers = -1. / 3.;
+  const R ru = u, rv = v;
+  const int uu = static_cast<int>(static_cast<unsigned>(u) * static_cast<unsigned>(u));
+  const int vv = static_cast<int>(static_cast<unsigned>(v) * static_cast<unsigned>(v));
+  float dS = 0, dMu = 0, dMv = 0, dMuv = 0, dMu2 = 0, dMv2 = 0;
+  switch (d) {
+  case 0:
+    dS = static_cast<float>(v);
+    dMv = EnFloat(R(0.5) * rv * rv);
+    dMuv = EnFloat(R(0.25) * rv * rv * R(2 * u + 1));
+    dMv2 = EnFloat(tiers * rv * rv * rv);
+    break;
+  case 1: {
+    dS = EnFloat(rv + R(0.5));
+    dMu = -EnFloat(R(0.5) * ru * R(u + 1) + sixieme);
+    dMv = EnFloat(R(0.5) * rv * R(v + 1) + sixieme);
+    const R demiU = EnFloat(R(0.5) * ru);
+    dMuv = EnFloat(R(vv) * (R(0.25) + demiU) + rv * (tiers + demiU) + sixieme * ru + R(0.125));
+    dMu2 = EnFloat(moinsTiers * ru * (R(uu) + R(1.5) * ru + R(1.)) - douzieme);
+    dMv2 = EnFloat(tiers * rv * (R(vv) + R(1.5) * rv + R(1.)) + douzieme);
+    break;
+  }
+  case 2:
+    dMu = EnFloat(R(-0.5) * ru * ru);
+    dMu2 = EnFloat(R(-1.0 / 3.) * ru * ru * ru);
+    break;
+  case 3: {
+    dS = EnFloat(R(-v) - R(0.5));
+    dMu = -EnFloat(R(0.5) * ru * R(u - 1) + sixieme);
+    dMv = -EnFloat(R(0.5) * rv * R(v + 1) + sixieme);
+    const R demiU = EnFloat(R(0.5) * ru);
+    dMuv = EnFloat(R(vv) * (R(0.25) - demiU) + rv * (tiers - demiU) - sixieme * ru + R(0.125));
+    dMu2 = EnFloat(moinsTiers * ru * (R(uu) - R(1.5) * ru + R(1.)) - douzieme);
+    dMv2 = EnFloat(moinsTiers * rv * (R(vv) + R(1.5) * rv + R(1.)) - douzieme);
+    break;
+  }
+  case 4:
+    dS = static_cast<float>(-v);
+    dMv = EnFloat(R(-0.5) * rv * rv);
+    dMuv = EnFloat(R(-0.25) * rv * rv * R(2 * u - 1));
+    dMv2 = EnFloat(R(-1.0 / 3.) * rv * rv * rv);
+    break;
+  case 5: {
+    dS = EnFloat(R(-v) + R(0.5));
+    dMu = EnFloat(R(0.5) * ru * R(u - 1) + sixieme);
+    dMv = EnFloat(-(R(0.5) * rv * R(v - 1) + sixieme));
+    const R demiU = EnFloat(R(0.5) * ru);
+    dMuv = EnFloat(R(vv) * (R(0.25) - demiU) - rv * (tiers - demiU) - sixieme * ru + R(0.125));
+    dMu2 = EnFloat(tiers * ru * (R(uu) - R(1.5) * ru + R(1.)) - douzieme);
+    dMv2 = EnFloat(moinsTiers * rv * (R(vv) - R(1.5) * rv + R(1.)) - douzieme);
+    break;
+  }
+  case 6:
+    dMu = EnFloat(R(0.5) * ru * ru);
+    dMu2 = EnFloat(tiers * ru * ru * ru);
+    break;
+  default: {
+    dS = EnFloat(rv - R(0.5));
+    dMu = EnFloat(R(0.5) * ru * R(u + 1) + sixieme);
+    dMv = EnFloat(R(0.5) * rv * R(v - 1) + sixieme);
+    const R demiU = EnFloat(R(0.5) * ru);
+    dMuv = EnFloat(R(vv) * (R(0.25) + demiU) - rv * (tiers + demiU) + sixieme * ru + R(0.125));
+    dMu2 = EnFloat(tiers * ru * (R(uu) + R(1.5) * ru + R(1.)) + douzieme);
+    dMv2 = EnFloat(tiers * rv * (R(vv) - R(1.5) * rv + R(1.)) - douzieme);
+  }
+  }
+  const float valeurs[6] = {dS, dMu, dMv, dMuv, dMu2, dMv2};
+  std::copy(valeurs, valeurs + 6, inc);
+}
+
+unsigned gCoteIncrements = 256;
+
+// The search's increments (in SSE2) are the floats of vpDot2's formulas in the x87 arithmetic of
+// Debian's i386 ViSP, at every pixel of frames up to the side the search trusts them to
+// (kCoteIncrementsX87; a smaller side unless the test is given --cote N).
+TEST(ArithmetiqueX87, IncrementsDesMomentsEgauxAChaquePixel)
+{
+  ASSERT_LE(gCoteIncrements, kCoteIncrementsX87);
+  for (int u = 0; u < static_cast<int>(gCoteIncrements); ++u)
+    for (int v = 0; v < static_cast<int>(gCoteIncrements); ++v)
+      for (unsigned d = 0; d < 8; ++d) {
+        float recherche[8], x87[6], sse2[6];
+        CSommeMoments::CalculerIncrements(u, v, d, recherche);
+        IncrementsDeViSP<CDoubleX87>(u, v, d, x87);
+        IncrementsDeViSP<double>(u, v, d, sse2);
+        for (unsigned k = 0; k < 6; ++k) {
+          ASSERT_EQ(recherche[k], sse2[k]) << "u " << u << ", v " << v << ", direction " << d << ", moment " << k;
+          ASSERT_EQ(recherche[k], x87[k]) << "u " << u << ", v " << v << ", direction " << d << ", moment " << k;
+        }
+      }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc == 3 && std::string(argv[1]) == "--cote")
+    gCoteIncrements = static_cast<unsigned>(std::stoul(argv[2]));
+  else if (argc != 1) {
+    std::fprintf(stderr, "usage: %s [--cote N]\n", argv[0]);
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}

@@ -43,7 +43,8 @@ struct CComptesArithmetiques
   uint64_t mDistancesDifferentes = 0; // accepted dots whose distance to the centre differs
   uint64_t mVerdictsViSP = 0;         // candidates whose verdict was asked of ViSP, for the three reasons above
   uint64_t mValidesSelonViSP = 0;     // of them, those ViSP found valid
-  uint64_t mRecherchesViSP = 0;       // searches whose merge, order or box test differs: ViSP's whole list taken
+  uint64_t mRecherchesViSP = 0;       // searches whose merge, order or box test differs, or on frames past
+                                      // kCoteIncrementsX87: ViSP's whole list taken
 };
 // This thread's counts since its first search.
 CComptesArithmetiques ComptesArithmetiques();

@@ -70,3 +70,8 @@ inline bool MemeDouble(double a, double b)
   std::memcpy(&y, &b, sizeof y);
   return x == y;
 }
+
+// vpDot2's moment increments of a step, worked out in double from the pixel's coordinates and
+// rounded to float, are the same floats in both arithmetics at every pixel of a frame this wide and
+// high (dotsearch.arithmetique.increments): a larger frame gets ViSP's own search on 32-bit x86.
+constexpr unsigned kCoteIncrementsX87 = 4096;

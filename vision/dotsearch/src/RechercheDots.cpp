@@ -5,6 +5,7 @@
 #include <visp3/core/vpDisplay.h>
 
 #if TALVEX_DOTSEARCH_VISP == 0
+#include "CDoubleX87.h"
 #include "CMemoireContours.h"
 #include "CRechercheRapide.h"
 #endif
@@ -38,14 +39,12 @@ void DessinerRecherche(const vpImage<unsigned char>& I, const std::list<vpDot2>&
   }
 }
 
-#if TALVEX_DOTSEARCH_VISP != 0
 // Whether the image holds the pixels its size claims: ViSP's search would read past them, and
 // handles no empty image. (The fast search sees no pixel in such an image.)
 bool EstUneImageComplete(const vpImage<unsigned char>& I)
 {
   return I.bitmap != nullptr && I.getSize() != 0 && static_cast<uint64_t>(I.getWidth()) * I.getHeight() == I.getSize();
 }
-#endif
 
 #if TALVEX_DOTSEARCH_VISP == 0
 // The follower's memory is kept per thread from one search to the next.
@@ -58,12 +57,18 @@ std::unique_ptr<std::list<vpDot2>> RechercherDotsSimilaires(const vpDot2& refere
 {
   auto dots = std::make_unique<std::list<vpDot2>>();
 #if TALVEX_DOTSEARCH_VISP == 0
-  const vpDot2 gabarit = GabaritRecherche(reference, false);
-  CRechercheRapide recherche(gabarit, I, tMemoire);
-  recherche.Rechercher(*dots);
-  if (kDeuxArithmetiques && recherche.DoitPrendreLaListeDeViSP()) {
+  // On 32-bit x86, ViSP's list where the two arithmetics could disagree on more than one candidate.
+  bool listeDeViSP = kDeuxArithmetiques && (I.getWidth() > kCoteIncrementsX87 || I.getHeight() > kCoteIncrementsX87);
+  if (!listeDeViSP) {
+    const vpDot2 gabarit = GabaritRecherche(reference, false);
+    CRechercheRapide recherche(gabarit, I, tMemoire);
+    recherche.Rechercher(*dots);
+    listeDeViSP = kDeuxArithmetiques && recherche.DoitPrendreLaListeDeViSP();
+  }
+  if (listeDeViSP) {
     ++tMemoire.mComptes.mRecherchesViSP;
-    dots = RechercherDotsSimilairesViSP(reference, false, I);
+    dots->clear();
+    if (EstUneImageComplete(I)) dots = RechercherDotsSimilairesViSP(reference, false, I);
   }
 #else
   if (EstUneImageComplete(I)) dots = RechercherDotsSimilairesViSP(reference, false, I);
