@@ -16,8 +16,12 @@ CRapportCamera LireRapportCamera(const std::string& chemin)
     const std::string cle = ligne.substr(0, deux_points);
     const std::string valeur = ligne.substr(deux_points + 2);
     std::istringstream v(valeur);
-    if (cle == "captures set up") {
+    if (cle == "captures still set up") {
       v >> r.capturesEnCours;
+    } else if (cle == "transmissions still on") {
+      v >> r.transmissionsEnCours;
+    } else if (cle == "frames delivered") {
+      v >> r.livrees;
     } else if (cle == "frames arrived") {
       v >> r.arrivees;
     } else if (cle == "frames dropped") {

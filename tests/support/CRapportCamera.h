@@ -6,8 +6,10 @@
 // The report of the virtual IEEE-1394 camera (DC1394SIM_REPORT), read back.
 struct CRapportCamera
 {
-  bool lu = false; // the file was there
-  int capturesEnCours = -1;
+  bool lu = false;               // the file was there
+  int capturesEnCours = -1;      // still set up as the report was written
+  int transmissionsEnCours = -1; // still on as the report was written
+  long livrees = 0;
   long arrivees = 0;
   long perdues = 0;
   struct CTrame

@@ -33,7 +33,7 @@ struct CBanc
   dc1394video_frame_t* Extraire()
   {
     dc1394video_frame_t* trame = nullptr;
-    EXPECT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
+    EXPECT_EQ(camera.Extraire(&poignee, DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
     return trame;
   }
 
@@ -58,7 +58,7 @@ TEST(CameraVirtuelle, UnDefilementEnAttenteRecoitChaqueImageUnePeriodeApresLaPre
     EXPECT_EQ(trame->size[1], 480u);
     EXPECT_EQ(trame->color_coding, DC1394_COLOR_CODING_MONO8);
     EXPECT_EQ(trame->camera, &b.poignee);
-    EXPECT_EQ(b.camera.Rendre(trame), DC1394_SUCCESS);
+    EXPECT_EQ(b.camera.Rendre(&b.poignee, trame), DC1394_SUCCESS);
   }
   EXPECT_EQ(b.journal.CompterAbus(), 0u);
 }
@@ -72,7 +72,7 @@ TEST(CameraVirtuelle, UnProgrammeEnRetardRemplitLAnneauEtLesImagesSuivantesSontP
     dc1394video_frame_t* trame = b.Extraire();
     ASSERT_NE(trame, nullptr);
     EXPECT_EQ(trame->frames_behind, 3 - i); // the full buffers still waiting behind it
-    EXPECT_EQ(b.camera.Rendre(trame), DC1394_SUCCESS);
+    EXPECT_EQ(b.camera.Rendre(&b.poignee, trame), DC1394_SUCCESS);
   }
   const std::string rapport = b.journal.RedigerRapport();
   EXPECT_NE(rapport.find("frames arrived: 10\n"), std::string::npos) << rapport;
@@ -82,8 +82,60 @@ TEST(CameraVirtuelle, UnProgrammeEnRetardRemplitLAnneauEtLesImagesSuivantesSontP
   dc1394video_frame_t* suivante = b.Extraire();
   ASSERT_NE(suivante, nullptr);
   EXPECT_NE(b.journal.RedigerRapport().find("frame: 10 "), std::string::npos) << b.journal.RedigerRapport();
-  EXPECT_EQ(b.camera.Rendre(suivante), DC1394_SUCCESS);
+  EXPECT_EQ(b.camera.Rendre(&b.poignee, suivante), DC1394_SUCCESS);
   EXPECT_EQ(b.journal.CompterAbus(), 0u);
+}
+
+TEST(CameraVirtuelle, UneAutrePoigneeNArretePasLaCaptureEtNePeutEnPreparerUneSeconde)
+{
+  CBanc b;
+  b.Demarrer();
+  dc1394camera_t autre{};
+  EXPECT_EQ(b.camera.ArreterCapture(&autre), DC1394_CAPTURE_IS_NOT_SET);
+  EXPECT_TRUE(b.camera.EstEnCapture());
+  EXPECT_NE(b.camera.DemarrerCapture(4, &autre), DC1394_SUCCESS); // the channel is taken
+  dc1394video_frame_t* trame = b.Extraire();
+  ASSERT_NE(trame, nullptr);
+  EXPECT_EQ(b.camera.Rendre(&b.poignee, trame), DC1394_SUCCESS);
+  EXPECT_EQ(b.camera.ArreterCapture(&b.poignee), DC1394_SUCCESS);
+  EXPECT_EQ(b.journal.CompterAbus(), 0u);
+}
+
+// The IIDC MONO16 pixel is big-endian: the grey level in the high byte, the low byte 0, so a
+// conversion that reads the low byte gets black.
+TEST(CameraVirtuelle, Mono16PorteLeGrisDansLOctetDePoidsFort)
+{
+  const auto mode = TrouverMode(std::string("640x480_MONO16"));
+  ASSERT_TRUE(mode.has_value());
+  CImageGrise image;
+  image.largeur = 640;
+  image.hauteur = 480;
+  image.pixels.assign(640 * 480, 200);
+  const std::vector<unsigned char> trame = EncoderTrame(*mode, image);
+  ASSERT_EQ(trame.size(), 640u * 480u * 2u);
+  EXPECT_EQ(trame[0], 200);
+  EXPECT_EQ(trame[1], 0);
+}
+
+// A long run keeps a bounded record of its frames, with exact counts.
+TEST(CameraVirtuelle, LeJournalDUneLongueExecutionResteBorneEtSesComptesExacts)
+{
+  CJournal journal;
+  const long livraisons = static_cast<long>(CJournal::kTramesGardees) + 500;
+  for (long i = 0; i < livraisons; ++i) {
+    journal.NoterLivraison(i, i / 60.0, i / 60.0);
+  }
+  for (size_t i = 0; i < CJournal::kLignesGardees + 7; ++i) {
+    journal.Noter("note");
+  }
+  const std::string rapport = journal.RedigerRapport();
+  EXPECT_NE(rapport.find("frames delivered: " + std::to_string(livraisons) + "\n"), std::string::npos);
+  size_t lignesTrame = 0;
+  for (size_t p = rapport.find("\nframe: "); p != std::string::npos; p = rapport.find("\nframe: ", p + 1)) {
+    ++lignesTrame;
+  }
+  EXPECT_EQ(lignesTrame, CJournal::kTramesGardees);
+  EXPECT_NE(rapport.find("notes not kept: 7\n"), std::string::npos);
 }
 
 TEST(CameraVirtuelle, DebrancheeApresNImagesChaqueDefilementSuivantEchoue)
@@ -95,12 +147,12 @@ TEST(CameraVirtuelle, DebrancheeApresNImagesChaqueDefilementSuivantEchoue)
   ASSERT_EQ(camera.FixerTransmission(DC1394_ON), DC1394_SUCCESS);
   dc1394video_frame_t* trame = nullptr;
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
-    ASSERT_EQ(camera.Rendre(trame), DC1394_SUCCESS);
+    ASSERT_EQ(camera.Extraire(&b.poignee, DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
+    ASSERT_EQ(camera.Rendre(&b.poignee, trame), DC1394_SUCCESS);
   }
-  EXPECT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_FAILURE);
+  EXPECT_EQ(camera.Extraire(&b.poignee, DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_FAILURE);
   EXPECT_EQ(trame, nullptr);
-  EXPECT_EQ(camera.ArreterCapture(), DC1394_SUCCESS);
+  EXPECT_EQ(camera.ArreterCapture(&b.poignee), DC1394_SUCCESS);
   EXPECT_EQ(b.journal.CompterAbus(), 0u);
 }
 
@@ -146,14 +198,14 @@ TEST(CameraVirtuelle, UnDefilementEnAttenteRecoitLImageSuivanteQuandLHorlogeFini
   ASSERT_EQ(camera.FixerTransmission(DC1394_ON), DC1394_SUCCESS);
   for (int i = 0; i < 20; ++i) {
     dc1394video_frame_t* trame = nullptr;
-    ASSERT_EQ(camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
+    ASSERT_EQ(camera.Extraire(&poignee, DC1394_CAPTURE_POLICY_WAIT, &trame), DC1394_SUCCESS);
     ASSERT_NE(trame, nullptr);
     EXPECT_EQ(horloge.AttentesRepetees(), 0) << "frame " << i + 1 << ": the dequeue waited again and again";
     EXPECT_EQ(trame->frames_behind, 0u);
-    ASSERT_EQ(camera.Rendre(trame), DC1394_SUCCESS);
+    ASSERT_EQ(camera.Rendre(&poignee, trame), DC1394_SUCCESS);
   }
   EXPECT_NE(journal.RedigerRapport().find("frames arrived: 20\n"), std::string::npos) << journal.RedigerRapport();
-  EXPECT_EQ(camera.ArreterCapture(), DC1394_SUCCESS);
+  EXPECT_EQ(camera.ArreterCapture(&poignee), DC1394_SUCCESS);
   EXPECT_EQ(journal.CompterAbus(), 0u);
 }
 
@@ -227,22 +279,22 @@ INSTANTIATE_TEST_SUITE_P(
   testing::Values(CAbus{"DefilementSansCapture",
                         [](CBanc& b) {
                           dc1394video_frame_t* t = nullptr;
-                          return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
+                          return b.camera.Extraire(&b.poignee, DC1394_CAPTURE_POLICY_WAIT, &t);
                         },
                         "dequeue without a capture set up"},
                   CAbus{"TrameRemiseDeuxFois",
                         [](CBanc& b) {
                           b.Demarrer();
                           dc1394video_frame_t* t = b.Extraire();
-                          b.camera.Rendre(t);
-                          return b.camera.Rendre(t);
+                          b.camera.Rendre(&b.poignee, t);
+                          return b.camera.Rendre(&b.poignee, t);
                         },
                         "frame enqueued that is not out"},
                   CAbus{"CaptureArreteeAvecUneTrameSortie",
                         [](CBanc& b) {
                           b.Demarrer();
                           b.Extraire();
-                          b.camera.ArreterCapture();
+                          b.camera.ArreterCapture(&b.poignee);
                           return DC1394_FAILURE;
                         },
                         "capture stopped with 1 frame(s) not enqueued"},
@@ -253,20 +305,20 @@ INSTANTIATE_TEST_SUITE_P(
                           b.camera.Liberer(&b.poignee);
                           return DC1394_FAILURE;
                         },
-                        "camera freed with 1 frame(s) not enqueued"},
+                        "camera freed with its capture set up and 1 frame(s) not enqueued"},
                   CAbus{"DefilementAvecTousLesTamponsSortis",
                         [](CBanc& b) {
                           b.Demarrer(1);
                           b.Extraire();
                           dc1394video_frame_t* t = nullptr;
-                          return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
+                          return b.camera.Extraire(&b.poignee, DC1394_CAPTURE_POLICY_WAIT, &t);
                         },
                         "dequeue that waits while every DMA buffer is out"},
                   CAbus{"DefilementTransmissionCoupee",
                         [](CBanc& b) {
                           b.camera.DemarrerCapture(4, &b.poignee);
                           dc1394video_frame_t* t = nullptr;
-                          return b.camera.Extraire(DC1394_CAPTURE_POLICY_WAIT, &t);
+                          return b.camera.Extraire(&b.poignee, DC1394_CAPTURE_POLICY_WAIT, &t);
                         },
                         "dequeue that waits while the transmission is off"},
                   CAbus{"ModeNonListe", [](CBanc& b) { return b.camera.FixerMode(DC1394_VIDEO_MODE_1024x768_MONO8); },
@@ -287,10 +339,56 @@ INSTANTIATE_TEST_SUITE_P(
                         "capture set up twice"},
                   CAbus{"CaptureLaisseePrepareeALaFin",
                         [](CBanc& b) {
-                          b.Demarrer();
+                          b.camera.DemarrerCapture(4, &b.poignee);
                           b.camera.Terminer();
                           return DC1394_FAILURE;
                         },
-                        "capture still set up when the process ended"}),
+                        "capture still set up when the process ended"},
+                  CAbus{"TransmissionLaisseeALaFin",
+                        [](CBanc& b) {
+                          b.camera.FixerTransmission(DC1394_ON, &b.poignee);
+                          b.camera.Terminer();
+                          return DC1394_FAILURE;
+                        },
+                        "transmission still on when the process ended"},
+                  CAbus{"CameraLibereeCaptureEnCours",
+                        [](CBanc& b) {
+                          b.camera.DemarrerCapture(4, &b.poignee);
+                          b.camera.Liberer(&b.poignee);
+                          return b.camera.EstEnCapture() ? DC1394_SUCCESS : DC1394_FAILURE;
+                        },
+                        "camera freed with its capture set up"},
+                  CAbus{"CameraLibereeTransmissionEnCours",
+                        [](CBanc& b) {
+                          b.camera.FixerTransmission(DC1394_ON, &b.poignee);
+                          b.camera.Liberer(&b.poignee);
+                          return DC1394_FAILURE;
+                        },
+                        "camera freed with the transmission it started still on"},
+                  CAbus{"TrameNulleRemise",
+                        [](CBanc& b) {
+                          b.Demarrer();
+                          return b.camera.Rendre(&b.poignee, nullptr);
+                        },
+                        "null frame enqueued"},
+                  // The capture is the handle's: another handle neither dequeues, enqueues nor stops it.
+                  CAbus{"DefilementParUneAutrePoignee",
+                        [](CBanc& b) {
+                          b.Demarrer();
+                          dc1394camera_t autre{};
+                          dc1394video_frame_t* t = nullptr;
+                          return b.camera.Extraire(&autre, DC1394_CAPTURE_POLICY_WAIT, &t);
+                        },
+                        "dequeue on a handle whose capture is not set up"},
+                  CAbus{"RemiseParUneAutrePoignee",
+                        [](CBanc& b) {
+                          b.Demarrer();
+                          dc1394camera_t autre{};
+                          dc1394video_frame_t* t = b.Extraire();
+                          const dc1394error_t e = b.camera.Rendre(&autre, t);
+                          b.camera.Rendre(&b.poignee, t);
+                          return e;
+                        },
+                        "enqueue on a handle whose capture is not set up"}),
   [](const testing::TestParamInfo<CAbus>& info) { return std::string(info.param.nom); });
 } // namespace

@@ -1,14 +1,66 @@
 #include "CBus.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dc1394sim
 {
 namespace
 {
+// The process's umask, read without changing it (umask() would, for every thread at once).
+mode_t LireMasque()
+{
+  FILE* etat = std::fopen("/proc/self/status", "re");
+  unsigned masque = 022;
+  if (etat != nullptr) {
+    char ligne[256];
+    while (std::fgets(ligne, sizeof ligne, etat) != nullptr) {
+      if (std::sscanf(ligne, "Umask: %o", &masque) == 1) {
+        break;
+      }
+    }
+    std::fclose(etat);
+  }
+  return static_cast<mode_t>(masque);
+}
+
+// The report appears whole: written under an unpredictable name beside it, then renamed over it.
+// Only a regular file is replaced, never a device or what a link names. "" or what went wrong.
+std::string RemplacerFichier(const std::string& chemin, const std::string& texte)
+{
+  struct stat etat;
+  if (lstat(chemin.c_str(), &etat) == 0 && !S_ISREG(etat.st_mode)) {
+    return S_ISLNK(etat.st_mode) ? "a symbolic link" : "not a regular file";
+  }
+  const std::string::size_type barre = chemin.find_last_of('/');
+  std::string modele =
+    (barre == std::string::npos ? std::string() : chemin.substr(0, barre + 1)) + ".dc1394sim-report-XXXXXX";
+  const int fd = mkostemp(modele.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return std::strerror(errno);
+  }
+  fchmod(fd, 0666 & ~LireMasque());
+  const bool ecrit = write(fd, texte.data(), texte.size()) == static_cast<ssize_t>(texte.size());
+  const int erreur = errno;
+  if (close(fd) != 0 || !ecrit) {
+    unlink(modele.c_str());
+    return std::strerror(ecrit ? errno : erreur);
+  }
+  if (std::rename(modele.c_str(), chemin.c_str()) != 0) {
+    const std::string raison = std::strerror(errno);
+    unlink(modele.c_str());
+    return raison;
+  }
+  return "";
+}
+
 void TerminerBus()
 {
   CBus::Acceder().Terminer();
@@ -198,17 +250,25 @@ void CBus::Terminer()
 
 void CBus::EcrireRapport()
 {
+  std::lock_guard<std::mutex> verrou(mMutexRapport);
   if (mReglages.rapport.empty()) {
     return;
   }
-  std::lock_guard<std::mutex> verrou(mMutexRapport);
   int captures = 0;
+  int transmissions = 0;
   for (const auto& c : mCameras) {
     captures += c->EstEnCapture() ? 1 : 0;
+    transmissions += c->EstEnTransmission() ? 1 : 0;
   }
-  const std::string provisoire = mReglages.rapport + ".part";
-  std::ofstream(provisoire) << "captures set up: " << captures << "\n" << mJournal.RedigerRapport();
-  std::rename(provisoire.c_str(), mReglages.rapport.c_str());
+  const std::string texte = "captures still set up: " + std::to_string(captures) +
+                            "\ntransmissions still on: " + std::to_string(transmissions) + "\n" +
+                            mJournal.RedigerRapport();
+  const std::string raison = RemplacerFichier(mReglages.rapport, texte);
+  if (!raison.empty()) {
+    std::fprintf(stderr, "dc1394sim: DC1394SIM_REPORT=%s: %s; no report is written\n", mReglages.rapport.c_str(),
+                 raison.c_str());
+    mReglages.rapport.clear();
+  }
 }
 
 } // namespace dc1394sim

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "CCanalIsochrone.h"
 #include "dc1394sim/Encodage.h"
 
 namespace dc1394sim
@@ -24,14 +25,19 @@ std::string NommerMode(dc1394video_mode_t mode)
 CCameraVirtuelle::CCameraVirtuelle(const CReglagesCamera& reglages, unsigned numero, CHorloge& horloge,
                                    CJournal& journal, CSceneLab* scene)
   : mReglages(reglages), mHorloge(horloge), mJournal(journal), mScene(scene), mSequenceImages(reglages.motifImages),
-    mVendeur(reglages.vendeur), mModele(reglages.modele), mMode(reglages.mode), mCadence(reglages.cadence)
+    mVendeur(reglages.vendeur), mModele(reglages.modele), mMode(reglages.mode), mCadence(reglages.cadence),
+    mAlimentee(reglages.alimentee), mVitesseIso(reglages.vitesseIso), mModeOperation(reglages.modeOperation),
+    mCanal(std::make_unique<CCanalIsochrone>(reglages.dossierBus, reglages.guid + numero))
 {
   if (mScene) {
     mPremiereImage = mScene->FormerImageVide();
   } else if (auto image = mSequenceImages.LireImage(0)) {
     mPremiereImage = *image;
-  } else {
-    mJournal.Noter("footage " + reglages.motifImages + " cannot be read");
+  } else if (numero == 0) {
+    // Said where the user looks: a run on this camera fails at its first grab.
+    const std::string texte = "footage " + mSequenceImages.FormerChemin(0) + " cannot be read";
+    std::fprintf(stderr, "dc1394sim: %s\n", texte.c_str());
+    mJournal.Noter(texte);
   }
   mValeurAbsolue = static_cast<float>(CalculerImagesParSeconde(reglages.cadence));
   mDescription.guid = reglages.guid + numero;
@@ -41,9 +47,11 @@ CCameraVirtuelle::CCameraVirtuelle(const CReglagesCamera& reglages, unsigned num
   mDescription.model = mModele.data();
   mDescription.vendor_id = 0x0814;
   mDescription.model_id = 0x4361;
-  mDescription.bmode_capable = DC1394_FALSE;
+  mDescription.bmode_capable = reglages.modeB ? DC1394_TRUE : DC1394_FALSE;
   mDescription.can_switch_on_off = DC1394_TRUE;
 }
+
+CCameraVirtuelle::~CCameraVirtuelle() = default;
 
 std::string CCameraVirtuelle::Nommer() const
 {
@@ -210,7 +218,7 @@ dc1394error_t CCameraVirtuelle::LireTransmission(dc1394switch_t* etat)
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::FixerTransmission(dc1394switch_t etat)
+dc1394error_t CCameraVirtuelle::FixerTransmission(dc1394switch_t etat, dc1394camera_t* poignee)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
   if (etat == DC1394_ON && mReglages.echecTransmission) {
@@ -219,8 +227,102 @@ dc1394error_t CCameraVirtuelle::FixerTransmission(dc1394switch_t etat)
   }
   Rattraper(mHorloge.LireHeure());
   mTransmission = etat == DC1394_ON;
+  mPoigneeTransmission = mTransmission ? poignee : nullptr;
   RecommencerTrames();
+  mReveil.notify_all();
   return DC1394_SUCCESS;
+}
+
+bool CCameraVirtuelle::EstEnTransmission() const
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  return mTransmission;
+}
+
+dc1394error_t CCameraVirtuelle::FixerAlimentation(dc1394switch_t etat)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  Rattraper(mHorloge.LireHeure());
+  mAlimentee = etat == DC1394_ON;
+  RecommencerTrames();
+  mReveil.notify_all();
+  return DC1394_SUCCESS;
+}
+
+bool CCameraVirtuelle::EstAlimentee() const
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  return mAlimentee;
+}
+
+dc1394error_t CCameraVirtuelle::LireVitesseIso(dc1394speed_t* vitesse)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  *vitesse = mVitesseIso;
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::FixerVitesseIso(dc1394speed_t vitesse)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  const dc1394speed_t plafond =
+    mModeOperation == DC1394_OPERATION_MODE_1394B ? DC1394_ISO_SPEED_3200 : DC1394_ISO_SPEED_400;
+  if (vitesse < DC1394_ISO_SPEED_MIN || vitesse > plafond) {
+    return DC1394_INVALID_ISO_SPEED;
+  }
+  if (mCapture) {
+    mJournal.SignalerAbus(Nommer() + ": ISO speed set while the capture is set up");
+    return DC1394_CAPTURE_IS_RUNNING;
+  }
+  Rattraper(mHorloge.LireHeure());
+  mVitesseIso = vitesse;
+  RecommencerTrames();
+  mReveil.notify_all();
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::LireModeOperation(dc1394operation_mode_t* mode)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  *mode = mModeOperation;
+  return DC1394_SUCCESS;
+}
+
+dc1394error_t CCameraVirtuelle::FixerModeOperation(dc1394operation_mode_t mode)
+{
+  std::lock_guard<std::mutex> verrou(mMutex);
+  if (mode != DC1394_OPERATION_MODE_LEGACY && (mode != DC1394_OPERATION_MODE_1394B || !mReglages.modeB)) {
+    return DC1394_INVALID_ARGUMENT_VALUE;
+  }
+  if (mCapture) {
+    mJournal.SignalerAbus(Nommer() + ": operation mode set while the capture is set up");
+    return DC1394_CAPTURE_IS_RUNNING;
+  }
+  Rattraper(mHorloge.LireHeure());
+  mModeOperation = mode;
+  // Leaving 1394B, the camera falls back to the fastest legacy speed.
+  if (mode == DC1394_OPERATION_MODE_LEGACY && mVitesseIso > DC1394_ISO_SPEED_400) {
+    mVitesseIso = DC1394_ISO_SPEED_400;
+  }
+  RecommencerTrames();
+  mReveil.notify_all();
+  return DC1394_SUCCESS;
+}
+
+bool CCameraVirtuelle::EstEmettrice() const
+{
+  return mTransmission && mAlimentee && mVitesseIso <= DC1394_ISO_SPEED_400 && !mReglages.declencheur;
+}
+
+bool CCameraVirtuelle::VerifierProprietaire(dc1394camera_t* poignee, const char* appel)
+{
+  if (!mCapture || poignee != mProprietaire) {
+    mJournal.SignalerAbus(
+      Nommer() + ": " + appel +
+      (mCapture ? " on a handle whose capture is not set up (another handle set it up)" : " without a capture set up"));
+    return false;
+  }
+  return true;
 }
 
 void CCameraVirtuelle::RecommencerTrames()
@@ -233,9 +335,13 @@ void CCameraVirtuelle::RecommencerTrames()
 dc1394error_t CCameraVirtuelle::DemarrerCapture(uint32_t tampons, dc1394camera_t* poignee)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
-  if (mCapture) {
+  if (mCapture && poignee == mProprietaire) {
     mJournal.SignalerAbus(Nommer() + ": capture set up twice");
     return DC1394_CAPTURE_IS_RUNNING;
+  }
+  if (mCapture) {
+    mJournal.Noter(Nommer() + ": its isochronous channel is taken by another handle's capture");
+    return DC1394_NO_BANDWIDTH;
   }
   if (tampons == 0) {
     mJournal.SignalerAbus(Nommer() + ": capture set up with no DMA buffer");
@@ -243,6 +349,10 @@ dc1394error_t CCameraVirtuelle::DemarrerCapture(uint32_t tampons, dc1394camera_t
   }
   if (mReglages.echecCapture) {
     mJournal.Noter(Nommer() + ": no bandwidth for the capture");
+    return DC1394_NO_BANDWIDTH;
+  }
+  if (!mCanal->Prendre()) {
+    mJournal.Noter(Nommer() + ": its isochronous channel is taken by another program");
     return DC1394_NO_BANDWIDTH;
   }
   Rattraper(mHorloge.LireHeure());
@@ -253,11 +363,11 @@ dc1394error_t CCameraVirtuelle::DemarrerCapture(uint32_t tampons, dc1394camera_t
   return DC1394_SUCCESS;
 }
 
-dc1394error_t CCameraVirtuelle::ArreterCapture()
+dc1394error_t CCameraVirtuelle::ArreterCapture(dc1394camera_t* poignee)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
-  if (!mCapture) {
-    return DC1394_CAPTURE_IS_NOT_SET;
+  if (!mCapture || poignee != mProprietaire) {
+    return DC1394_CAPTURE_IS_NOT_SET; // as the library answers for a handle with no capture
   }
   const auto sortis =
     std::count_if(mTampons.begin(), mTampons.end(), [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
@@ -267,12 +377,14 @@ dc1394error_t CCameraVirtuelle::ArreterCapture()
   mTampons.clear();
   mCapture = false;
   mProprietaire = nullptr;
+  mCanal->Rendre();
+  mReveil.notify_all();
   return DC1394_SUCCESS;
 }
 
 void CCameraVirtuelle::Rattraper(double maintenant)
 {
-  if (!mTransmission) {
+  if (!EstEmettrice()) {
     return;
   }
   while (CalculerHeureArrivee(mArrivees + 1) <= maintenant) {
@@ -361,15 +473,16 @@ void CCameraVirtuelle::ArriverTrame(double arrivee)
   f.data_in_padding = DC1394_FALSE;
 }
 
-dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc1394video_frame_t** trame)
+dc1394error_t CCameraVirtuelle::Extraire(dc1394camera_t* poignee, dc1394capture_policy_t politique,
+                                         dc1394video_frame_t** trame)
 {
   *trame = nullptr;
   std::unique_lock<std::mutex> verrou(mMutex);
-  if (!mCapture) {
-    mJournal.SignalerAbus(Nommer() + ": dequeue without a capture set up");
+  if (!VerifierProprietaire(poignee, "dequeue")) {
     return DC1394_CAPTURE_IS_NOT_SET;
   }
-  for (;;) {
+  // The misuses are the call's: once it waits, what another thread changes only keeps it waiting.
+  for (bool appel = true;; appel = false) {
     Rattraper(mHorloge.LireHeure());
     if (mReglages.debrancheApres >= 0 && mLivrees >= mReglages.debrancheApres) {
       if (!mDebranchee) {
@@ -403,21 +516,26 @@ dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc139
     if (politique == DC1394_CAPTURE_POLICY_POLL) {
       return DC1394_SUCCESS;
     }
-    if (std::none_of(mTampons.begin(), mTampons.end(),
-                     [](const CTampon& t) { return t.etat == CTampon::Etat::Libre; })) {
+    if (appel && std::none_of(mTampons.begin(), mTampons.end(),
+                              [](const CTampon& t) { return t.etat == CTampon::Etat::Libre; })) {
       mJournal.SignalerAbus(Nommer() + ": dequeue that waits while every DMA buffer is out: it would wait forever");
       return DC1394_FAILURE;
     }
-    if (!mTransmission) {
+    if (appel && !mTransmission) {
       mJournal.SignalerAbus(Nommer() + ": dequeue that waits while the transmission is off: it would wait forever");
       return DC1394_FAILURE;
     }
     const long attendue = mArrivees + 1;
     const long departs = mDeparts;
-    const double prochaine = CalculerHeureArrivee(attendue);
-    verrou.unlock();
-    mHorloge.AttendreJusqua(prochaine);
-    verrou.lock();
+    if (!EstEmettrice()) {
+      // No frame comes until the camera is set to send one again (or the capture is stopped).
+      mReveil.wait(verrou, [&] { return !mCapture || mDeparts != departs; });
+    } else {
+      const double prochaine = CalculerHeureArrivee(attendue);
+      verrou.unlock();
+      mHorloge.AttendreJusqua(prochaine);
+      verrou.lock();
+    }
     if (!mCapture) {
       mJournal.SignalerAbus(Nommer() + ": capture stopped during a dequeue");
       return DC1394_FAILURE;
@@ -431,9 +549,16 @@ dc1394error_t CCameraVirtuelle::Extraire(dc1394capture_policy_t politique, dc139
   }
 }
 
-dc1394error_t CCameraVirtuelle::Rendre(dc1394video_frame_t* trame)
+dc1394error_t CCameraVirtuelle::Rendre(dc1394camera_t* poignee, dc1394video_frame_t* trame)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
+  if (trame == nullptr) {
+    mJournal.SignalerAbus(Nommer() + ": null frame enqueued");
+    return DC1394_INVALID_ARGUMENT_VALUE;
+  }
+  if (!VerifierProprietaire(poignee, "enqueue")) {
+    return DC1394_CAPTURE_IS_NOT_SET;
+  }
   for (CTampon& t : mTampons) {
     if (t.trame.get() == trame) {
       if (t.etat != CTampon::Etat::Sorti) {
@@ -533,17 +658,22 @@ dc1394error_t CCameraVirtuelle::LireValeurAbsolue(dc1394feature_t fonction, floa
 void CCameraVirtuelle::Liberer(dc1394camera_t* poignee)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
+  if (mTransmission && poignee == mPoigneeTransmission) {
+    mJournal.SignalerAbus(Nommer() + ": camera freed with the transmission it started still on");
+    mPoigneeTransmission = nullptr;
+  }
   if (poignee != mProprietaire || !mCapture) {
     return;
   }
   const auto sortis =
     std::count_if(mTampons.begin(), mTampons.end(), [](const CTampon& t) { return t.etat == CTampon::Etat::Sorti; });
-  if (sortis > 0) {
-    mJournal.SignalerAbus(Nommer() + ": camera freed with " + std::to_string(sortis) + " frame(s) not enqueued");
-  }
+  mJournal.SignalerAbus(Nommer() + ": camera freed with its capture set up" +
+                        (sortis > 0 ? " and " + std::to_string(sortis) + " frame(s) not enqueued" : std::string()));
   mTampons.clear();
   mCapture = false;
   mProprietaire = nullptr;
+  mCanal->Rendre();
+  mReveil.notify_all();
 }
 
 bool CCameraVirtuelle::EstEnCapture() const
@@ -557,6 +687,9 @@ void CCameraVirtuelle::Terminer()
   std::lock_guard<std::mutex> verrou(mMutex);
   if (mCapture) {
     mJournal.SignalerAbus(Nommer() + ": capture still set up when the process ended");
+  }
+  if (mTransmission) {
+    mJournal.SignalerAbus(Nommer() + ": transmission still on when the process ended");
   }
 }
 

@@ -12,25 +12,36 @@ void CJournal::SignalerAbus(const std::string& texte)
   std::fwrite(ligne.data(), 1, ligne.size(), stderr);
   std::fflush(stderr);
   std::lock_guard<std::mutex> verrou(mMutex);
-  mAbus.push_back(texte);
+  if (mAbus.size() < kLignesGardees) {
+    mAbus.push_back(texte);
+  } else {
+    ++mAbusOublies;
+  }
 }
 
 void CJournal::Noter(const std::string& texte)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
-  mNotes.push_back(texte);
+  if (mNotes.size() < kLignesGardees) {
+    mNotes.push_back(texte);
+  } else {
+    ++mNotesOubliees;
+  }
 }
 
 void CJournal::NoterLivraison(long image, double arrivee, double remise)
 {
   std::lock_guard<std::mutex> verrou(mMutex);
-  mLivraisons.push_back({image, arrivee, remise});
+  ++mLivrees;
+  if (mLivraisons.size() < kTramesGardees) {
+    mLivraisons.push_back({image, arrivee, remise});
+  }
 }
 
 size_t CJournal::CompterAbus() const
 {
   std::lock_guard<std::mutex> verrou(mMutex);
-  return mAbus.size();
+  return mAbus.size() + static_cast<size_t>(mAbusOublies);
 }
 
 std::string CJournal::RedigerRapport() const
@@ -40,7 +51,7 @@ std::string CJournal::RedigerRapport() const
   rapport.precision(6);
   rapport << std::fixed;
   rapport << "frames arrived: " << mArrivees << "\n";
-  rapport << "frames delivered: " << mLivraisons.size() << "\n";
+  rapport << "frames delivered: " << mLivrees << "\n";
   rapport << "frames dropped: " << mPerdues << "\n";
   for (const CLivraison& l : mLivraisons) {
     rapport << "frame: " << l.image << " " << l.arrivee << " " << l.remise << "\n";
@@ -48,8 +59,14 @@ std::string CJournal::RedigerRapport() const
   for (const std::string& n : mNotes) {
     rapport << "note: " << n << "\n";
   }
+  if (mNotesOubliees > 0) {
+    rapport << "notes not kept: " << mNotesOubliees << "\n";
+  }
   for (const std::string& a : mAbus) {
     rapport << "misuse: " << a << "\n";
+  }
+  if (mAbusOublies > 0) {
+    rapport << "misuses not kept: " << mAbusOublies << "\n";
   }
   return rapport.str();
 }

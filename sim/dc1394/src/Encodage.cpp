@@ -30,9 +30,9 @@ std::vector<unsigned char> EncoderTrame(const CMode& mode, const CImageGrise& im
       case DC1394_COLOR_CODING_MONO8:
         trame[i] = g;
         break;
-      case DC1394_COLOR_CODING_MONO16:
+      case DC1394_COLOR_CODING_MONO16: // big-endian, the grey level in the high byte
         trame[2 * i] = g;
-        trame[2 * i + 1] = g;
+        trame[2 * i + 1] = 0;
         break;
       case DC1394_COLOR_CODING_YUV422:
         trame[2 * i] = 128; // U of even pixels, V of odd ones

@@ -1,6 +1,13 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
+
+#include <unistd.h>
+
+#include "CCanalIsochrone.h"
+#include "dc1394sim/CSequenceImages.h"
 
 #include "dc1394sim/CMode.h"
 #include "dc1394sim/CReglages.h"
@@ -106,7 +113,53 @@ CReglages LireEnvironnement()
     else
       Refuser("DC1394SIM_PACE", v);
   }
-  if (const char* v = lire("DC1394SIM_FOOTAGE")) c.motifImages = v;
+  if (const char* v = lire("DC1394SIM_FOOTAGE")) {
+    const std::string raison = VerifierMotifImages(v);
+    if (raison.empty())
+      c.motifImages = v;
+    else
+      std::fprintf(stderr, "dc1394sim: DC1394SIM_FOOTAGE=%s cannot be used (%s); its default is kept\n", v,
+                   raison.c_str());
+  }
+  if (const char* v = lire("DC1394SIM_POWER")) {
+    if (std::string(v) == "on" || std::string(v) == "off")
+      c.alimentee = std::string(v) == "on";
+    else
+      Refuser("DC1394SIM_POWER", v);
+  }
+  if (const char* v = lire("DC1394SIM_1394B")) {
+    if (std::string(v) == "0" || std::string(v) == "1")
+      c.modeB = std::string(v) == "1";
+    else
+      Refuser("DC1394SIM_1394B", v);
+  }
+  if (const char* v = lire("DC1394SIM_OPERATION_MODE")) {
+    if (std::string(v) == "legacy" || std::string(v) == "1394b")
+      c.modeOperation = std::string(v) == "legacy" ? DC1394_OPERATION_MODE_LEGACY : DC1394_OPERATION_MODE_1394B;
+    else
+      Refuser("DC1394SIM_OPERATION_MODE", v);
+  }
+  if (const char* v = lire("DC1394SIM_ISO_SPEED")) {
+    const std::string vitesses[] = {"100", "200", "400", "800", "1600", "3200"};
+    const auto trouvee = std::find(std::begin(vitesses), std::end(vitesses), std::string(v));
+    if (trouvee != std::end(vitesses))
+      c.vitesseIso = static_cast<dc1394speed_t>(DC1394_ISO_SPEED_100 + (trouvee - std::begin(vitesses)));
+    else
+      Refuser("DC1394SIM_ISO_SPEED", v);
+  }
+  if (c.modeOperation == DC1394_OPERATION_MODE_1394B && !c.modeB) {
+    std::fprintf(stderr, "dc1394sim: DC1394SIM_OPERATION_MODE=1394b needs DC1394SIM_1394B=1; legacy is kept\n");
+    c.modeOperation = DC1394_OPERATION_MODE_LEGACY;
+  }
+  if (c.modeOperation == DC1394_OPERATION_MODE_LEGACY && c.vitesseIso > DC1394_ISO_SPEED_400) {
+    std::fprintf(stderr, "dc1394sim: an ISO speed over 400 needs the 1394b operation mode; 400 is kept\n");
+    c.vitesseIso = DC1394_ISO_SPEED_400;
+  }
+  {
+    const char* v = lire("DC1394SIM_BUS");
+    const std::string dossier = v != nullptr ? std::string(v) : "/tmp/dc1394sim-" + std::to_string(geteuid());
+    c.dossierBus = dossier.empty() ? "" : PreparerDossierBus(dossier);
+  }
   if (const char* v = lire("DC1394SIM_FOOTAGE_END")) {
     if (std::string(v) == "stop" || std::string(v) == "loop")
       c.boucler = std::string(v) == "loop";
@@ -155,6 +208,8 @@ CReglages LireEnvironnement()
         c.echecCadence = true;
       else if (e == "transmission")
         c.echecTransmission = true;
+      else if (e == "trigger")
+        c.declencheur = true;
       else
         Refuser("DC1394SIM_FAULTS", e);
     }

@@ -92,10 +92,10 @@ extern "C"
     return DC1394_SUCCESS;
   }
 
-  dc1394error_t dc1394_camera_set_power(dc1394camera_t* camera, dc1394switch_t)
+  dc1394error_t dc1394_camera_set_power(dc1394camera_t* camera, dc1394switch_t pwr)
   {
     CAMERA_OU_ECHEC("dc1394_camera_set_power");
-    return DC1394_SUCCESS;
+    return c->FixerAlimentation(pwr);
   }
 
   dc1394error_t dc1394_reset_bus(dc1394camera_t* camera)
@@ -156,33 +156,33 @@ extern "C"
   dc1394error_t dc1394_video_set_transmission(dc1394camera_t* camera, dc1394switch_t pwr)
   {
     CAMERA_OU_ECHEC("dc1394_video_set_transmission");
-    return c->FixerTransmission(pwr);
+    const dc1394error_t erreur = c->FixerTransmission(pwr, camera);
+    CBus::Acceder().EcrireRapport();
+    return erreur;
   }
 
   dc1394error_t dc1394_video_get_iso_speed(dc1394camera_t* camera, dc1394speed_t* speed)
   {
     CAMERA_OU_ECHEC("dc1394_video_get_iso_speed");
-    *speed = DC1394_ISO_SPEED_400;
-    return DC1394_SUCCESS;
+    return c->LireVitesseIso(speed);
   }
 
   dc1394error_t dc1394_video_set_iso_speed(dc1394camera_t* camera, dc1394speed_t speed)
   {
     CAMERA_OU_ECHEC("dc1394_video_set_iso_speed");
-    return speed <= DC1394_ISO_SPEED_400 ? DC1394_SUCCESS : DC1394_INVALID_ISO_SPEED;
+    return c->FixerVitesseIso(speed);
   }
 
   dc1394error_t dc1394_video_get_operation_mode(dc1394camera_t* camera, dc1394operation_mode_t* mode)
   {
     CAMERA_OU_ECHEC("dc1394_video_get_operation_mode");
-    *mode = DC1394_OPERATION_MODE_LEGACY;
-    return DC1394_SUCCESS;
+    return c->LireModeOperation(mode);
   }
 
   dc1394error_t dc1394_video_set_operation_mode(dc1394camera_t* camera, dc1394operation_mode_t mode)
   {
     CAMERA_OU_ECHEC("dc1394_video_set_operation_mode");
-    return mode == DC1394_OPERATION_MODE_LEGACY ? DC1394_SUCCESS : DC1394_INVALID_ARGUMENT_VALUE;
+    return c->FixerModeOperation(mode);
   }
 
   dc1394bool_t dc1394_is_video_mode_scalable(dc1394video_mode_t video_mode)
@@ -264,7 +264,7 @@ extern "C"
   dc1394error_t dc1394_capture_stop(dc1394camera_t* camera)
   {
     CAMERA_OU_ECHEC("dc1394_capture_stop");
-    const dc1394error_t erreur = c->ArreterCapture();
+    const dc1394error_t erreur = c->ArreterCapture(camera);
     CBus::Acceder().EcrireRapport();
     return erreur;
   }
@@ -273,13 +273,13 @@ extern "C"
                                        dc1394video_frame_t** frame)
   {
     CAMERA_OU_ECHEC("dc1394_capture_dequeue");
-    return c->Extraire(policy, frame);
+    return c->Extraire(camera, policy, frame);
   }
 
   dc1394error_t dc1394_capture_enqueue(dc1394camera_t* camera, dc1394video_frame_t* frame)
   {
     CAMERA_OU_ECHEC("dc1394_capture_enqueue");
-    return c->Rendre(frame);
+    return c->Rendre(camera, frame);
   }
 
   dc1394error_t dc1394_feature_get(dc1394camera_t* camera, dc1394feature_info_t* feature)

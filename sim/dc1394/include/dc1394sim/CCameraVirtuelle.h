@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,8 @@
 namespace dc1394sim
 {
 
+class CCanalIsochrone;
+
 // One virtual IIDC camera: its video modes and rates, its isochronous transmission, and the
 // capture's ring of DMA buffers, filled at the frame rate by the camera's clock. Frames that
 // arrive while every buffer is full or out are dropped, as on the bus. Each member answers the
@@ -30,6 +33,7 @@ public:
                    CSceneLab* scene = nullptr);
   CCameraVirtuelle(const CCameraVirtuelle&) = delete;
   CCameraVirtuelle& operator=(const CCameraVirtuelle&) = delete;
+  ~CCameraVirtuelle();
 
   // What libdc1394 tells of this camera (each handle gets a copy).
   const dc1394camera_t& Description() const { return mDescription; }
@@ -46,14 +50,24 @@ public:
   dc1394error_t ListerCodages(dc1394video_mode_t mode, dc1394color_codings_t* codages);
   dc1394error_t FixerCodage(dc1394video_mode_t mode, dc1394color_coding_t codage);
 
-  dc1394error_t LireTransmission(dc1394switch_t* etat);
-  dc1394error_t FixerTransmission(dc1394switch_t etat);
+  dc1394error_t FixerAlimentation(dc1394switch_t etat);
+  bool EstAlimentee() const;
+  dc1394error_t LireVitesseIso(dc1394speed_t* vitesse);
+  dc1394error_t FixerVitesseIso(dc1394speed_t vitesse);
+  dc1394error_t LireModeOperation(dc1394operation_mode_t* mode);
+  dc1394error_t FixerModeOperation(dc1394operation_mode_t mode);
 
-  // The capture belongs to the handle that set it up; its frames name that handle.
+  dc1394error_t LireTransmission(dc1394switch_t* etat);
+  // `poignee` is the handle that asks (the one whose release while it transmits is reported).
+  dc1394error_t FixerTransmission(dc1394switch_t etat, dc1394camera_t* poignee = nullptr);
+
+  // The capture belongs to the handle that set it up: its frames name that handle, and only that
+  // handle dequeues, enqueues and stops it. The camera's channel is the bus's: a second capture,
+  // of another handle or another program, fails for want of it.
   dc1394error_t DemarrerCapture(uint32_t tampons, dc1394camera_t* poignee);
-  dc1394error_t ArreterCapture();
-  dc1394error_t Extraire(dc1394capture_policy_t politique, dc1394video_frame_t** trame);
-  dc1394error_t Rendre(dc1394video_frame_t* trame);
+  dc1394error_t ArreterCapture(dc1394camera_t* poignee);
+  dc1394error_t Extraire(dc1394camera_t* poignee, dc1394capture_policy_t politique, dc1394video_frame_t** trame);
+  dc1394error_t Rendre(dc1394camera_t* poignee, dc1394video_frame_t* trame);
 
   // The features: only the frame rate (Format 7, when the camera has it) is available.
   dc1394error_t LireFonction(dc1394feature_info_t* info);
@@ -62,10 +76,12 @@ public:
   dc1394error_t FixerValeurAbsolue(dc1394feature_t fonction, float valeur);
   dc1394error_t LireValeurAbsolue(dc1394feature_t fonction, float* valeur);
 
-  // dc1394_camera_free of a handle: the capture it set up is stopped, with no frame out.
+  // dc1394_camera_free of a handle: a capture it left set up, or a transmission it left on, is a
+  // misuse; the capture is stopped.
   void Liberer(dc1394camera_t* poignee);
   bool EstEnCapture() const;
-  // At the end of the process: the capture must have been stopped.
+  bool EstEnTransmission() const;
+  // At the end of the process: the capture must have been stopped, the transmission too.
   void Terminer();
 
 private:
@@ -87,6 +103,10 @@ private:
   };
 
   bool EstFonctionCadenceActive() const;
+  // Whether frames come at all: powered, transmitting within the path's speed, not waiting for a trigger.
+  bool EstEmettrice() const;
+  // The capture of `poignee`, or a misuse reported for `appel`.
+  bool VerifierProprietaire(dc1394camera_t* poignee, const char* appel);
   double CalculerPeriode() const;
   bool EstModeListe(dc1394video_mode_t mode) const;
   std::optional<CMode> TrouverModeCourant() const;
@@ -119,6 +139,12 @@ private:
   bool mCommandeAbsolue = false;
   float mValeurAbsolue = 15.0f;
   bool mTransmission = false;
+  dc1394camera_t* mPoigneeTransmission = nullptr; // the handle that turned it on
+  bool mAlimentee = true;
+  dc1394speed_t mVitesseIso;
+  dc1394operation_mode_t mModeOperation;
+  std::unique_ptr<CCanalIsochrone> mCanal;
+  std::condition_variable mReveil; // a dequeue that waits for a camera that sends nothing
   bool mCapture = false;
   dc1394camera_t* mProprietaire = nullptr; // the handle of the capture
   double mOrigine = 0;                     // time of the last restart of the frame timing

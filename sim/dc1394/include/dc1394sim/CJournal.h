@@ -30,9 +30,14 @@ public:
   size_t CompterAbus() const;
   // The report, one item a line:
   //   "frames arrived: N", "frames delivered: N", "frames dropped: N",
-  //   "frame: <footage image> <arrival s> <dequeue s>" per delivered frame, in order,
-  //   "note: ..." and "misuse: ..." lines.
+  //   "frame: <footage image> <arrival s> <dequeue s>" per delivered frame, in order (the first
+  //   kTramesGardees only, so that a long run's memory stays bounded; the counts stay exact),
+  //   "note: ..." and "misuse: ..." lines (the first kLignesGardees of each, then one line
+  //   "notes not kept: N" or "misuses not kept: N").
   std::string RedigerRapport() const;
+
+  static constexpr size_t kTramesGardees = 10000;
+  static constexpr size_t kLignesGardees = 1000;
 
 private:
   struct CLivraison
@@ -47,6 +52,9 @@ private:
   std::vector<CLivraison> mLivraisons;
   long mArrivees = 0;
   long mPerdues = 0;
+  long mLivrees = 0;
+  long mAbusOublies = 0;
+  long mNotesOubliees = 0;
 };
 
 } // namespace dc1394sim

@@ -29,7 +29,13 @@ struct CReglagesCamera
   bool echecCapture = false;
   bool echecCadence = false;
   bool echecTransmission = false;
+  bool declencheur = false; // waits for an external trigger that never comes: sends no frame
   long debrancheApres = -1; // unplugged once that many frames were delivered (-1: never)
+  bool alimentee = true;    // powered at start (a previous program may have left it off)
+  bool modeB = false;       // 1394B capable
+  dc1394operation_mode_t modeOperation = DC1394_OPERATION_MODE_LEGACY; // at start
+  dc1394speed_t vitesseIso = DC1394_ISO_SPEED_400;                     // at start
+  std::string dossierBus; // where programs share the bus's channels ("": a bus of its own)
 };
 
 // The simulated lab (TALVEX_LAB and the settings of Simulateur.h): the first camera renders the

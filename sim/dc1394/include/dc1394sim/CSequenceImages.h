@@ -15,8 +15,8 @@ struct CImageGrise
   std::vector<unsigned char> pixels; // row after row
 };
 
-// Binary PGM (P5, 8-bit) images named by a printf pattern with one integer, numbered from 1,
-// such as ".../image.%04d.pgm".
+// Binary PGM (P5, 8-bit, at most 16384 pixels a side) images, regular files, named by a pattern
+// with one integer, numbered from 1, such as ".../image.%04d.pgm".
 class CSequenceImages
 {
 public:
@@ -26,14 +26,18 @@ public:
   std::optional<CImageGrise> LireImage(long indice) const;
   // How many files follow each other from the first (counted once).
   long CompterImages();
-
-private:
+  // The file of image number `indice`.
   std::string FormerChemin(long indice) const;
 
+private:
   std::string mMotif;
   long mNombre = -1;
 };
 
 std::optional<CImageGrise> LirePgm(const std::string& chemin);
+
+// What is wrong with a footage pattern, "" when nothing: one %d (or %0Nd, N up to 10), %% for a
+// percent sign, and names that fit a path.
+std::string VerifierMotifImages(const std::string& motif);
 
 } // namespace dc1394sim

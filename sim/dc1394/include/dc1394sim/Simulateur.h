@@ -27,15 +27,30 @@
 //   DC1394SIM_FORMAT7_RATE_FEATURE  1 (default): the camera has the frame-rate feature with
 //                         absolute control (1.875 to 60 frames per second); 0: it has none
 //   DC1394SIM_PACE        frames per second whatever rate was set (benchmarks; default: as set)
-//   DC1394SIM_FOOTAGE     printf pattern of the 8-bit binary PGM footage, numbered from 1
-//                         (default /usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm)
+//   DC1394SIM_FOOTAGE     pattern of the 8-bit binary PGM footage (regular files, at most 16384
+//                         pixels a side), numbered from 1: one %d or %0Nd (N up to 10), %% for a
+//                         percent sign (default
+//                         /usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm); footage
+//                         that cannot be read is said on standard error with the file tried
 //   DC1394SIM_FOOTAGE_END stop (default: once the footage is played, dequeues fail) or loop
 //   DC1394SIM_CLOCK       real (default: the monotonic clock) or virtual (a dequeue that waits for
 //                         the next frame gets it at once; the camera's time moves only then)
 //   DC1394SIM_FAULTS      comma-separated: new (dc1394_new gives no context), camera_new (no
 //                         camera of the list can be created), capture_setup (no bandwidth),
 //                         rate (the camera refuses every frame rate), transmission (it does not
-//                         start)
+//                         start), trigger (it waits for an external trigger that never comes: it
+//                         transmits, but sends no frame)
+//   DC1394SIM_POWER       on (default) or off: the camera's power at start (a camera powered off
+//                         sends nothing; ViSP powers it off when it closes it)
+//   DC1394SIM_1394B       1: the camera is 1394B capable (default 0)
+//   DC1394SIM_OPERATION_MODE, DC1394SIM_ISO_SPEED   legacy (default) or 1394b, and 100 to 3200
+//                         (default 400; over 400 only in 1394b): as a previous program left them.
+//                         The bus's path carries S400: frames sent faster never arrive
+//   DC1394SIM_BUS         directory where the programs of the machine share the bus (default
+//                         /tmp/dc1394sim-<uid>, made for this user alone; empty: a bus for each
+//                         program): a camera's isochronous channel is taken by the capture that
+//                         set it up, so a second capture of that camera, from another program or
+//                         another handle, fails for want of it, as on a real bus
 //   DC1394SIM_UNPLUG_AFTER  the camera is unplugged once it has delivered that many frames: every
 //                         later dequeue fails (0: it never delivers one)
 //   TALVEX_LAB            NAME: the simulated lab. The first camera renders the plate that the
@@ -62,8 +77,11 @@
 //                         target's order (the centroid of its image's area); nan where the frame
 //                         shows no plate
 //   DC1394SIM_REPORT      file the report is written to when the process ends, and at every
-//                         capture set-up and stop: "captures set up: N" (the number set up as
-//                         the report was written), then the lines of CJournal::RedigerRapport
+//                         capture set-up and stop and transmission switch: "captures still set
+//                         up: N" and "transmissions still on: N" (as the report was written), then
+//                         the lines of CJournal::RedigerRapport. Only a regular file is replaced
+//                         (never a device, never through a symbolic link), by one written under
+//                         an unpredictable name beside it
 //
 // Timing and buffers: while transmission is on, a frame arrives every frame period of the rate
 // set (or of the frame-rate feature's value in Format 7). dc1394_capture_setup makes the ring of
@@ -75,10 +93,14 @@
 // Strictness: each of these is a misuse, written to standard error at once ("dc1394sim: misuse:
 // ...") and listed in the report; the call fails: calls on a null, unknown or freed context or
 // camera; a context freed before its cameras; a mode, rate or colour coding the camera does not
-// list; a mode or rate set while the capture is set up; a second capture set-up; a dequeue without
-// capture, or one that would wait forever (every buffer out, transmission off); a frame enqueued
-// that is not out; a capture stopped or a camera freed with frames out; a capture still set up
-// when the process ends.
+// list; a mode, rate, ISO speed or operation mode set while the capture is set up; a second
+// capture set-up by the same handle; a dequeue or enqueue by a handle that did not set up the
+// capture (the capture is the handle's, as in libdc1394), or a dequeue that would wait forever
+// (every buffer out, transmission off); a null frame enqueued, or one that is not out; a capture
+// stopped with frames out; a camera freed with its capture set up, or with the transmission it
+// started still on; a capture still set up, or a transmission still on, when the process ends.
+// The report keeps the first CJournal::kTramesGardees frames and CJournal::kLignesGardees notes
+// and misuses; its counts stay exact.
 
 #include "dc1394sim/CCameraVirtuelle.h"
 #include "dc1394sim/Encodage.h"
