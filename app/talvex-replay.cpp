@@ -25,6 +25,7 @@ int Refuser(const std::string& raison)
 
 int main(int argc, char** argv)
 {
+  PreparerConsole();
   // OpenCV, which reads the video files, would add its own warnings to the one-line errors.
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
   COptionsRelecture options;

@@ -27,6 +27,7 @@ int Refuser(const std::string& raison)
 
 int main(int argc, char** argv)
 {
+  PreparerConsole();
   std::string choix = "1394";
   bool choisie = false;
   for (int i = 1; i < argc; ++i) {

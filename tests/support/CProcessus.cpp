@@ -21,6 +21,12 @@ CProcessus::CProcessus(const std::vector<std::string>& argv, CSortie sortie) : C
 
 CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement,
                        CSortie sortie)
+  : CProcessus(argv, environnement, CLancement{sortie, false, {}, {}})
+{
+}
+
+CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement,
+                       const CLancement& lancement)
   : mFichierSortie(CreerFichierTemporaire("out-")), mFichierErreurs(CreerFichierTemporaire("err-"))
 {
   std::vector<std::string> variables = environnement;
@@ -50,7 +56,7 @@ CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<s
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   int tube[2] = {-1, -1};
   struct sigaction ancienSigpipe = {};
-  if (sortie == CSortie::TubeFerme || sortie == CSortie::Tube) {
+  if (lancement.sortie == CSortie::TubeFerme || lancement.sortie == CSortie::Tube) {
     if (pipe(tube) != 0) {
       throw std::runtime_error("pipe failed");
     }
@@ -62,16 +68,39 @@ CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<s
     ignorer.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignorer, &ancienSigpipe);
   } else {
-    posix_spawn_file_actions_addopen(&actions, 1, sortie == CSortie::DisquePlein ? "/dev/full" : mFichierSortie.c_str(),
+    posix_spawn_file_actions_addopen(&actions, 1,
+                                     lancement.sortie == CSortie::DisquePlein ? "/dev/full" : mFichierSortie.c_str(),
                                      O_WRONLY | O_TRUNC, 0);
   }
   posix_spawn_file_actions_addopen(&actions, 2, mFichierErreurs.c_str(), O_WRONLY | O_TRUNC, 0);
-  const int erreur = posix_spawn(&mPid, arguments[0], &actions, nullptr, arguments.data(), env.data());
+  for (int fd : lancement.descripteursFermes) {
+    posix_spawn_file_actions_addclose(&actions, fd);
+  }
+  posix_spawnattr_t attributs;
+  posix_spawnattr_init(&attributs);
+  sigset_t parDefaut;
+  sigemptyset(&parDefaut);
+  if (lancement.sigpipeParDefaut) {
+    sigaddset(&parDefaut, SIGPIPE);
+  }
+  posix_spawnattr_setsigdefault(&attributs, &parDefaut);
+  posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSIGDEF);
+  std::vector<struct sigaction> anciens(lancement.signauxIgnores.size());
+  for (size_t i = 0; i < lancement.signauxIgnores.size(); ++i) {
+    struct sigaction ignorer = {};
+    ignorer.sa_handler = SIG_IGN;
+    sigaction(lancement.signauxIgnores[i], &ignorer, &anciens[i]);
+  }
+  const int erreur = posix_spawn(&mPid, arguments[0], &actions, &attributs, arguments.data(), env.data());
+  for (size_t i = 0; i < lancement.signauxIgnores.size(); ++i) {
+    sigaction(lancement.signauxIgnores[i], &anciens[i], nullptr);
+  }
+  posix_spawnattr_destroy(&attributs);
   posix_spawn_file_actions_destroy(&actions);
-  if (sortie == CSortie::TubeFerme || sortie == CSortie::Tube) {
+  if (lancement.sortie == CSortie::TubeFerme || lancement.sortie == CSortie::Tube) {
     sigaction(SIGPIPE, &ancienSigpipe, nullptr);
     close(tube[1]);
-    if (sortie == CSortie::Tube) {
+    if (lancement.sortie == CSortie::Tube) {
       mTube = tube[0];
       mLecteurTube = std::thread(&CProcessus::LireTube, this);
     } else {

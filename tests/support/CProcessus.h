@@ -19,6 +19,18 @@ enum class CSortie
   Tube
 };
 
+// How a program is started, beyond where its output goes.
+struct CLancement
+{
+  CSortie sortie = CSortie::Fichier;
+  // SIGPIPE with its default action also on a pipe, as a shell starts a pipeline.
+  bool sigpipeParDefaut = false;
+  // Signals the program inherits as ignored (a background job of a non-interactive shell).
+  std::vector<int> signauxIgnores;
+  // Descriptors among 0, 1 and 2 that the program finds closed.
+  std::vector<int> descripteursFermes;
+};
+
 // A program run by a test, its standard output and error going to files of their own.
 // The destructor kills it if it still runs.
 class CProcessus
@@ -29,6 +41,8 @@ public:
   explicit CProcessus(const std::vector<std::string>& argv, CSortie sortie = CSortie::Fichier);
   CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement,
              CSortie sortie = CSortie::Fichier);
+  CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement,
+             const CLancement& lancement);
   ~CProcessus();
   CProcessus(const CProcessus&) = delete;
   CProcessus& operator=(const CProcessus&) = delete;

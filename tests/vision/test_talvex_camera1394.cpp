@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,20 +36,28 @@ constexpr auto kDelai = 180s; // generous bound for a run of about ten seconds
 const char* const kPasDeCamera = "Impossible de detecter la camera\n";
 const char* const kTraceCadence = "!!\tCVision: InitCamera(#33) :Mauvaise frequence\n";
 const char* const kTracePremiereTrame = "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n";
+// What talvex says of the camera it opens, before the capture.
+const std::string kCameraNommee = "talvex: camera Talvex Virtual dot-target camera, GUID 0x0814436102a1b2c3\n"
+                                  "talvex: camera set to ISO speed S400, operation mode legacy (1394A)\n";
 const char* const kTracesBoucle = "!!\tCVision: BoucleSuivi(#98) : Error caught during acquiring\n"
                                   "!!\tCVision: LancerBoucleSuivi(#83) : Erreur durant la boucle de suivi\n";
 
 // talvex on the virtual camera, its report in a directory of its own.
 struct CExecution
 {
-  explicit CExecution(std::vector<std::string> reglages)
-    : rapport(dossier.LireChemin() + "/report"), talvex({kTalvex}, Environnement(std::move(reglages)))
+  explicit CExecution(std::vector<std::string> reglages, const CLancement& lancement = CLancement{})
+    : rapport(dossier.LireChemin() + "/report"), talvex({kTalvex}, Environnement(std::move(reglages)), lancement)
   {
   }
+  // A bus of its own (tests run side by side), unless the test names one.
   std::vector<std::string> Environnement(std::vector<std::string> reglages) const
   {
     reglages.push_back("LD_PRELOAD=" + ComposerPrechargementCamera());
     reglages.push_back("DC1394SIM_REPORT=" + rapport);
+    if (std::none_of(reglages.begin(), reglages.end(),
+                     [](const std::string& r) { return r.rfind("DC1394SIM_BUS=", 0) == 0; })) {
+      reglages.push_back("DC1394SIM_BUS=" + dossier.LireChemin());
+    }
     return reglages;
   }
   CRapportCamera Rapport() const { return LireRapportCamera(rapport); }
@@ -69,6 +78,7 @@ void AttendreSansAbus(const CRapportCamera& rapport)
 {
   EXPECT_TRUE(rapport.lu);
   EXPECT_EQ(rapport.capturesEnCours, 0) << "the capture was not stopped";
+  EXPECT_EQ(rapport.transmissionsEnCours, 0) << "the transmission was not stopped";
   for (const std::string& abus : rapport.abus) {
     ADD_FAILURE() << "misuse: " << abus;
   }
@@ -160,7 +170,7 @@ TEST_P(ExecutionEntiere, ChaqueImageDonneLesDotsDeViSPEtLesRapportsLesRepetent)
   execution.Cliquer(kClicU + du, kClicV + dv);
   ASSERT_EQ(execution.talvex.Attendre(kDelai), 0) << execution.talvex.LireErreurs();
   const std::string sortie = execution.talvex.LireSortie();
-  EXPECT_EQ(execution.talvex.LireErreurs(), "ok ? ... ok\n");
+  EXPECT_EQ(execution.talvex.LireErreurs(), kCameraNommee + "ok ? ... ok\n");
   const CRapportCamera rapport = execution.Rapport();
   AttendreSansAbus(rapport);
   ASSERT_GE(rapport.trames.size(), 2u);
@@ -223,7 +233,14 @@ struct CPanne
   std::vector<std::string> reglages;
   const char* sortie;
   const char* erreurs;
+  bool cameraOuverte; // talvex named the camera before the fault
+  const char* abus;   // the one misuse expected ("" for none)
 };
+
+void PrintTo(const CPanne& panne, std::ostream* flux)
+{
+  *flux << panne.nom;
+}
 
 class Panne : public testing::TestWithParam<CPanne>
 {
@@ -236,23 +253,48 @@ TEST_P(Panne, DonneSaTraceEtLeStatut255)
   CExecution execution(reglages);
   EXPECT_EQ(execution.talvex.Attendre(kDelai), 255);
   EXPECT_EQ(execution.talvex.LireSortie(), GetParam().sortie);
-  EXPECT_EQ(execution.talvex.LireErreurs(), GetParam().erreurs);
-  AttendreSansAbus(execution.Rapport());
+  const std::string abus = GetParam().abus;
+  EXPECT_EQ(execution.talvex.LireErreurs(), (GetParam().cameraOuverte ? kCameraNommee : "") + GetParam().erreurs +
+                                              (abus.empty() ? "" : "dc1394sim: misuse: " + abus + "\n"));
+  CRapportCamera rapport = execution.Rapport();
+  if (!abus.empty()) {
+    EXPECT_EQ(rapport.abus, std::vector<std::string>{abus});
+    rapport.abus.clear();
+  }
+  AttendreSansAbus(rapport);
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Pannes, Panne,
   testing::Values(
-    CPanne{"SansCamera", {"DC1394SIM_CAMERAS=0"}, kPasDeCamera, ""},
-    CPanne{"SansPriseEnChargeDuBus", {"DC1394SIM_FAULTS=new"}, kPasDeCamera, ""},
-    CPanne{"CameraImpossibleACreer", {"DC1394SIM_FAULTS=camera_new"}, kPasDeCamera, ""},
-    CPanne{"SansBandePassante", {"DC1394SIM_FAULTS=capture_setup"}, kPasDeCamera, ""},
-    CPanne{"TransmissionNeDemarrePas", {"DC1394SIM_FAULTS=transmission"}, kPasDeCamera, ""},
-    CPanne{"CadenceRefusee", {"DC1394SIM_MODE=640x480_MONO8", "DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
-    CPanne{"CadenceNonListee", {"DC1394SIM_MODE=640x480_YUV422", "DC1394SIM_RATES=15,30"}, "", kTraceCadence},
-    CPanne{"CadenceFormat7Refusee", {"DC1394SIM_FAULTS=rate"}, "", kTraceCadence},
-    CPanne{"Format7SansReglageDeCadence", {"DC1394SIM_FORMAT7_RATE_FEATURE=0"}, "", kTraceCadence},
-    CPanne{"NeLivreJamaisDeTrame", {"DC1394SIM_UNPLUG_AFTER=0"}, "", kTracePremiereTrame}),
+    CPanne{"SansCamera", {"DC1394SIM_CAMERAS=0"}, kPasDeCamera, "", false, ""},
+    CPanne{"SansPriseEnChargeDuBus", {"DC1394SIM_FAULTS=new"}, kPasDeCamera, "", false, ""},
+    CPanne{"CameraImpossibleACreer", {"DC1394SIM_FAULTS=camera_new"}, kPasDeCamera, "", false, ""},
+    CPanne{"SansBandePassante", {"DC1394SIM_FAULTS=capture_setup"}, kPasDeCamera, "", true, ""},
+    // ViSP's close after the failed start frees the camera without stopping the capture it set up.
+    CPanne{"TransmissionNeDemarrePas",
+           {"DC1394SIM_FAULTS=transmission"},
+           kPasDeCamera,
+           "",
+           true,
+           "camera 0x814436102a1b2c3: camera freed with its capture set up"},
+    CPanne{"CadenceRefusee", {"DC1394SIM_MODE=640x480_MONO8", "DC1394SIM_FAULTS=rate"}, "", kTraceCadence, true, ""},
+    CPanne{"CadenceNonListee", {"DC1394SIM_MODE=640x480_YUV422", "DC1394SIM_RATES=15,30"}, "", kTraceCadence, true, ""},
+    CPanne{"CadenceFormat7Refusee", {"DC1394SIM_FAULTS=rate"}, "", kTraceCadence, true, ""},
+    CPanne{"Format7SansReglageDeCadence", {"DC1394SIM_FORMAT7_RATE_FEATURE=0"}, "", kTraceCadence, true, ""},
+    CPanne{"NeLivreJamaisDeTrame", {"DC1394SIM_UNPLUG_AFTER=0"}, "", kTracePremiereTrame, true, ""},
+    CPanne{"GuidIllisible",
+           {"TALVEX_CAMERA_GUID=camera-1"},
+           kPasDeCamera,
+           "talvex: TALVEX_CAMERA_GUID=camera-1 is not a GUID (up to 16 hexadecimal digits)\n",
+           false,
+           ""},
+    CPanne{"GuidAbsentDuBus",
+           {"DC1394SIM_CAMERAS=2", "TALVEX_CAMERA_GUID=0x0814436102a1b2c5"},
+           kPasDeCamera,
+           "talvex: no camera with GUID 0x0814436102a1b2c5 (TALVEX_CAMERA_GUID) on the bus\n",
+           false,
+           ""}),
   [](const testing::TestParamInfo<CPanne>& info) { return std::string(info.param.nom); });
 
 struct CArret
@@ -261,6 +303,11 @@ struct CArret
   std::vector<std::string> reglages;
   bool traces; // the loop ends on a failed grab
 };
+
+void PrintTo(const CArret& arret, std::ostream* flux)
+{
+  *flux << arret.nom;
+}
 
 class FinDesTrames : public testing::TestWithParam<CArret>
 {
@@ -275,7 +322,7 @@ TEST_P(FinDesTrames, LesRapportsContinuentAvecLaDerniereListeEtLExecutionFinitNo
   CExecution execution(reglages);
   execution.Cliquer(kClicU, kClicV);
   ASSERT_EQ(execution.talvex.Attendre(kDelai), 0) << execution.talvex.LireErreurs();
-  EXPECT_EQ(execution.talvex.LireErreurs(), std::string("ok ? ... ok\n") + (GetParam().traces ? kTracesBoucle : ""));
+  EXPECT_EQ(execution.talvex.LireErreurs(), kCameraNommee + "ok ? ... ok\n" + (GetParam().traces ? kTracesBoucle : ""));
   AttendreSansAbus(execution.Rapport());
   const std::string sortie = execution.talvex.LireSortie();
   const auto blocs = BlocsDeTrame(sortie);
@@ -298,7 +345,14 @@ INSTANTIATE_TEST_SUITE_P(
     CArret{"DebrancheeApresSixTrames", {"DC1394SIM_UNPLUG_AFTER=6", "DC1394SIM_FOOTAGE_END=loop"}, true},
     CArret{"LeFilmSArrete", {"DC1394SIM_FOOTAGE_END=stop"}, true},
     CArret{"LeFilmSArreteAvecDeuxCamerasSurLeBus", {"DC1394SIM_CAMERAS=2", "DC1394SIM_FOOTAGE_END=stop"}, true},
-    CArret{"LeFilmBoucle", {"DC1394SIM_FOOTAGE_END=loop"}, false}),
+    CArret{"LeFilmBoucle", {"DC1394SIM_FOOTAGE_END=loop"}, false},
+    // As a previous program may leave the camera: talvex powers it on, and sets a legacy S400 that
+    // the bus's S400 path carries (frames sent at S800 would never arrive).
+    CArret{"CameraLaisseeEteinte", {"DC1394SIM_POWER=off", "DC1394SIM_FOOTAGE_END=loop"}, false},
+    CArret{
+      "CameraLaisseeEn1394BaS800",
+      {"DC1394SIM_1394B=1", "DC1394SIM_OPERATION_MODE=1394b", "DC1394SIM_ISO_SPEED=800", "DC1394SIM_FOOTAGE_END=loop"},
+      false}),
   [](const testing::TestParamInfo<CArret>& info) { return std::string(info.param.nom); });
 
 TEST(FinDuProcessus, UneImageSansDotFinitLExecutionAvec255EtLaCaptureArretee)
@@ -339,6 +393,173 @@ INSTANTIATE_TEST_SUITE_P(Signaux, Signal, testing::Values(SIGINT, SIGTERM),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
                          });
+
+// A grab that waits for a frame which comes late or never: the signal still ends talvex (the
+// test's bound is far shorter than the camera's wait), and the camera stops sending. The capture
+// itself the library cannot stop under a waiting dequeue.
+struct CGrabBloque
+{
+  const char* nom;
+  const char* reglage;
+  int signal;
+};
+
+void PrintTo(const CGrabBloque& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
+class SignalPendantUnGrab : public testing::TestWithParam<CGrabBloque>
+{
+};
+
+TEST_P(SignalPendantUnGrab, FinitLExecutionCommeLeSignalEtLaCameraCesseDEmettre)
+{
+  CExecution execution({GetParam().reglage});
+  // The camera named, the capture set up and transmitting: the first grab waits.
+  ASSERT_TRUE(execution.talvex.AttendreErreurs(kCameraNommee, kDelai)) << execution.talvex.LireErreurs();
+  for (int essai = 0; essai < 1000 && execution.Rapport().transmissionsEnCours != 1; ++essai) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(execution.Rapport().transmissionsEnCours, 1);
+  std::this_thread::sleep_for(200ms); // into the grab's wait
+  execution.talvex.EnvoyerSignal(GetParam().signal);
+  EXPECT_EQ(execution.talvex.Attendre(60s), -1);
+  EXPECT_EQ(execution.talvex.LireSignalDeFin(), GetParam().signal);
+  EXPECT_EQ(execution.talvex.LireErreurs(), kCameraNommee);
+  const CRapportCamera rapport = execution.Rapport();
+  EXPECT_EQ(rapport.transmissionsEnCours, 0);
+  EXPECT_TRUE(rapport.trames.empty());
+  for (const std::string& abus : rapport.abus) {
+    ADD_FAILURE() << "misuse: " << abus;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cas, SignalPendantUnGrab,
+  testing::Values(CGrabBloque{"UneImageParHeure_SIGINT", "DC1394SIM_PACE=0.0003", SIGINT},
+                  CGrabBloque{"UneImageParHeure_SIGTERM", "DC1394SIM_PACE=0.0003", SIGTERM},
+                  CGrabBloque{"DeclencheurJamaisVenu_SIGINT", "DC1394SIM_FAULTS=trigger", SIGINT},
+                  CGrabBloque{"DeclencheurJamaisVenu_SIGTERM", "DC1394SIM_FAULTS=trigger", SIGTERM}),
+  [](const testing::TestParamInfo<CGrabBloque>& info) { return std::string(info.param.nom); });
+
+// A background job of a non-interactive shell inherits SIGINT ignored: it stays ignored.
+TEST(SignalIgnore, UnSIGINTHeriteIgnoreLeResteEtLExecutionVaASonTerme)
+{
+  CLancement lancement;
+  lancement.signauxIgnores = {SIGINT};
+  CExecution execution({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE_END=loop"}, lancement);
+  execution.Cliquer(kClicU, kClicV);
+  execution.talvex.EnvoyerSignal(SIGINT);
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), 0) << execution.talvex.LireErreurs();
+  EXPECT_EQ(GrouperRapportsPoints(execution.talvex.LireSortie()).size(), 10u);
+  AttendreSansAbus(execution.Rapport());
+}
+
+// Output that cannot be written ends talvex with status 1 and one line, the camera let go first,
+// whether the tracking thread or the main thread meets it, also with SIGPIPE's default action (a
+// shell's "talvex | head -1").
+struct CSortiePerdue
+{
+  const char* nom;
+  CSortie sortie;
+  bool fermerApresSuivi; // CSortie::Tube: its reading end is closed once tracking runs
+  const char* raison;
+};
+
+void PrintTo(const CSortiePerdue& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
+class SortiePerdue : public testing::TestWithParam<CSortiePerdue>
+{
+};
+
+TEST_P(SortiePerdue, FinitAvecLeStatut1EtLaCaptureArretee)
+{
+  CLancement lancement;
+  lancement.sortie = GetParam().sortie;
+  lancement.sigpipeParDefaut = true;
+  CExecution execution({}, lancement);
+  if (GetParam().fermerApresSuivi) {
+    execution.Cliquer(kClicU, kClicV);
+    ASSERT_TRUE(execution.talvex.AttendreSortie(" dots are detected\n", kDelai));
+    execution.talvex.FermerSortie();
+  }
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), 1) << execution.talvex.LireErreurs();
+  const std::string erreurs = execution.talvex.LireErreurs();
+  const std::string fin = std::string("talvex: cannot write to standard output: ") + GetParam().raison + "\n";
+  ASSERT_GE(erreurs.size(), fin.size()) << erreurs;
+  EXPECT_EQ(erreurs.substr(erreurs.size() - fin.size()), fin) << erreurs;
+  AttendreSansAbus(execution.Rapport());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, SortiePerdue,
+                         testing::Values(CSortiePerdue{"TubeFermeDesLeDebut", CSortie::TubeFerme, false, "Broken pipe"},
+                                         CSortiePerdue{"TubeFermeDurantLeSuivi", CSortie::Tube, true, "Broken pipe"},
+                                         CSortiePerdue{"DisquePlein", CSortie::DisquePlein, false,
+                                                       "No space left on device"}),
+                         [](const testing::TestParamInfo<CSortiePerdue>& info) { return std::string(info.param.nom); });
+
+// Started with standard output closed, talvex does not hand descriptor 1 to the X connection: its
+// first line fails as lost output.
+TEST(Descripteurs, SortieStandardFermeeFinitAvecLeStatut1SansToucherLaConnexionX)
+{
+  CLancement lancement;
+  lancement.descripteursFermes = {1};
+  CExecution execution({"DC1394SIM_CLOCK=virtual"}, lancement);
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), 1) << execution.talvex.LireErreurs();
+  EXPECT_EQ(execution.talvex.LireErreurs(),
+            kCameraNommee + "talvex: cannot write to standard output: Bad file descriptor\n");
+  AttendreSansAbus(execution.Rapport());
+}
+
+// With standard error closed, the run goes on (its traces are lost, not written into the X socket).
+TEST(Descripteurs, ErreurStandardFermeeLExecutionVaASonTerme)
+{
+  CLancement lancement;
+  lancement.descripteursFermes = {2};
+  CExecution execution({"DC1394SIM_CLOCK=virtual", "DC1394SIM_FOOTAGE_END=loop"}, lancement);
+  execution.Cliquer(kClicU, kClicV);
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), 0);
+  EXPECT_EQ(GrouperRapportsPoints(execution.talvex.LireSortie()).size(), 10u);
+  AttendreSansAbus(execution.Rapport());
+}
+
+TEST(ChoixDeCamera, TalvexCameraGuidChoisitLaCameraEtLaNommeUneFois)
+{
+  CExecution execution({"DC1394SIM_CAMERAS=3", "TALVEX_CAMERA_GUID=814436102A1B2C4", "DC1394SIM_CLOCK=virtual"});
+  ASSERT_TRUE(execution.talvex.AttendreSortie(kInvite, kDelai)) << execution.talvex.LireErreurs();
+  EXPECT_EQ(execution.talvex.LireErreurs(), "talvex: camera Talvex Virtual dot-target camera, GUID 0x0814436102a1b2c4\n"
+                                            "talvex: camera set to ISO speed S400, operation mode legacy (1394A)\n");
+  execution.talvex.EnvoyerSignal(SIGTERM);
+  EXPECT_EQ(execution.talvex.Attendre(kDelai), -1);
+  AttendreSansAbus(execution.Rapport());
+}
+
+// The camera's channel is the bus's: a second talvex on the same camera cannot set up its capture,
+// and says there is no camera, as on a real bus. Once the first has let go, the camera is free.
+TEST(DeuxProgrammes, LeSecondNeTrouvePasDeCameraTantQueLePremierLaTient)
+{
+  CDossierTemporaire bus;
+  const std::string reglageBus = "DC1394SIM_BUS=" + bus.LireChemin();
+  CExecution premier({reglageBus, "DC1394SIM_CLOCK=virtual"});
+  ASSERT_TRUE(premier.talvex.AttendreSortie(kInvite, kDelai)) << premier.talvex.LireErreurs();
+  {
+    CExecution second({reglageBus, "DC1394SIM_CLOCK=virtual"});
+    EXPECT_EQ(second.talvex.Attendre(kDelai), 255);
+    EXPECT_EQ(second.talvex.LireSortie(), kPasDeCamera);
+    AttendreSansAbus(second.Rapport());
+  }
+  premier.talvex.EnvoyerSignal(SIGTERM);
+  EXPECT_EQ(premier.talvex.Attendre(kDelai), -1);
+  AttendreSansAbus(premier.Rapport());
+  CExecution troisieme({reglageBus, "DC1394SIM_CLOCK=virtual"});
+  EXPECT_TRUE(troisieme.talvex.AttendreSortie(kInvite, kDelai)) << troisieme.talvex.LireErreurs();
+  troisieme.talvex.EnvoyerSignal(SIGTERM);
+  EXPECT_EQ(troisieme.talvex.Attendre(kDelai), -1);
+}
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,21 +1,37 @@
 #include "CCamera1394.h"
 
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
+#include <utility>
+#include <string>
+
+#include <unistd.h>
 
 #include <dc1394/dc1394.h>
 #include <visp3/core/vpFrameGrabberException.h>
 
+#include "FinAbrupte.h"
 #include "TrameDc1394.h"
 
 namespace
 {
 const float kImagesParSeconde = 7.5f;
 
+// How long the end of the process waits for a grab under way: a camera may send nothing.
+constexpr std::chrono::milliseconds kAttenteGrab{500};
+
 // The camera that is open, and the lock under which it is used (one grab at most at a time).
-std::mutex gMutexCamera;
+std::timed_mutex gMutexCamera;
 CCamera1394* gCameraOuverte = nullptr;
+std::atomic<uint64_t> gGuidOuverte{0}; // read without the lock when a grab holds it
+std::atomic<bool> gFinProcessus{false};
 std::once_flag gFermetureASortie;
 
 struct CLibererContexte
@@ -69,27 +85,130 @@ void FixerCadenceFormat7(uint64_t guid, float imagesParSeconde)
   }
 }
 
+// Through a handle of our own: the control registers answer whatever the grabber's handle is doing.
+void ArreterTransmission(uint64_t guid)
+{
+  CContexte contexte(dc1394_new());
+  if (!contexte) {
+    return;
+  }
+  CCameraDc1394 camera(dc1394_camera_new(contexte.get(), guid));
+  if (camera) {
+    dc1394_video_set_transmission(camera.get(), DC1394_OFF);
+  }
+}
+
+void Dire(const std::string& texte)
+{
+  const std::string ligne = std::string(program_invocation_short_name) + ": " + texte + "\n";
+  std::fwrite(ligne.data(), 1, ligne.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string NommerGuid(uint64_t guid)
+{
+  char texte[24];
+  std::snprintf(texte, sizeof texte, "0x%016" PRIx64, guid);
+  return texte;
+}
+
+// The camera that TALVEX_CAMERA_GUID names (hexadecimal, 0x optional), or the first one.
+unsigned ChoisirCamera(vp1394TwoGrabber& grabber)
+{
+  const char* choix = std::getenv("TALVEX_CAMERA_GUID");
+  if (choix == nullptr) {
+    return 0;
+  }
+  const std::string texte = choix;
+  const std::string chiffres = texte.rfind("0x", 0) == 0 || texte.rfind("0X", 0) == 0 ? texte.substr(2) : texte;
+  if (chiffres.empty() || chiffres.size() > 16 ||
+      chiffres.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    Dire("TALVEX_CAMERA_GUID=" + texte + " is not a GUID (up to 16 hexadecimal digits)");
+    Refuser("Bad camera GUID");
+  }
+  const uint64_t guid = std::strtoull(chiffres.c_str(), nullptr, 16);
+  for (unsigned i = 0; i < grabber.getNumCameras(); ++i) {
+    grabber.setCamera(i);
+    if (grabber.getGuid() == guid) {
+      return i;
+    }
+  }
+  Dire("no camera with GUID " + NommerGuid(guid) + " (TALVEX_CAMERA_GUID) on the bus");
+  Refuser("No camera of that GUID");
+  return 0;
+}
+
+// Through a handle of our own, before the capture: ViSP powers the camera off when it closes it,
+// and leaves the ISO speed and operation mode as a previous program set them. Legacy mode at S400
+// is what every IIDC camera and every 1394 path takes (and far more than the tracker's frames
+// need); a camera that refuses it gets the fastest slower speed it takes.
+void PreparerCamera(uint64_t guid)
+{
+  CContexte contexte = NouveauContexte();
+  CCameraDc1394 camera(dc1394_camera_new(contexte.get(), guid));
+  if (!camera) {
+    Refuser("Camera not reachable");
+  }
+  Dire("camera " + std::string(camera->vendor != nullptr ? camera->vendor : "?") + " " +
+       (camera->model != nullptr ? camera->model : "?") + ", GUID " + NommerGuid(guid));
+  if (dc1394_camera_set_power(camera.get(), DC1394_ON) != DC1394_SUCCESS) {
+    Refuser("Camera cannot be powered on");
+  }
+  if (dc1394_video_set_operation_mode(camera.get(), DC1394_OPERATION_MODE_LEGACY) != DC1394_SUCCESS) {
+    Refuser("Camera refuses the legacy operation mode");
+  }
+  for (const auto& [vitesse, nom] : {std::pair{DC1394_ISO_SPEED_400, "S400"}, std::pair{DC1394_ISO_SPEED_200, "S200"},
+                                     std::pair{DC1394_ISO_SPEED_100, "S100"}}) {
+    dc1394speed_t lue = DC1394_ISO_SPEED_MAX;
+    if (dc1394_video_set_iso_speed(camera.get(), vitesse) == DC1394_SUCCESS &&
+        dc1394_video_get_iso_speed(camera.get(), &lue) == DC1394_SUCCESS && lue == vitesse) {
+      Dire(std::string("camera set to ISO speed ") + nom + ", operation mode legacy (1394A)");
+      return;
+    }
+  }
+  Refuser("Camera refuses every ISO speed");
+}
+
 void FermerALaSortie()
 {
   FermerCamera1394Ouverte();
+}
+
+// Once the process is ending, a grab waits for its end instead of failing with a trace.
+void AttendreFinProcessus()
+{
+  for (;;) {
+    pause();
+  }
 }
 } // namespace
 
 void FermerCamera1394Ouverte()
 {
-  std::lock_guard<std::mutex> verrou(gMutexCamera);
-  if (gCameraOuverte != nullptr) {
-    gCameraOuverte->mGrabber.reset();
-    gCameraOuverte = nullptr;
+  gFinProcessus = true;
+  std::unique_lock<std::timed_mutex> verrou(gMutexCamera, std::defer_lock);
+  if (verrou.try_lock_for(kAttenteGrab)) {
+    if (gCameraOuverte != nullptr) {
+      gCameraOuverte->mGrabber.reset();
+      gCameraOuverte = nullptr;
+      gGuidOuverte = 0;
+    }
+    return;
+  }
+  // A grab waits in the library, which cannot stop a capture under a dequeue: the camera at least
+  // stops sending, and the end of the process releases the rest.
+  if (const uint64_t guid = gGuidOuverte) {
+    ArreterTransmission(guid);
   }
 }
 
 CCamera1394::~CCamera1394()
 {
-  std::lock_guard<std::mutex> verrou(gMutexCamera);
+  std::lock_guard<std::timed_mutex> verrou(gMutexCamera);
   mGrabber.reset();
   if (gCameraOuverte == this) {
     gCameraOuverte = nullptr;
+    gGuidOuverte = 0;
   }
 }
 
@@ -104,15 +223,21 @@ vp1394TwoGrabber& CCamera1394::AccederGrabber()
 void CCamera1394::Ouvrir(vpImage<unsigned char>& I)
 {
   // exit(-1) ends the process without the destructors: the capture is stopped all the same.
-  std::call_once(gFermetureASortie, [] { std::atexit(FermerALaSortie); });
-  std::lock_guard<std::mutex> verrou(gMutexCamera);
+  std::call_once(gFermetureASortie, [] {
+    std::atexit(FermerALaSortie);
+    InscrireLiberationAvantFin(FermerCamera1394Ouverte);
+  });
+  std::lock_guard<std::timed_mutex> verrou(gMutexCamera);
   mGrabber.reset();
   NouveauContexte();
   mGrabber = std::make_unique<vp1394TwoGrabber>(false);
   gCameraOuverte = this;
   // Starting the capture again in the camera's current video mode opens it and learns the frame
   // size; ViSP's open(I) would also grab, with its unsafe acquire().
-  mGrabber->setCamera(0);
+  mGrabber->setCamera(ChoisirCamera(*mGrabber));
+  const uint64_t guid = mGrabber->getGuid();
+  gGuidOuverte = guid;
+  PreparerCamera(guid);
   vp1394TwoGrabber::vp1394TwoVideoModeType mode;
   mGrabber->getVideoMode(mode);
   mGrabber->setVideoMode(mode);
@@ -121,7 +246,7 @@ void CCamera1394::Ouvrir(vpImage<unsigned char>& I)
 
 void CCamera1394::FixerCadenceStandard()
 {
-  std::lock_guard<std::mutex> verrou(gMutexCamera);
+  std::lock_guard<std::timed_mutex> verrou(gMutexCamera);
   vp1394TwoGrabber& grabber = AccederGrabber();
   vp1394TwoGrabber::vp1394TwoVideoModeType mode;
   grabber.getVideoMode(mode);
@@ -135,7 +260,11 @@ void CCamera1394::FixerCadenceStandard()
 
 void CCamera1394::Acquerir(vpImage<unsigned char>& I)
 {
-  std::lock_guard<std::mutex> verrou(gMutexCamera);
+  std::unique_lock<std::timed_mutex> verrou(gMutexCamera);
+  if (gFinProcessus) {
+    verrou.unlock();
+    AttendreFinProcessus();
+  }
   vp1394TwoGrabber& grabber = AccederGrabber();
   // ViSP's own acquire() reads the frame even when the capture failed; dequeue() hands us
   // the null frame instead, which the conversion turns into an exception.

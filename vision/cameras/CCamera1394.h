@@ -6,7 +6,9 @@
 
 #include "CCamera.h"
 
-// The first IEEE-1394 camera of the bus, in the video mode it is already set to.
+// The IEEE-1394 camera that TALVEX_CAMERA_GUID names (the first one of the bus without it), in
+// the video mode it is already set to; powered on, in legacy mode at S400 (named, and its
+// settings said, on standard error).
 // Its operations may be called from any one thread at a time; FermerCamera1394Ouverte may come
 // from another thread at any time.
 class CCamera1394 final : public CCamera
@@ -36,6 +38,8 @@ private:
 };
 
 // Stops the capture and the transmission of the camera that is open and releases it, so that
-// its isochronous channel and bandwidth are not left taken when the process ends (at exit, or on
-// SIGINT or SIGTERM). Waits for a grab under way to end.
+// its isochronous channel and bandwidth are not left taken when the process ends (at exit, on
+// SIGINT or SIGTERM, on lost output). Waits at most half a second for a grab under way; when the
+// grab still waits (the library cannot stop a capture under a dequeue), only the transmission is
+// stopped. From then on a grab waits for the end of the process instead of failing.
 void FermerCamera1394Ouverte();

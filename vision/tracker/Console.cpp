@@ -1,9 +1,13 @@
 #include "Console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "FinAbrupte.h"
 
 namespace
 {
@@ -13,6 +17,7 @@ namespace
     std::string(program_invocation_short_name) + ": cannot write to standard output: " + std::strerror(erreur) + "\n";
   std::fwrite(ligne.data(), 1, ligne.size(), stderr);
   std::fflush(stderr);
+  LibererAvantFin();
   // Without exit's clean-up: the other thread may still be using what it would destroy.
   _exit(kStatutSortiePerdue);
 }
@@ -42,4 +47,22 @@ void VerifierSortie()
 {
   errno = 0;
   VerifierFlux(stdout, std::fflush(stdout) == 0);
+}
+
+void PreparerConsole()
+{
+  // A descriptor left closed would be taken by the next file or socket opened (the X
+  // connection), and the program's lines would go there. Read-only, so that writes to a closed
+  // standard output still fail as they would have.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int nul = open("/dev/null", O_RDONLY);
+      if (nul >= 0 && nul != fd) {
+        dup2(nul, fd);
+        close(nul);
+      }
+    }
+  }
+  // A closed pipe on standard output is lost output like any other: said, and the devices let go.
+  std::signal(SIGPIPE, SIG_IGN);
 }

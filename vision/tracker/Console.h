@@ -8,8 +8,12 @@
 //
 // Output that cannot reach standard output (a full disk, a closed pipe) ends the process at
 // once, after one line on standard error, with status kStatutSortiePerdue: a run whose reports
-// are lost has failed.
+// are lost has failed. What is registered in FinAbrupte.h is let go first.
 constexpr int kStatutSortiePerdue = 1;
+
+// First thing in a program: descriptors 0, 1 and 2 are open (on /dev/null, for reading only,
+// where they were closed), and a write to a closed pipe fails instead of killing the process.
+void PreparerConsole();
 
 // Writes the text in one call and flushes the stream.
 void EcrireEtVider(std::FILE* flux, const std::string& texte);
