@@ -17,6 +17,13 @@
 
 extern char** environ;
 
+namespace
+{
+// Tests run side by side: each program they start has a virtual IEEE-1394 bus of its own, unless
+// the test names a directory for programs to share one (DC1394SIM_BUS).
+const bool gBusSepares = (setenv("DC1394SIM_BUS", "", 0), true);
+} // namespace
+
 CProcessus::CProcessus(const std::vector<std::string>& argv, CSortie sortie) : CProcessus(argv, {}, sortie) {}
 
 CProcessus::CProcessus(const std::vector<std::string>& argv, const std::vector<std::string>& environnement,
