@@ -1,6 +1,7 @@
 #include <legdrive/apci3120_cards.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,9 @@ void LibererListe(dirent** liste, int taille)
   std::free(liste);
 }
 
+constexpr const char* kAucunDossierCartes =
+  "apci3120: no card directory: looked for /proc/sys/apci3120 and /dev/apci3120 (is the card's driver loaded?)";
+
 } // namespace
 
 int get_real_dir_entry(const dirent* entree)
@@ -38,6 +42,10 @@ int apci3120_find_cards(int** cartes)
   } else if (stat("/dev/apci3120", &etat) == 0) {
     formeProc = false;
   } else {
+    // Say where the card was looked for before the system's reason.
+    const int erreur = errno;
+    std::fprintf(stderr, "%s\n", kAucunDossierCartes);
+    errno = erreur;
     std::perror("fstat");
     std::exit(1);
   }

@@ -12,6 +12,19 @@ cp -R "$source_dir" "$work/alone/legdrive"
 cmake -S "$work/alone/legdrive" -B "$work/build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_INSTALL_PREFIX="$work/prefix"
 cmake --build "$work/build" -j 2
 cmake --install "$work/build"
+# Installed elsewhere too: each .pc file names its own prefix, in plain paths (no "..").
+cmake --install "$work/build" --prefix "$work/prefix2" >/dev/null
+for prefix in "$work/prefix" "$work/prefix2"; do
+  pcdir=$(dirname "$(find "$prefix" -name legdrive.pc)")
+  for variable in prefix includedir libdir; do
+    value=$(PKG_CONFIG_PATH=$pcdir pkg-config --variable=$variable legdrive)
+    case $value in
+      "$prefix" | "$prefix"/include | "$prefix"/lib*) ;;
+      *) echo "build_alone: $pcdir/legdrive.pc: $variable is $value, not under $prefix" >&2; exit 1 ;;
+    esac
+    case $value in *..*) echo "build_alone: $pcdir/legdrive.pc: $variable is $value" >&2; exit 1 ;; esac
+  done
+done
 
 if grep -rn -e '-Werror' "$work/prefix"; then
   echo "build_alone: the installed package asks its consumers for -Werror" >&2

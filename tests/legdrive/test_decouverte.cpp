@@ -255,7 +255,9 @@ CNoeud DecrireNoeudDefaillant(const char* nom, unsigned mineur, CTypeNoeud type,
 INSTANTIATE_TEST_SUITE_P(
   Echecs, FinDecouverte,
   ::testing::Values(
-    CCasFin{"SansDossierDeCartes", [] {}, "", "fstat: No such file or directory\n"},
+    CCasFin{"SansDossierDeCartes", [] {}, "",
+            "apci3120: no card directory: looked for /proc/sys/apci3120 and /dev/apci3120 (is the card's driver "
+            "loaded?)\nfstat: No such file or directory\n"},
     CCasFin{"NoeudImpossibleAOuvrir",
             [] {
               apci3120sim::ChoisirDisposition(CDisposition::Dev);

@@ -87,7 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
       "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
         DecrireVoies({1, 2, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340, 3340}),
       ""},
-    CCasPrechargement{"SansDossierDeCartes", {"APCI3120_SIM_LAYOUT=none"}, 1, "", "fstat: No such file or directory\n"},
+    CCasPrechargement{"SansDossierDeCartes",
+                      {"APCI3120_SIM_LAYOUT=none"},
+                      1,
+                      "",
+                      "apci3120: no card directory: looked for /proc/sys/apci3120 and /dev/apci3120 (is the card's "
+                      "driver loaded?)\nfstat: No such file or directory\n"},
     CCasPrechargement{"SansCarte",
                       {"APCI3120_SIM_CARDS=0"},
                       1,
