@@ -15,6 +15,7 @@
 #include <goughkin/CGeometrieGough.h>
 #include <goughkin/CLecteurReglages.h>
 #include <opencv2/core/utils/logger.hpp>
+#include <scene/LectureScene.h>
 
 #include "ArretSurSignal.h"
 #include "CCameraRelecture.h"
@@ -24,7 +25,6 @@
 #include "CameraPose.h"
 #include "Console.h"
 #include "JournalPose.h"
-#include "ModelesParDefaut.h"
 
 namespace
 {
@@ -79,15 +79,18 @@ int main(int argc, char** argv)
     return 0;
   }
 
-  std::unique_ptr<CCinematiqueGough> cinematique;
+  // The lab's geometry: the platform's home, then the camera and the target around it.
+  std::unique_ptr<CEstimateurPose> estimateur;
   try {
-    cinematique = std::make_unique<CCinematiqueGough>(options.geometrie.empty() ? CGeometrieGough()
-                                                                                : LireGeometrie(options.geometrie));
+    const CCinematiqueGough cinematique(options.geometrie.empty() ? CGeometrieGough()
+                                                                  : LireGeometrie(options.geometrie));
+    const scene::CScene lieu = options.geometrie.empty() ? scene::FormerSceneParDefaut(cinematique.PoseRepos())
+                                                         : scene::LireScene(options.geometrie, cinematique.PoseRepos());
+    estimateur = std::make_unique<CEstimateurPose>(lieu.mCamera, lieu.mCible);
   } catch (const std::exception& e) {
     return Refuser(e.what());
   }
-  const CEstimateurPose estimateur(CameraParDefaut(cinematique->PoseRepos().z), CibleParDefaut());
-  const size_t nombreDisques = estimateur.Cible().disques.size();
+  const size_t nombreDisques = estimateur->Cible().mDisques.size();
 
   // The tracker's own messages (its prompt, the reference dot) go to standard error, so that
   // standard output is the CSV's alone, or holds nothing when the CSV goes to a file.
@@ -134,7 +137,7 @@ int main(int argc, char** argv)
       for (const vpDot2& dot : dots) {
         points.push_back({dot.getCog().get_u(), dot.getCog().get_v()});
       }
-      const CPoseMesuree pose = estimateur.Estimer(points);
+      const CPoseMesuree pose = estimateur->Estimer(points);
       const auto maintenant = std::chrono::steady_clock::now();
       if (std::isnan(instant)) { // a camera that gives no time: the time since the start
         instant = std::chrono::duration<double>(maintenant - debut).count();

@@ -10,7 +10,8 @@
 #include <visp3/blob/vpDot2.h>
 
 #include "CEstimateurPose.h"
-#include "ModelesParDefaut.h"
+#include <scene/LectureScene.h>
+
 #include "support/SceneCible.h"
 #include "support/Statistiques.h"
 
@@ -52,7 +53,10 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "bench_pose: FRAMES must be a positive number\n");
     return 2;
   }
-  const CEstimateurPose estimateur(CameraParDefaut(ZReposReference()), CibleParDefaut());
+  CPosePlateau repos;
+  repos.z = ZReposReference();
+  const scene::CScene lieu = scene::FormerSceneParDefaut(repos);
+  const CEstimateurPose estimateur(lieu.mCamera, lieu.mCible);
   std::vector<double> translations, rotations, durees;
   int signalees = 0, miroirsSignales = 0, miroirsNonSignales = 0, sansPose = 0;
   unsigned graine = 1;

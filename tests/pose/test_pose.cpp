@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "CEstimateurPose.h"
-#include "ModelesParDefaut.h"
+#include <scene/LectureScene.h>
+
 #include "PoseEnMatrice.h"
 #include "support/SceneCible.h"
 
@@ -65,17 +66,35 @@ void Ecarts(const vpHomogeneousMatrix& M, const CPoseVraie& p, double& translati
 }
 
 // The default target with its discs taken as points: the dots given are their centres' images.
-CModeleCible CiblePonctuelle()
+// The default lab, home at the reference's height.
+scene::CScene LieuParDefaut()
 {
-  CModeleCible cible = CibleParDefaut();
-  cible.rayonDisque = 0;
+  CPosePlateau repos;
+  repos.z = kZRepos;
+  return scene::FormerSceneParDefaut(repos);
+}
+
+scene::CModeleCamera CameraParDefaut()
+{
+  return LieuParDefaut().mCamera;
+}
+
+scene::CModeleCible CibleParDefaut()
+{
+  return LieuParDefaut().mCible;
+}
+
+scene::CModeleCible CiblePonctuelle()
+{
+  scene::CModeleCible cible = CibleParDefaut();
+  cible.mRayon = 0;
   return cible;
 }
 
 class Pose : public ::testing::Test
 {
 protected:
-  CEstimateurPose mEstimateur{CameraParDefaut(kZRepos), CiblePonctuelle()};
+  CEstimateurPose mEstimateur{CameraParDefaut(), CiblePonctuelle()};
 };
 
 TEST_F(Pose, PointsExactsDonnentLaPoseAuMillioniemePres)
@@ -201,8 +220,8 @@ TEST_F(Pose, FocaleFausseDonneUnBiaisEnProfondeur)
 {
   // A focal length 10% too long in the camera model puts the target 10% farther from the camera:
   // the plate comes out 0.05 m low at home, and x, y, the angles stay right.
-  CModeleCamera camera = CameraParDefaut(kZRepos);
-  camera.focale = 880;
+  scene::CModeleCamera camera = CameraParDefaut();
+  camera.mFocale = 880;
   const CEstimateurPose estimateur(camera, CiblePonctuelle());
   for (const CPoseVraie& p : {CPoseVraie{0, 0, kZRepos, 0, 0, 0}, CPoseVraie{0, 0, kZRepos + 0.04, 0, 0, 10}}) {
     const CPoseMesuree pose = estimateur.Estimer(Points(p));
@@ -219,8 +238,8 @@ TEST(PoseDisques, LesCentroidesExactsDesDisquesDonnentLaPoseCorrigee)
 {
   // A disc's image is an ellipse whose centroid is off the image of its centre: the pose takes it
   // into account; taken as points, the same centroids give a pose visibly off.
-  const CEstimateurPose disques(CameraParDefaut(kZRepos), CibleParDefaut());
-  const CEstimateurPose points(CameraParDefaut(kZRepos), CiblePonctuelle());
+  const CEstimateurPose disques(CameraParDefaut(), CibleParDefaut());
+  const CEstimateurPose points(CameraParDefaut(), CiblePonctuelle());
   double pireSansCorrection = 0;
   for (const CPoseVraie& p : PosesTirees(10, 51)) {
     std::vector<CPointImage> centroides;

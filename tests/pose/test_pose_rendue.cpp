@@ -8,7 +8,8 @@
 #include <visp3/blob/vpDot2.h>
 
 #include "CEstimateurPose.h"
-#include "ModelesParDefaut.h"
+#include <scene/LectureScene.h>
+
 #include "support/SceneCible.h"
 #include "support/Statistiques.h"
 
@@ -33,7 +34,10 @@ std::vector<CPointImage> CentroidesViSP(const vpImage<unsigned char>& I, const C
 
 TEST(PoseRendue, ExactitudeSurUneTableDePosesTirees)
 {
-  const CEstimateurPose estimateur(CameraParDefaut(ZReposReference()), CibleParDefaut());
+  CPosePlateau repos;
+  repos.z = ZReposReference();
+  const scene::CScene lieu = scene::FormerSceneParDefaut(repos);
+  const CEstimateurPose estimateur(lieu.mCamera, lieu.mCible);
   std::vector<double> translations, rotations;
   unsigned graine = 1;
   for (const CPoseReference& p : TirerPosesReference(16, 41)) {

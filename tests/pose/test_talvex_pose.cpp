@@ -180,6 +180,29 @@ TEST_F(SurFilmRendu, LeCsvSurLaSortieStandardEtLArretApresNImages)
   ASSERT_EQ(Lancer(programme), 0) << programme.LireErreurs();
   VerifierCsv(programme.LireSortie(), 15, 9);
 }
+TEST_F(SurFilmRendu, UneFocaleFausseDansLaGeometrieDonneUnBiaisEnProfondeur)
+{
+  // The geometry file says 880 pixels where the camera has 800: every target comes out 10% farther
+  // from the camera, the plate lower by a tenth of its distance to the camera.
+  const std::string geometrie = mDossier.LireChemin() + "/lab.txt";
+  {
+    std::ofstream(geometrie) << "# the lab, its camera's focal length wrong\n[camera]\nfocal 880\n";
+  }
+  const std::string csv = mDossier.LireChemin() + "/biais.csv";
+  CProcessus programme({kTalvexPose, "--replay", mMotif, "--fps", "15", "--csv", csv, "--geometry", geometrie});
+  ASSERT_EQ(Lancer(programme), 0) << programme.LireErreurs();
+  std::ifstream fichier(csv);
+  std::string ligne;
+  std::getline(fichier, ligne);
+  size_t rang = 1;
+  for (; std::getline(fichier, ligne); ++rang) {
+    const CPoseReference& p = mPoses[rang];
+    const double distance = ZCameraReference() - kHauteurCibleReference - p.z;
+    const double biaisProfondeur = std::stod(Champs(ligne)[13]) - p.z;
+    EXPECT_NEAR(biaisProfondeur, -0.1 * distance, 1.5e-3) << ligne;
+  }
+  EXPECT_EQ(rang, mPoses.size());
+}
 } // namespace
 
 int main(int argc, char** argv)

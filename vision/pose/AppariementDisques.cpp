@@ -75,11 +75,11 @@ void PourChaqueSousEnsemble(int n, int k, F f)
 }
 } // namespace
 
-CAppariement ApparierDisques(const std::vector<CPointImage>& points, const CModeleCible& cible,
-                             const CModeleCamera& camera)
+CAppariement ApparierDisques(const std::vector<CPointImage>& points, const scene::CModeleCible& cible,
+                             const scene::CModeleCamera& camera)
 {
   CAppariement resultat;
-  const int m = static_cast<int>(cible.disques.size());
+  const int m = static_cast<int>(cible.mDisques.size());
   const int n = static_cast<int>(points.size());
   resultat.pointDuDisque.assign(m, -1);
   if (n < 4 || m < 4) {
@@ -93,10 +93,10 @@ CAppariement ApparierDisques(const std::vector<CPointImage>& points, const CMode
 
   std::vector<CPoint2> image(n), modele(m);
   for (int i = 0; i < n; ++i) {
-    image[i] = {(points[i].u - camera.u0) / camera.focale, (points[i].v - camera.v0) / camera.focale};
+    image[i] = {(points[i].u - camera.mU0) / camera.mFocale, (points[i].v - camera.mV0) / camera.mFocale};
   }
   for (int j = 0; j < m; ++j) {
-    modele[j] = {cible.disques[j].x, cible.disques[j].y};
+    modele[j] = {cible.mDisques[j][0], cible.mDisques[j][1]};
   }
 
   // Fewest discs a match may have: all but one for a target of five or more, four at least.
@@ -140,7 +140,7 @@ CAppariement ApparierDisques(const std::vector<CPointImage>& points, const CMode
               if (!CalculerHomographie(paires, H) || !PoseDepuisHomographie(H, cMt)) {
                 continue;
               }
-              const double e = ErreurReprojection(paires, cMt, camera.focale);
+              const double e = ErreurReprojection(paires, cMt, camera.mFocale);
               if (e <= kToleranceAppariementPx) {
                 ++acceptes;
                 if (e < meilleure) {

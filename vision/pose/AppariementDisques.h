@@ -4,8 +4,8 @@
 
 #include <visp3/core/vpHomogeneousMatrix.h>
 
-#include "CModeleCamera.h"
-#include "CModeleCible.h"
+#include <scene/CModeleCamera.h>
+#include <scene/CModeleCible.h>
 
 // A dot of the tracker, in pixels.
 struct CPointImage
@@ -44,5 +44,5 @@ constexpr double kToleranceAppariementPx = 2.0;
 // is accepted when the homography of its pairs, read as a pose through the camera's intrinsics,
 // reprojects them within kToleranceAppariementPx. The match is unique when no other hypothesis
 // with as many discs is accepted.
-CAppariement ApparierDisques(const std::vector<CPointImage>& points, const CModeleCible& cible,
-                             const CModeleCamera& camera);
+CAppariement ApparierDisques(const std::vector<CPointImage>& points, const scene::CModeleCible& cible,
+                             const scene::CModeleCamera& camera);

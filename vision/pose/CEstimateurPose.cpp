@@ -67,9 +67,15 @@ vpPose PoseViSP(const std::vector<CCorrespondance>& paires)
 }
 } // namespace
 
-CEstimateurPose::CEstimateurPose(const CModeleCamera& camera, const CModeleCible& cible)
-  : mCamera(camera), mCible(cible), mpMt(0, 0, cible.hauteur, 0, 0, 0)
+CEstimateurPose::CEstimateurPose(const scene::CModeleCamera& camera, const scene::CModeleCible& cible)
+  : mCamera(camera), mCible(cible), mpMt(0, 0, cible.mHauteur, 0, 0, 0)
 {
+  for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned j = 0; j < 3; ++j) {
+      mbMc[i][j] = camera.mPose.mRotation[i][j];
+    }
+    mbMc[i][3] = camera.mPose.mTranslation[i];
+  }
 }
 
 CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) const
@@ -95,14 +101,14 @@ CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) co
   }
 
   std::vector<CCorrespondance> paires;
-  for (size_t d = 0; d < mCible.disques.size(); ++d) {
+  for (size_t d = 0; d < mCible.mDisques.size(); ++d) {
     const int i = appariement.pointDuDisque[d];
     if (i < 0) {
       resultat.drapeaux |= kDisqueManquant;
       continue;
     }
-    paires.push_back({mCible.disques[d].x, mCible.disques[d].y, (points[i].u - mCamera.u0) / mCamera.focale,
-                      (points[i].v - mCamera.v0) / mCamera.focale});
+    paires.push_back({mCible.mDisques[d][0], mCible.mDisques[d][1], (points[i].u - mCamera.mU0) / mCamera.mFocale,
+                      (points[i].v - mCamera.mV0) / mCamera.mFocale});
   }
   if (paires.size() < points.size()) {
     resultat.drapeaux |= kPointsEnTrop;
@@ -116,12 +122,12 @@ CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) co
     // which the linear pose gives well enough), then the servoing refines the pose.
     vpPose pose = PoseViSP(paires);
     pose.computePose(vpPose::LAGRANGE, cMt[0]);
-    if (mCible.rayonDisque > 0) {
+    if (mCible.mRayon > 0) {
       const vpHomogeneousMatrix depart =
-        ErreurReprojection(paires, cMt[0], mCamera.focale) <= appariement.erreurPx ? cMt[0] : appariement.cMt;
+        ErreurReprojection(paires, cMt[0], mCamera.mFocale) <= appariement.erreurPx ? cMt[0] : appariement.cMt;
       for (CCorrespondance& c : paires) {
         double dx, dy;
-        if (CalculerDecalageCentroide(depart, c.X, c.Y, mCible.rayonDisque, dx, dy)) {
+        if (CalculerDecalageCentroide(depart, c.X, c.Y, mCible.mRayon, dx, dy)) {
           c.x -= dx;
           c.y -= dy;
         }
@@ -130,11 +136,11 @@ CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) co
     }
     pose.poseVirtualVS(cMt[0]);
     // Should the linear start have led the servoing astray, the match's own pose is a second start.
-    if (!(ErreurReprojection(paires, cMt[0], mCamera.focale) <= appariement.erreurPx)) {
+    if (!(ErreurReprojection(paires, cMt[0], mCamera.mFocale) <= appariement.erreurPx)) {
       vpHomogeneousMatrix depuisAppariement = appariement.cMt;
       pose.poseVirtualVS(depuisAppariement);
-      if (ErreurReprojection(paires, depuisAppariement, mCamera.focale) <
-          ErreurReprojection(paires, cMt[0], mCamera.focale)) {
+      if (ErreurReprojection(paires, depuisAppariement, mCamera.mFocale) <
+          ErreurReprojection(paires, cMt[0], mCamera.mFocale)) {
         cMt[0] = depuisAppariement;
       }
     }
@@ -149,7 +155,7 @@ CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) co
       cMt[1] = miroir;
     }
     for (int k = 0; k < 2; ++k) {
-      erreur[k] = ErreurReprojection(paires, cMt[k], mCamera.focale);
+      erreur[k] = ErreurReprojection(paires, cMt[k], mCamera.mFocale);
     }
     if (memeMinimum) {
       erreur[1] = std::max(erreur[0], erreur[1]);
@@ -169,7 +175,7 @@ CPoseMesuree CEstimateurPose::Estimer(const std::vector<CPointImage>& points) co
     resultat.drapeaux |= kPoseAmbigue;
   }
   resultat.cMp = cMt[garde] * mpMt.inverse();
-  resultat.bMp = mCamera.bMc * resultat.cMp;
+  resultat.bMp = mbMc * resultat.cMp;
   resultat.valide = true;
   return resultat;
 }

@@ -5,8 +5,8 @@
 #include <visp3/core/vpHomogeneousMatrix.h>
 
 #include "AppariementDisques.h"
-#include "CModeleCamera.h"
-#include "CModeleCible.h"
+#include <scene/CModeleCamera.h>
+#include <scene/CModeleCible.h>
 #include "DrapeauxPose.h"
 
 // The plate's pose that one frame's dots give.
@@ -38,15 +38,16 @@ constexpr double kPlancherErreurPx = 0.01;
 class CEstimateurPose
 {
 public:
-  CEstimateurPose(const CModeleCamera& camera, const CModeleCible& cible);
+  CEstimateurPose(const scene::CModeleCamera& camera, const scene::CModeleCible& cible);
 
   CPoseMesuree Estimer(const std::vector<CPointImage>& points) const;
 
-  const CModeleCamera& Camera() const { return mCamera; }
-  const CModeleCible& Cible() const { return mCible; }
+  const scene::CModeleCamera& Camera() const { return mCamera; }
+  const scene::CModeleCible& Cible() const { return mCible; }
 
 private:
-  CModeleCamera mCamera;
-  CModeleCible mCible;
+  scene::CModeleCamera mCamera;
+  scene::CModeleCible mCible;
+  vpHomogeneousMatrix mbMc; // the camera frame in the base frame
   vpHomogeneousMatrix mpMt; // the target's plane in the plate frame
 };
