@@ -1,6 +1,7 @@
-// The plate's pose over 1,000 rendered frames at seeded poses across the working box: accuracy
-// against the pose each frame was drawn at, mirrored poses and flags, and the pose's time per
-// frame. Usage: bench_pose [FRAMES]
+// The plate's pose over 1,000 frames of the simulated lab's camera (noise 2 grey levels) at seeded
+// poses across the working box: accuracy against the pose each frame was drawn at, mirrored poses
+// and flags, the pose's time per frame; and the same without the correction of each disc's
+// perspective offset, for comparison. Usage: bench_pose [FRAMES]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <visp3/blob/vpDot2.h>
 
 #include "CEstimateurPose.h"
+#include <labsim/CRenduScene.h>
 #include <scene/LectureScene.h>
 
 #include "support/SceneCible.h"
@@ -56,49 +58,69 @@ int main(int argc, char** argv)
   CPosePlateau repos;
   repos.z = ZReposReference();
   const scene::CScene lieu = scene::FormerSceneParDefaut(repos);
-  const CEstimateurPose estimateur(lieu.mCamera, lieu.mCible);
-  std::vector<double> translations, rotations, durees;
-  int signalees = 0, miroirsSignales = 0, miroirsNonSignales = 0, sansPose = 0;
-  unsigned graine = 1;
+  scene::CModeleCible ponctuelle = lieu.mCible;
+  ponctuelle.mRayon = 0;
+  const CEstimateurPose estimateurs[2] = {CEstimateurPose(lieu.mCamera, lieu.mCible),
+                                          CEstimateurPose(lieu.mCamera, ponctuelle)};
+  const char* const noms[2] = {"discs' offsets corrected", "dots taken as the discs' centres"};
+  struct CBilan
+  {
+    std::vector<double> translations, rotations, durees;
+    int signalees = 0, miroirsSignales = 0, miroirsNonSignales = 0, sansPose = 0;
+  } bilans[2];
+  labsim::CRenduScene rendu(lieu.mCamera, lieu.mCible, 2, 2027);
+  std::vector<unsigned char> pixels;
+  vpImage<unsigned char> I(lieu.mCamera.mHauteur, lieu.mCamera.mLargeur);
   for (const CPoseReference& p : TirerPosesReference(images, 2027)) {
-    const vpImage<unsigned char> I = RendreCible(p, 2, graine++);
+    const scene::CPoseRigide posePlaque =
+      scene::FormerPoseRoulisTangageLacet(p.x, p.y, p.z, p.roulis, p.tangage, p.lacet);
+    rendu.Rendre(&posePlaque, pixels);
+    std::copy(pixels.begin(), pixels.end(), I.bitmap);
     std::vector<CPointImage> points;
     for (const CPixelReference& q : ProjeterDisques(p)) {
       vpDot2 dot;
       dot.initTracking(I, vpImagePoint(std::round(q.v), std::round(q.u)));
       points.push_back({dot.getCog().get_u(), dot.getCog().get_v()});
     }
-    const auto debut = std::chrono::steady_clock::now();
-    const CPoseMesuree pose = estimateur.Estimer(points);
-    durees.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - debut).count());
-    if (!pose.valide) {
-      ++sansPose;
-      continue;
-    }
-    const CMatriceReference R = RotationReference(p.roulis, p.tangage, p.lacet);
-    translations.push_back(std::sqrt(std::pow(pose.bMp[0][3] - p.x, 2) + std::pow(pose.bMp[1][3] - p.y, 2) +
-                                     std::pow(pose.bMp[2][3] - p.z, 2)));
-    double trace = 0;
-    for (int i = 0; i < 3; ++i) {
-      for (int k = 0; k < 3; ++k) {
-        trace += R[k][i] * pose.bMp[k][i];
+    for (int e = 0; e < 2; ++e) {
+      CBilan& b = bilans[e];
+      const auto debut = std::chrono::steady_clock::now();
+      const CPoseMesuree pose = estimateurs[e].Estimer(points);
+      b.durees.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - debut).count());
+      if (!pose.valide) {
+        ++b.sansPose;
+        continue;
+      }
+      const CMatriceReference R = RotationReference(p.roulis, p.tangage, p.lacet);
+      b.translations.push_back(std::sqrt(std::pow(pose.bMp[0][3] - p.x, 2) + std::pow(pose.bMp[1][3] - p.y, 2) +
+                                         std::pow(pose.bMp[2][3] - p.z, 2)));
+      double trace = 0;
+      for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+          trace += R[k][i] * pose.bMp[k][i];
+        }
+      }
+      b.rotations.push_back(std::acos(std::min(1.0, std::max(-1.0, (trace - 1) / 2))) * 180 / kPi);
+      const bool signalee = (pose.drapeaux & kPoseAmbigue) != 0;
+      b.signalees += signalee;
+      if (Miroir(pose.bMp, p)) {
+        (signalee ? b.miroirsSignales : b.miroirsNonSignales)++;
       }
     }
-    rotations.push_back(std::acos(std::min(1.0, std::max(-1.0, (trace - 1) / 2))) * 180 / kPi);
-    const bool signalee = (pose.drapeaux & kPoseAmbigue) != 0;
-    signalees += signalee;
-    if (Miroir(pose.bMp, p)) {
-      (signalee ? miroirsSignales : miroirsNonSignales)++;
-    }
   }
-  std::printf("pose over %d rendered frames (noise 2 grey levels, ViSP's dot centroids)\n", images);
-  std::printf("  translation: rms %.4f mm, 95th percentile %.4f mm (targets 0.2, 0.35)\n", Rms(translations) * 1e3,
-              CalculerQuantile(translations, 0.95) * 1e3);
-  std::printf("  rotation:    rms %.4f deg, 95th percentile %.4f deg (targets 0.15, 0.25)\n", Rms(rotations),
-              CalculerQuantile(rotations, 0.95));
-  std::printf("  frames without pose %d, flagged ambiguous_pose %d, mirrored %d flagged and %d not\n", sansPose,
-              signalees, miroirsSignales, miroirsNonSignales);
-  std::printf("  pose time per frame: median %.1f us, 95th percentile %.1f us, largest %.1f us (target 200)\n",
-              CalculerQuantile(durees, 0.5), CalculerQuantile(durees, 0.95), CalculerQuantile(durees, 1));
+  std::printf("pose over %d frames of the simulated lab's camera (noise 2 grey levels, ViSP's dot centroids)\n",
+              images);
+  for (int e = 0; e < 2; ++e) {
+    const CBilan& b = bilans[e];
+    std::printf(" %s:\n", noms[e]);
+    std::printf("  translation: rms %.4f mm, 95th percentile %.4f mm (targets 0.2, 0.35)\n", Rms(b.translations) * 1e3,
+                CalculerQuantile(b.translations, 0.95) * 1e3);
+    std::printf("  rotation:    rms %.4f deg, 95th percentile %.4f deg (targets 0.15, 0.25)\n", Rms(b.rotations),
+                CalculerQuantile(b.rotations, 0.95));
+    std::printf("  frames without pose %d, flagged ambiguous_pose %d, mirrored %d flagged and %d not\n", b.sansPose,
+                b.signalees, b.miroirsSignales, b.miroirsNonSignales);
+    std::printf("  pose time per frame: median %.1f us, 95th percentile %.1f us, largest %.1f us (target 200)\n",
+                CalculerQuantile(b.durees, 0.5), CalculerQuantile(b.durees, 0.95), CalculerQuantile(b.durees, 1));
+  }
   return 0;
 }
