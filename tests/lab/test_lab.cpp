@@ -199,16 +199,48 @@ TEST_F(Lab, LUnOuLAutreProcessusPeutDemarrerLePremier)
 
 TEST_F(Lab, QuandLesJambesFinissentEnCoursDeRouteLaPlaqueResteOuEllesLaLaissent)
 {
-  auto camera = LancerCamera(30, "fin", {});
-  auto jambes = LancerJambes({"cercle", "10", "100"}, {});
-  VerifierFin(*camera, *jambes);
-  EXPECT_NE(camera->LireErreurs().find("dc1394sim: lab " + mNom + ": the legs' process "), std::string::npos)
-    << camera->LireErreurs();
-  EXPECT_NE(camera->LireErreurs().find("has ended: the plate stays where they left it\n"), std::string::npos);
-  const auto verite = LireVerite(Fichier("fin.truth"));
-  ASSERT_EQ(verite.size(), 30u);
-  EXPECT_EQ(verite[28].courses, verite.back().courses);
-  EXPECT_EQ(verite[28].disques, verite.back().disques);
+  // On the virtual clock the camera waits for the legs' time: it must stop waiting once they end.
+  for (const bool virtuel : {false, true}) {
+    SCOPED_TRACE(virtuel ? "virtual clock" : "real clock");
+    Effacer();
+    const std::string nom = virtuel ? "fin-virtuelle" : "fin";
+    auto camera = LancerCamera(30, nom, virtuel ? kVirtuel : std::vector<std::string>{});
+    auto jambes = LancerJambes({"cercle", "10", "100"}, virtuel ? kVirtuel : std::vector<std::string>{});
+    VerifierFin(*camera, *jambes);
+    EXPECT_NE(camera->LireErreurs().find("dc1394sim: lab " + mNom + ": the legs' process "), std::string::npos)
+      << camera->LireErreurs();
+    EXPECT_NE(camera->LireErreurs().find("has ended: the plate stays where they left it\n"), std::string::npos);
+    const auto verite = LireVerite(Fichier(nom + ".truth"));
+    ASSERT_EQ(verite.size(), 30u);
+    EXPECT_EQ(verite[28].courses, verite.back().courses);
+    EXPECT_EQ(verite[28].disques, verite.back().disques);
+  }
+}
+
+TEST_F(Lab, SansJambesLaCameraMontreLaPlaqueALaMaison)
+{
+  const std::array<std::array<double, 2>, 5> maison{{{416, 144}, {224, 144}, {224, 336}, {416, 336}, {368, 240}}};
+  // No segment yet: the camera makes it and waits for no one.
+  auto seule = LancerCamera(3, "seule", {});
+  EXPECT_EQ(seule->Attendre(60s), 0) << seule->LireErreurs();
+  EXPECT_EQ(seule->LireErreurs(), "");
+  for (const CVerite& v : LireVerite(Fichier("seule.truth"))) {
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(v.courses[k], 0.07, 1e-12);
+    for (int d = 0; d < 5; ++d) {
+      EXPECT_NEAR(v.disques[d][0], maison[d][0], 1e-6);
+      EXPECT_NEAR(v.disques[d][1], maison[d][1], 1e-6);
+    }
+  }
+  // A segment whose legs ended before the camera started: the plate where they left it, and said.
+  auto jambes = LancerJambes({"cercle", "4", "1000"}, {});
+  EXPECT_EQ(jambes->Attendre(60s), 0) << jambes->LireErreurs();
+  auto apres = LancerCamera(3, "apres", {});
+  EXPECT_EQ(apres->Attendre(60s), 0) << apres->LireErreurs();
+  EXPECT_NE(apres->LireErreurs().find("has ended: the plate stays where they left it"), std::string::npos)
+    << apres->LireErreurs();
+  const auto verite = LireVerite(Fichier("apres.truth"));
+  ASSERT_EQ(verite.size(), 3u);
+  EXPECT_GT(std::fabs(verite[0].courses[0] - 0.07), 0.005);
 }
 
 TEST_F(Lab, DesCoursesSansPoseNeMontrentPasDePlaqueLeTempsQuIlFaut)

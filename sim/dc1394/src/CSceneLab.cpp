@@ -83,6 +83,7 @@ CSceneLab::CSceneLab(const CReglagesLab& reglages, bool horlogeVirtuelle, CJourn
   mJournal.Noter("lab " + reglages.lab + ": the camera renders the plate (" + mSegment.LireNom() + ")");
   // On the virtual clock, the legs keep what the first frame needs.
   if (mHorlogeVirtuelle) mSegment.AnnoncerBesoin(0);
+  mEcrivainInitial = mSegment.LireEcrivain();
 }
 
 CSceneLab::~CSceneLab()
@@ -124,10 +125,14 @@ CImageGrise CSceneLab::Rendre(double instant, double prochain, std::string& veri
     bool vivant = mSegment.EstEcrivainVivant();
     bool attenteSignalee = false;
     while (vivant || !mJambesVues) {
+      // Legs that took the segment since this camera started have run, however briefly.
+      if (mSegment.LireEcrivain() != mEcrivainInitial) mJambesVues = true;
       if (vivant) {
         mJambesVues = true;
         const labsim::CLecturePlante dernier = mSegment.LireDernier();
         if (dernier.mEtat == labsim::CLecturePlante::CEtat::Trouve && dernier.mEchantillon.mInstant >= instant) break;
+      } else if (mJambesVues) {
+        break;
       } else if (!attenteSignalee) {
         attenteSignalee = true;
         Signaler("on the virtual clock the camera waits for the legs to start");
