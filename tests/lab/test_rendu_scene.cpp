@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -170,6 +171,27 @@ TEST(RenduScene, LesDisquesRendusOntLeCentroideDeLaProjectionExacte)
       EXPECT_NEAR(mesure[0], 180 * attendu[0], 0.002 * 180 * attendu[0]) << "disc " << d;
     }
   }
+}
+
+// The comparison above sees a focal length one pixel off (a depth bias near a millimetre).
+TEST(RenduScene, UneFocaleDUnPixelDeTropSeVoitAuxCentroides)
+{
+  const scene::CModeleCible cible;
+  const scene::CModeleCamera camera = FormerCamera();
+  scene::CModeleCamera fausse = camera;
+  fausse.mFocale += 1;
+  labsim::CRenduScene rendu(fausse, cible, 0, 1);
+  std::vector<unsigned char> pixels;
+  const scene::CPoseRigide pose = PoserALaMaison();
+  rendu.Rendre(&pose, pixels);
+  const CProjectionReference reference{camera, cible, pose};
+  double pire = 0;
+  for (std::size_t d = 0; d < cible.mDisques.size(); ++d) {
+    const auto attendu = reference.MesurerDisque(d);
+    const auto mesure = MesurerImage(pixels, 640, cible.mGrisPlateau, {attendu[1], attendu[2]}, 20);
+    pire = std::max({pire, std::fabs(mesure[1] - attendu[1]), std::fabs(mesure[2] - attendu[2])});
+  }
+  EXPECT_GT(pire, 0.1);
 }
 
 TEST(RenduScene, LeCentreDeChaqueDisqueDonneEstCeluiDeLaProjectionExacte)

@@ -99,8 +99,10 @@ TEST(SegmentPlante, LaCameraTrouveLeDernierEchantillonAvantChaqueInstant)
   const CLecturePlante vieux = camera.LireA(0.5);
   EXPECT_EQ(vieux.mEtat, CLecturePlante::CEtat::Perdu);
   EXPECT_GT(vieux.mEchantillon.mInstant, 0.5);
-  EXPECT_EQ(camera.LireA(100).mEtat, CLecturePlante::CEtat::Trouve);
-  EXPECT_DOUBLE_EQ(camera.LireA(100.005).mEchantillon.mInstant, 100);
+  // Half a ring back from the newest is still kept.
+  const double garde = (3 * labsim::kEchantillons - labsim::kEchantillons / 2) * 0.01;
+  EXPECT_EQ(camera.LireA(garde).mEtat, CLecturePlante::CEtat::Trouve);
+  EXPECT_NEAR(camera.LireA(garde + 0.005).mEchantillon.mInstant, garde, 1e-9);
 }
 
 TEST(SegmentPlante, DesJambesNeuvesRepartentAZeroEtDeuxJambesVivantesSontRefusees)

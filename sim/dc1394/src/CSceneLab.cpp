@@ -153,7 +153,8 @@ CImageGrise CSceneLab::Rendre(double instant, double prochain, std::string& veri
   }
   if (lu.mEtat == labsim::CLecturePlante::CEtat::Perdu && !mPerteSignalee) {
     mPerteSignalee = true;
-    Signaler("the legs' strokes at " + std::to_string(instant) + " s are no longer kept: the camera falls behind");
+    Signaler("the legs' strokes at " + std::to_string(instant) +
+             " s are no longer kept (a frame waited long for its dequeue): the oldest kept are shown");
   }
   const std::array<double, 6> courses =
     lu.mEtat == labsim::CLecturePlante::CEtat::Rien ? mCoursesDepart : lu.mEchantillon.mCourses;

@@ -24,7 +24,9 @@ namespace labsim
 {
 
 constexpr std::uint32_t kVersionSegment = 1;
-constexpr std::size_t kEchantillons = 4096;
+// Seconds of history: the legs publish at each card read (about 6,000 a second on the real clock),
+// and a frame that waits in the camera's ring for its dequeue is drawn as of its arrival.
+constexpr std::size_t kEchantillons = 16384;
 
 enum class CRoleSegment
 {
