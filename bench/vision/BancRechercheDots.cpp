@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -287,6 +288,17 @@ std::vector<CScene> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
   scenes.push_back(Synthetique(
     "fine random checkerboard, 2-pixel cells", {640, 480}, 3, ReferenceDisque(3),
     [](unsigned k, unsigned u, unsigned v) -> unsigned char { return Hacher(k, u / 2, v / 2) >> 7 & 1 ? 230 : 30; }));
+  // Many similar dots: the cost against the number of dots found, all on one frame size.
+  for (unsigned n : {16u, 150u, 600u, 2400u}) {
+    const unsigned colonnes = n <= 16 ? 4 : n <= 150 ? 15 : n <= 600 ? 30 : 60, rangees = n / colonnes;
+    const double pasU = grand.mLargeur / double(colonnes), pasV = grand.mHauteur / double(rangees);
+    scenes.push_back(Synthetique(std::to_string(n) + " similar dots", grand, 3, ReferenceDisque(6),
+                                 [=](unsigned k, unsigned u, unsigned v) -> unsigned char {
+                                   const double x = std::fmod(u + 0.5 * k, pasU) - pasU / 2;
+                                   const double y = std::fmod(v + 0.3 * k, pasV) - pasV / 2;
+                                   return x * x + y * y <= 36 ? 230 : 30;
+                                 }));
+  }
   std::vector<std::string> ellipses;
   char nom[64];
   for (int i = 1; i <= 55; ++i) {

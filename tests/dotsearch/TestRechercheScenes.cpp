@@ -78,6 +78,36 @@ const std::vector<CCasScene>& Scenes()
          for (int j = 0; j < 10; ++j) s.Disque(16 + 31.5 * i + (j % 3), 16 + 31 * j + (i % 2), 6 + (i + j) % 4, kClair);
        return s;
      }},
+    // Many dots, placed symmetrically about the image's centre (equal distances, which the list
+    // keeps in the order found), some pairs closer than 3 pixels, some just farther.
+    {"dots symetriques et paires proches",
+     [] {
+       CScene s(480, 360, kFond);
+       for (int i = 0; i < 18; ++i)
+         for (int j = 0; j < 13; ++j) {
+           const double u = 239.5 + (i - 8.5) * 26, v = 179.5 + (j - 6) * 26;
+           s.Disque(u, v, 5 + (i * j) % 3, kClair);
+           if ((i + j) % 5 == 0) s.Disque(u + 9 + (i % 3), v + 1, 2.5, kClair);
+         }
+       return s;
+     }},
+    // Dots at random, with small ones beside them and inside their boxes: pairs closer and farther
+    // than 3 pixels, in every place relative to the search's cells.
+    {"dots au hasard et voisins",
+     [] {
+       CScene s(400, 300, kFond);
+       uint32_t x = 12345;
+       const auto tirer = [&x](double min, double max) {
+         x = x * 1664525u + 1013904223u;
+         return min + (max - min) * ((x >> 8) / double(1u << 24));
+       };
+       for (int k = 0; k < 160; ++k) {
+         const double u = tirer(0, 400), v = tirer(0, 300), r = tirer(2, 7);
+         s.Disque(u, v, r, kClair);
+         if (k % 2 == 0) s.Disque(u + r + tirer(1.5, 4), v + tirer(-3, 3), tirer(1, 2.5), kClair);
+       }
+       return s;
+     }},
     {"bruit et lignes fines",
      [] {
        CScene s(320, 240, kFond);

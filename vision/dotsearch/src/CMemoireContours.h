@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CDotsRetenus.h"
 #include "CMarquesContours.h"
 #include "RechercheDots.h"
 
@@ -31,5 +32,6 @@ struct CMemoireContours
   // next, for images mLargeurDecalages wide (read along with the direction, not after it).
   std::vector<long> mDecalagesSuivants;
   unsigned mLargeurDecalages = 0;
-  CComptesArithmetiques mComptes; // what this thread's searches found both ways
+  CComptesArithmetiques mComptes;   // what this thread's searches found both ways
+  CMemoireDotsRetenus mDotsRetenus; // the grid of the dots the search has retained
 };

@@ -27,16 +27,7 @@ vpDot2 EnregistrerDot(const vpDot2& gabarit, const vpImage<unsigned char>& I, un
 }
 } // namespace
 
-// Inline: both run at every germ.
-inline bool CRechercheRapide::EstDansUnDotRetenu(unsigned u, unsigned v) const
-{
-  for (const CResumeDot& r : mRetenus)
-    if (u >= (r.mU - r.mDemiLargeur) && u <= (r.mU + r.mDemiLargeur) && v >= (r.mV - r.mDemiHauteur) &&
-        v <= (r.mV + r.mDemiHauteur))
-      return true;
-  return false;
-}
-
+// Inline: it runs at every new path.
 inline bool CRechercheRapide::PasseLeTestDeTaille(const CContourBande& contour) const
 {
   if (!mTaille.mActif) return true;
@@ -91,7 +82,7 @@ CRechercheRapide::Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2
 {
   if constexpr (kDeuxArithmetiques)
     if (!mBoitesDouteuses.empty()) VerifierBoites(u, v);
-  if (EstDansUnDotRetenu(u, v)) return false;
+  if (mRetenus.Contient(u, v)) return false;
   unsigned bord = 0;
   if (!CContoursBande::PremierBord(u, apres, mGrille.mPasMax, bord)) {
     u = bord;
@@ -203,19 +194,21 @@ void CRechercheRapide::VerifierBoites(unsigned u, unsigned v)
 
 void CRechercheRapide::VerifierPlace(const CResumeDot& nouveau)
 {
-  // The merge and the order, as Placer goes through the list, in both arithmetics.
-  for (const CResumeDot& r : mRetenus) {
+  // The merge and the order, as vpDot2's merge goes through the list, in both arithmetics.
+  bool fini = false;
+  mRetenus.PourChacunDansLOrdre([&](const CResumeDot& r) {
     const bool procheSSE2 = std::fabs(r.mU - nouveau.mU) < 3.0 && std::fabs(r.mV - nouveau.mV) < 3.0;
     const bool procheX87 =
       Absolu(CDoubleX87(r.mU) - nouveau.mU).mV < 3.0 && Absolu(CDoubleX87(r.mV) - nouveau.mV).mV < 3.0;
     const bool avantSSE2 = r.mDistance > nouveau.mDistance, avantX87 = r.mDistanceX87 > nouveau.mDistanceX87;
     if (procheSSE2 != procheX87 || (!procheSSE2 && avantSSE2 != avantX87)) {
       mListeDeViSP = true;
-      return;
+      fini = true;
     }
-    if (procheSSE2) return; // dropped: no box of its own
-    if (avantSSE2) break;
-  }
+    fini = fini || procheSSE2; // dropped: no box of its own
+    return !fini && !avantSSE2;
+  });
+  if (fini) return;
   // The box that later germs are tested against, in both.
   const double sse2[4] = {nouveau.mU - nouveau.mDemiLargeur, nouveau.mU + nouveau.mDemiLargeur,
                           nouveau.mV - nouveau.mDemiHauteur, nouveau.mV + nouveau.mDemiHauteur};
@@ -234,22 +227,6 @@ void CRechercheRapide::VerifierPlace(const CResumeDot& nouveau)
 
 void CRechercheRapide::Placer(CEvaluationConnue& evaluation, std::list<vpDot2>& dots, unsigned& u, unsigned bord)
 {
-  const CResumeDot& nouveau = evaluation.mResume;
-  auto it = dots.begin();
-  if constexpr (kDeuxArithmetiques) VerifierPlace(nouveau);
-  for (size_t i = 0; i < mRetenus.size(); ++i, ++it) {
-    const CResumeDot& r = mRetenus[i];
-    if (std::fabs(r.mU - nouveau.mU) < 3.0 && std::fabs(r.mV - nouveau.mV) < 3.0) {
-      u = bord;
-      return;
-    }
-    if (r.mDistance > nouveau.mDistance) {
-      dots.splice(it, evaluation.mDot);
-      mRetenus.insert(mRetenus.begin() + static_cast<long>(i), nouveau);
-      u = bord;
-      return;
-    }
-  }
-  dots.splice(dots.end(), evaluation.mDot);
-  mRetenus.push_back(nouveau);
+  if constexpr (kDeuxArithmetiques) VerifierPlace(evaluation.mResume);
+  if (mRetenus.Placer(evaluation.mResume, evaluation.mDot, dots)) u = bord;
 }

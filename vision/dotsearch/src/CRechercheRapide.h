@@ -12,6 +12,7 @@
 #include "CBornesTaille.h"
 #include "CDoubleX87.h"
 #include "CContoursBande.h"
+#include "CDotsRetenus.h"
 #include "CGrilleRecherche.h"
 #include "CMemoireContours.h"
 #include "RechercheDots.h"
@@ -42,8 +43,8 @@ public:
     : mGabarit(gabarit), mImage(I), mGrille(gabarit), mTaille(gabarit),
       mTailleX87(CBornesTaille::Calculer<CDoubleX87>(gabarit)),
       mContours(I, gabarit.getGrayLevelMin(), gabarit.getGrayLevelMax(), mGrille.mPasV, memoire),
-      mVerdicts(memoire.mVerdicts), mGermes(mContours.Largeur(), mGrille.mPasU, memoire.mBitsGermes),
-      mComptes(memoire.mComptes)
+      mRetenus(mContours.Largeur(), mContours.Hauteur(), memoire.mDotsRetenus), mVerdicts(memoire.mVerdicts),
+      mGermes(mContours.Largeur(), mGrille.mPasU, memoire.mBitsGermes), mComptes(memoire.mComptes)
   {
     if constexpr (kDeuxArithmetiques) {
       ++mComptes.mRecherches;
@@ -60,13 +61,6 @@ public:
   bool DoitPrendreLaListeDeViSP() const { return mListeDeViSP; }
 
 private:
-  // What the search looks at of a dot already retained.
-  struct CResumeDot
-  {
-    double mU, mV, mDemiLargeur, mDemiHauteur, mDistance;
-    double mDistanceX87; // where kDeuxArithmetiques
-  };
-
   // The last first border that passed the size test, and what came of it: in the grid's order the
   // first borders of a row never go back, so only the last one can be met again.
   struct CEvaluationConnue
@@ -89,15 +83,13 @@ private:
   };
 
   bool Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2>& dots, double centreU, double centreV);
-  bool EstDansUnDotRetenu(unsigned u, unsigned v) const;
   // vpDot2's size test of a dot against the template, on the contour's box and surface.
   bool PasseLeTestDeTaille(const CContourBande& contour) const;
   EVerdict Juger(const CContourBande& contour) const;
   // vpDot2's verdict on the dot of the first border (bord, v), worked out once per first border.
   CEvaluationConnue& Evaluer(unsigned v, unsigned bord, uint32_t numero, double centreU, double centreV);
-  // vpDot2's merge: a dot within 3 pixels of one met first in the list is dropped, otherwise it
-  // goes before the first farther one, or at the end; the first two make the loop jump. A dot
-  // already placed is always met again first (itself, or a nearer one within 3 pixels).
+  // vpDot2's merge (CDotsRetenus::Placer), which says where the grid goes on from. A dot already
+  // placed is always met again first (itself, or a nearer one within 3 pixels) and dropped.
   void Placer(CEvaluationConnue& evaluation, std::list<vpDot2>& dots, unsigned& u, unsigned bord);
   // Where kDeuxArithmetiques: the verdict on the moments m of the first border (bord, v).
   bool EstValideDeuxArithmetiques(const CMomentsContour& m, unsigned bord, unsigned v, bool& parViSP);
@@ -114,7 +106,7 @@ private:
   CBornesTaille mTaille, mTailleX87;
   bool mBornesDifferentes = false;
   CContoursBande mContours;
-  std::vector<CResumeDot> mRetenus; // parallel to the list being built
+  CDotsRetenus mRetenus; // the dots of the list being built
   CEvaluationConnue mDerniere;
   // Per contour, by number: its EVerdict. Each is written when its contour is followed, before it is
   // read: what the last search left there is never looked at, and the vector only grows.
