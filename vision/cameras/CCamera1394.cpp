@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <string>
 
@@ -112,12 +113,12 @@ std::string NommerGuid(uint64_t guid)
   return texte;
 }
 
-// The camera that TALVEX_CAMERA_GUID names (hexadecimal, 0x optional), or the first one.
-unsigned ChoisirCamera(vp1394TwoGrabber& grabber)
+// The GUID that TALVEX_CAMERA_GUID gives (hexadecimal, 0x optional), if any.
+std::optional<uint64_t> LireGuidEnvironnement()
 {
   const char* choix = std::getenv("TALVEX_CAMERA_GUID");
   if (choix == nullptr) {
-    return 0;
+    return std::nullopt;
   }
   const std::string texte = choix;
   const std::string chiffres = texte.rfind("0x", 0) == 0 || texte.rfind("0X", 0) == 0 ? texte.substr(2) : texte;
@@ -126,14 +127,22 @@ unsigned ChoisirCamera(vp1394TwoGrabber& grabber)
     Dire("TALVEX_CAMERA_GUID=" + texte + " is not a GUID (up to 16 hexadecimal digits)");
     Refuser("Bad camera GUID");
   }
-  const uint64_t guid = std::strtoull(chiffres.c_str(), nullptr, 16);
+  return std::strtoull(chiffres.c_str(), nullptr, 16);
+}
+
+// The index of the camera of that GUID (`origine` says who asked for it), or of the first one.
+unsigned ChoisirCamera(vp1394TwoGrabber& grabber, std::optional<uint64_t> guid, const std::string& origine)
+{
+  if (!guid) {
+    return 0;
+  }
   for (unsigned i = 0; i < grabber.getNumCameras(); ++i) {
     grabber.setCamera(i);
-    if (grabber.getGuid() == guid) {
+    if (grabber.getGuid() == *guid) {
       return i;
     }
   }
-  Dire("no camera with GUID " + NommerGuid(guid) + " (TALVEX_CAMERA_GUID) on the bus");
+  Dire("no camera with GUID " + NommerGuid(*guid) + " (" + origine + ") on the bus");
   Refuser("No camera of that GUID");
   return 0;
 }
@@ -202,6 +211,8 @@ void FermerCamera1394Ouverte()
   }
 }
 
+CCamera1394::CCamera1394(uint64_t guid) : mGuidVoulu(guid) {}
+
 CCamera1394::~CCamera1394()
 {
   std::lock_guard<std::timed_mutex> verrou(gMutexCamera);
@@ -234,7 +245,8 @@ void CCamera1394::Ouvrir(vpImage<unsigned char>& I)
   gCameraOuverte = this;
   // Starting the capture again in the camera's current video mode opens it and learns the frame
   // size; ViSP's open(I) would also grab, with its unsafe acquire().
-  mGrabber->setCamera(ChoisirCamera(*mGrabber));
+  const std::optional<uint64_t> voulu = mGuidVoulu ? mGuidVoulu : LireGuidEnvironnement();
+  mGrabber->setCamera(ChoisirCamera(*mGrabber, voulu, mGuidVoulu ? "asked for" : "TALVEX_CAMERA_GUID"));
   const uint64_t guid = mGrabber->getGuid();
   gGuidOuverte = guid;
   PreparerCamera(guid);

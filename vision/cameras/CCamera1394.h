@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <visp3/sensor/vp1394TwoGrabber.h>
 
@@ -15,6 +17,8 @@ class CCamera1394 final : public CCamera
 {
 public:
   CCamera1394() = default;
+  // The camera of that GUID, whatever TALVEX_CAMERA_GUID says.
+  explicit CCamera1394(uint64_t guid);
   ~CCamera1394() override;
 
   // Starts the capture and gives I the frame size; grabs nothing, so that the first frame the
@@ -34,6 +38,7 @@ private:
 
   // Created by Ouvrir: ViSP's grabber probes the bus (and throws) as soon as it is constructed.
   std::unique_ptr<vp1394TwoGrabber> mGrabber;
+  std::optional<uint64_t> mGuidVoulu;
   double mInstantTrame = std::nan("");
 };
 
