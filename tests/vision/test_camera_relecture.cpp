@@ -129,7 +129,9 @@ TEST(CameraRelecture, LitLeFilmDeLaMireADots)
 struct CCasIllisible
 {
   const char* nom;
-  const char* motif; // relative to a fresh directory holding "texte.pgm", "texte.0001.pgm", "texte.avi"
+  // Relative to a fresh directory holding "texte.pgm", "texte.0001.pgm", "texte.avi", "film",
+  // "0001" and "zero.0001.pgm" (a PGM whose maximum grey value is 0).
+  const char* motif;
   const char* raison;
 };
 
@@ -145,15 +147,20 @@ class FilmIllisible : public testing::TestWithParam<CCasIllisible>
 TEST_P(FilmIllisible, EstRefuseAvecUneRaisonClaire)
 {
   CDossierTemporaire dossier;
-  for (const char* nom : {"texte.pgm", "texte.0001.pgm", "texte.avi"}) {
+  for (const char* nom : {"texte.pgm", "texte.0001.pgm", "texte.avi", "film"}) {
     std::ofstream(dossier.LireChemin() + "/" + nom) << "not an image\n";
+  }
+  for (const char* nom : {"0001", "zero.0001.pgm"}) {
+    std::ofstream(dossier.LireChemin() + "/" + nom, std::ios::binary) << "P5\n4 4\n0\n" << std::string(16, '\0');
   }
   const std::string motif = dossier.LireChemin() + "/" + GetParam().motif;
   try {
     CCameraRelecture camera(motif, kRapide, false);
     ADD_FAILURE() << "accepted";
   } catch (const CErreurRelecture& e) {
-    EXPECT_EQ(std::string(e.what()), motif + ": " + GetParam().raison);
+    const std::string nomme =
+      std::string(GetParam().motif) == "zero.%04d.pgm" ? dossier.LireChemin() + "/zero.0001.pgm" : motif;
+    EXPECT_EQ(std::string(e.what()), nomme + ": " + GetParam().raison);
   }
 }
 
@@ -164,6 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                   CCasIllisible{"RienNeCorrespond", "image.%04d.pgm", "no file matches the pattern"},
                   CCasIllisible{"PasUneImage", "texte.%04d.pgm", "cannot read the first frame as an image"},
                   CCasIllisible{"PasUneVideo", "texte.avi", "cannot read it as a video"},
+                  CCasIllisible{"VideoSansExtension", "film",
+                                "the file name has no extension (such as .pgm or .avi) to tell its format"},
+                  CCasIllisible{"MotifSansExtension", "%04d",
+                                "the file name has no extension (such as .pgm or .avi) to tell its format"},
+                  CCasIllisible{"FichierSystemeSansExtension", "../../../../../../../../etc/passwd",
+                                "the file name has no extension (such as .pgm or .avi) to tell its format"},
+                  CCasIllisible{"ValeurMaxNulle", "zero.%04d.pgm", "its maximum grey value is 0, not 1 to 65535"},
                   CCasIllisible{"UneImageSeuleNEstPasUnMotif", "texte.pgm",
                                 "neither an image sequence pattern (such as dir/image.%04d.pgm) nor the name of a "
                                 "video file"}),

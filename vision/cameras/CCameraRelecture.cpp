@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -80,11 +82,50 @@ void LimiterLecteursVideo()
   });
 }
 
+// ViSP knows a file's format by its extension only, and fails without one in a way its callers
+// cannot catch as its own.
+bool APourExtension(const std::string& chemin)
+{
+  const std::string::size_type barre = chemin.find_last_of('/');
+  const std::string nom = barre == std::string::npos ? chemin : chemin.substr(barre + 1);
+  const std::string::size_type point = nom.find_last_of('.');
+  return point != std::string::npos && point > 0 && point + 1 < nom.size();
+}
+
+// A PGM or PPM file's maximum grey value, which ViSP takes without a look: 0 has no grey level.
+// What is wrong with it, "" when nothing (or not such a file).
+std::string VerifierValeurMax(const std::string& fichier)
+{
+  const std::string::size_type point = fichier.find_last_of('.');
+  const std::string extension = point == std::string::npos ? "" : fichier.substr(point);
+  if (extension != ".pgm" && extension != ".ppm" && extension != ".pnm") {
+    return "";
+  }
+  std::ifstream flux(fichier, std::ios::binary);
+  std::string magique;
+  flux >> magique;
+  long valeurs[3] = {0, 0, 0};
+  for (long& valeur : valeurs) {
+    while (flux >> std::ws && flux.peek() == '#') {
+      flux.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    flux >> valeur;
+  }
+  if (flux && (magique == "P2" || magique == "P3" || magique == "P5" || magique == "P6") &&
+      (valeurs[2] <= 0 || valeurs[2] > 65535)) {
+    return "its maximum grey value is " + std::to_string(valeurs[2]) + ", not 1 to 65535";
+  }
+  return "";
+}
+
 // Checks what ViSP's reader would only report vaguely, or not at all.
 void VerifierChemin(const std::string& motif)
 {
   if (motif.empty()) {
     throw CErreurRelecture("no footage given");
+  }
+  if (!APourExtension(motif)) {
+    throw CErreurRelecture(motif + ": the file name has no extension (such as .pgm or .avi) to tell its format");
   }
   if (EstUneSequence(motif)) {
     VerifierMotif(motif);
@@ -124,7 +165,7 @@ void CCameraRelecture::Rembobiner()
   auto lecteur = std::make_unique<vpVideoReader>();
   try {
     lecteur->setFileName(mMotif);
-  } catch (const vpException&) {
+  } catch (const std::exception&) {
     throw CErreurRelecture(mMotif + ": neither an image sequence pattern (such as dir/image.%04d.pgm)"
                                     " nor the name of a video file");
   }
@@ -133,7 +174,7 @@ void CCameraRelecture::Rembobiner()
   }
   try {
     lecteur->open(mPremiereImage);
-  } catch (const vpException&) {
+  } catch (const std::exception&) {
     if (!lecteur->isVideoFormat() && lecteur->getFirstFrameIndex() < 0) {
       throw CErreurRelecture(mMotif + ": no file matches the pattern");
     }
@@ -148,6 +189,13 @@ void CCameraRelecture::Rembobiner()
   if (!EstEntiere(mPremiereImage)) {
     throw CErreurRelecture(mMotif + ": the first frame claims " +
                            Taille(mPremiereImage.getWidth(), mPremiereImage.getHeight()) + " pixels");
+  }
+  if (!lecteur->isVideoFormat()) {
+    const std::string premier = NommerImage(mMotif, lecteur->getFirstFrameIndex());
+    const std::string raison = VerifierValeurMax(premier);
+    if (!raison.empty()) {
+      throw CErreurRelecture(premier + ": " + raison);
+    }
   }
   mNumeroAttendu = lecteur->getFirstFrameIndex();
   mLecteur = std::move(lecteur);
@@ -199,9 +247,14 @@ bool CCameraRelecture::LireImageDeSequence(vpImage<unsigned char>& I)
     return false;
   }
   const std::string fichier = NommerImage(mMotif, mNumeroAttendu++);
+  const std::string raison = VerifierValeurMax(fichier);
+  if (!raison.empty()) {
+    SignalerImage(fichier, raison);
+    throw vpFrameGrabberException(vpFrameGrabberException::otherError, "Frame not readable");
+  }
   try {
     vpImageIo::read(I, fichier);
-  } catch (const vpException&) {
+  } catch (const std::exception&) {
     SignalerImage(fichier, EstUnFichier(fichier) ? "cannot read it as an image" : "missing from the sequence");
     throw vpFrameGrabberException(vpFrameGrabberException::otherError, "Frame not readable");
   }
