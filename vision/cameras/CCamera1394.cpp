@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <string>
 
@@ -29,7 +30,7 @@ const float kImagesParSeconde = 7.5f;
 constexpr std::chrono::milliseconds kAttenteGrab{500};
 
 // The camera that is open, and the lock under which it is used (one grab at most at a time).
-std::timed_mutex gMutexCamera;
+std::mutex gMutexCamera;
 CCamera1394* gCameraOuverte = nullptr;
 std::atomic<uint64_t> gGuidOuverte{0}; // read without the lock when a grab holds it
 std::atomic<bool> gFinProcessus{false};
@@ -183,6 +184,19 @@ void FermerALaSortie()
   FermerCamera1394Ouverte();
 }
 
+// A lock tried again and again (not a timed lock: the thread sanitizer does not follow those).
+bool PrendreAvantDelai(std::mutex& mutex, std::chrono::milliseconds delai)
+{
+  const auto limite = std::chrono::steady_clock::now() + delai;
+  while (!mutex.try_lock()) {
+    if (std::chrono::steady_clock::now() >= limite) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 // Once the process is ending, a grab waits for its end instead of failing with a trace.
 void AttendreFinProcessus()
 {
@@ -195,8 +209,8 @@ void AttendreFinProcessus()
 void FermerCamera1394Ouverte()
 {
   gFinProcessus = true;
-  std::unique_lock<std::timed_mutex> verrou(gMutexCamera, std::defer_lock);
-  if (verrou.try_lock_for(kAttenteGrab)) {
+  if (PrendreAvantDelai(gMutexCamera, kAttenteGrab)) {
+    std::lock_guard<std::mutex> verrou(gMutexCamera, std::adopt_lock);
     if (gCameraOuverte != nullptr) {
       gCameraOuverte->mGrabber.reset();
       gCameraOuverte = nullptr;
@@ -215,7 +229,7 @@ CCamera1394::CCamera1394(uint64_t guid) : mGuidVoulu(guid) {}
 
 CCamera1394::~CCamera1394()
 {
-  std::lock_guard<std::timed_mutex> verrou(gMutexCamera);
+  std::lock_guard<std::mutex> verrou(gMutexCamera);
   mGrabber.reset();
   if (gCameraOuverte == this) {
     gCameraOuverte = nullptr;
@@ -238,7 +252,7 @@ void CCamera1394::Ouvrir(vpImage<unsigned char>& I)
     std::atexit(FermerALaSortie);
     InscrireLiberationAvantFin(FermerCamera1394Ouverte);
   });
-  std::lock_guard<std::timed_mutex> verrou(gMutexCamera);
+  std::lock_guard<std::mutex> verrou(gMutexCamera);
   mGrabber.reset();
   NouveauContexte();
   mGrabber = std::make_unique<vp1394TwoGrabber>(false);
@@ -258,7 +272,7 @@ void CCamera1394::Ouvrir(vpImage<unsigned char>& I)
 
 void CCamera1394::FixerCadenceStandard()
 {
-  std::lock_guard<std::timed_mutex> verrou(gMutexCamera);
+  std::lock_guard<std::mutex> verrou(gMutexCamera);
   vp1394TwoGrabber& grabber = AccederGrabber();
   vp1394TwoGrabber::vp1394TwoVideoModeType mode;
   grabber.getVideoMode(mode);
@@ -272,7 +286,7 @@ void CCamera1394::FixerCadenceStandard()
 
 void CCamera1394::Acquerir(vpImage<unsigned char>& I)
 {
-  std::unique_lock<std::timed_mutex> verrou(gMutexCamera);
+  std::unique_lock<std::mutex> verrou(gMutexCamera);
   if (gFinProcessus) {
     verrou.unlock();
     AttendreFinProcessus();
