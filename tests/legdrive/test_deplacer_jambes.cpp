@@ -86,12 +86,20 @@ protected:
     environnement.insert(environnement.end(), plus.begin(), plus.end());
     return environnement;
   }
-  // move_legs with these arguments, its standard input from /dev/null.
+  // move_legs with these arguments, its standard input from /dev/null (the test's own, lent to it:
+  // no shell in between, which the preloaded library of another word size would not load into).
   CResultatEnfant Executer(const std::vector<std::string>& arguments, const std::vector<std::string>& plus = {})
   {
-    std::vector<std::string> commande = {"/bin/sh", "-c", "exec \"$0\" \"$@\" </dev/null", LEGDRIVE_TEST_MOVE_LEGS};
+    std::vector<std::string> commande = {LEGDRIVE_TEST_MOVE_LEGS};
     commande.insert(commande.end(), arguments.begin(), arguments.end());
-    return ExecuterProgramme(commande, Environnement(plus));
+    const int entree = dup(STDIN_FILENO);
+    const int nul = open("/dev/null", O_RDONLY);
+    dup2(nul, STDIN_FILENO);
+    close(nul);
+    CResultatEnfant enfant = ExecuterProgramme(commande, Environnement(plus));
+    dup2(entree, STDIN_FILENO);
+    close(entree);
+    return enfant;
   }
   CDossierTemporaire mDossier;
 };
