@@ -116,6 +116,25 @@ INSTANTIATE_TEST_SUITE_P(
       "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
         DecrireVoies({46119, 46119, 46119, 46119, 46119, 46119, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115}),
       ""},
+    // Each leg from its own start: a plate that starts off home.
+    CCasPrechargement{
+      "JambesPartantChacuneDeSaPosition",
+      {"APCI3120_SIM_INPUTS=" + kComptage, "APCI3120_SIM_LEGS=on",
+       "APCI3120_SIM_LEG_START=0.02,0.04,0.06,0.08,0.1,0.12", "APCI3120_SIM_LEG_INPUTS=0,1,2,3,4,5",
+       "APCI3120_SIM_LEG_CLOCK=virtual"},
+      0,
+      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
+        DecrireVoies({11896, 20451, 29007, 37563, 46119, 54674, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115}),
+      ""},
+    CCasPrechargement{
+      "DepartsDeJambesIncomplets",
+      {"APCI3120_SIM_LEGS=on", "APCI3120_SIM_LEG_START=0.1,0.1"},
+      0,
+      "/dev/apci3120/0, major:240 minor:0 \ntotal: 1 cards\n" +
+        DecrireVoies({3340, 33285, 3340, 3340, 33285, 33285, 3340, 3340, 3340, 33285, 3340, 3340, 33285, 3340, 33285,
+                      3340}),
+      "apci3120sim: APCI3120_SIM_LEG_START=\"0.1,0.1\" is not metres from -10 to 10: one for every leg, "
+      "or six, leg 0 first; using the default\n"},
     CCasPrechargement{"ValeursDeJambesInutilisables",
                       {"APCI3120_SIM_LEGS=on", "APCI3120_SIM_LEG_SPEED=fast", "APCI3120_SIM_LEG_ENDS=0.2,0.1",
                        "APCI3120_SIM_LEG_INPUTS=1,4,5,12,14,16"},

@@ -32,9 +32,11 @@ CModeleJambes::CModeleJambes(const CReglagesJambes& reglages)
   : mReglages(reglages), mOrigine(std::chrono::steady_clock::now()), mAleatoire(reglages.mGraine),
     mBruit(0.0, std::max(reglages.mBruit, 0.0))
 {
-  const double debut = Borner(reglages.mDepart);
-  mEtat.mPositions.fill(debut);
-  mEtat.mConsignes.fill(debut);
+  for (int k = 0; k < 6; ++k) {
+    const double debut = Borner(reglages.mDepartParJambe ? (*reglages.mDepartParJambe)[k] : reglages.mDepart);
+    mEtat.mPositions[k] = debut;
+    mEtat.mConsignes[k] = debut;
+  }
   mOrigineMonotone = std::chrono::duration<double>(mOrigine.time_since_epoch()).count();
   if (!reglages.mLab.empty()) {
     mSegment = std::make_unique<labsim::CSegmentPlante>(reglages.mLab, labsim::CRoleSegment::Jambes,

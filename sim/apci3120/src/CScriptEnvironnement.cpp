@@ -169,7 +169,19 @@ std::optional<CReglagesJambes> LireJambes()
   LireDecimal("APCI3120_SIM_LEG_SPEED", 0, 100, jambes.mVitesseMax);
   LireDecimal("APCI3120_SIM_LEG_LAG", 0, 100, jambes.mRetard);
   LireDecimal("APCI3120_SIM_LEG_NOISE", 0, 1e6, jambes.mBruit);
-  LireDecimal("APCI3120_SIM_LEG_START", -10, 10, jambes.mDepart);
+  // One position for every leg, or six (leg 0 first): a plate that starts off home.
+  LireReglageJambes("APCI3120_SIM_LEG_START", "metres from -10 to 10: one for every leg, or six, leg 0 first", jambes,
+                    [](const std::string& texte, CReglagesJambes& lu) {
+                      std::array<double, 6> six;
+                      if (texte.find(',') == std::string::npos) {
+                        if (!AnalyserDecimal(texte, -10, 10, lu.mDepart)) return false;
+                        lu.mDepartParJambe.reset();
+                        return true;
+                      }
+                      if (!AnalyserDecimaux(texte, -10, 10, six)) return false;
+                      lu.mDepartParJambe = six;
+                      return true;
+                    });
   LireReglageJambes("APCI3120_SIM_LEG_ENDS", "lower,upper in metres, lower first", jambes,
                     [](const std::string& texte, CReglagesJambes& lu) {
                       std::array<double, 2> butees;

@@ -66,6 +66,10 @@ CSceneLab::CSceneLab(const CReglagesLab& reglages, bool horlogeVirtuelle, CJourn
     mRendu(mScene.mCamera, mScene.mCible, reglages.bruit, reglages.graine)
 {
   mCoursesDepart = mCinematique.CalculerInverse(mCinematique.PoseRepos()).courses;
+  if (reglages.masque.disque >= static_cast<long>(mScene.mCible.mDisques.size())) {
+    throw CErreurLab("DC1394SIM_HIDE_DISC: the target has no disc " + std::to_string(reglages.masque.disque) +
+                     " (discs 0 to " + std::to_string(mScene.mCible.mDisques.size() - 1) + ")");
+  }
   if (!reglages.verite.empty()) {
     mVerite = std::fopen(reglages.verite.c_str(), "w");
     if (mVerite == nullptr) {
@@ -185,6 +189,10 @@ CImageGrise CSceneLab::Rendre(double instant, double prochain, std::string& veri
   image.largeur = mScene.mCamera.mLargeur;
   image.hauteur = mScene.mCamera.mHauteur;
   mRendu.Rendre(centres ? &*pose : nullptr, image.pixels);
+  if (centres && mReglages.masque.disque >= 0 && instant >= mReglages.masque.depuis) {
+    PeindreDisque(image.pixels, mScene.mCamera, mScene.mCible, *pose,
+                  static_cast<std::size_t>(mReglages.masque.disque));
+  }
 
   verite.clear();
   Ajouter(verite, instant);

@@ -190,6 +190,9 @@ CReglages LireEnvironnement()
     else
       Refuser("DC1394SIM_NOISE", v);
   }
+  if (const char* v = lire("DC1394SIM_HIDE_DISC")) {
+    if (!AnalyserMasqueDisque(v, r.lab.masque)) Refuser("DC1394SIM_HIDE_DISC", v);
+  }
   if (const char* v = lire("DC1394SIM_SEED")) {
     if (LireEntier(v, n) && n >= 0)
       r.lab.graine = static_cast<uint64_t>(n);

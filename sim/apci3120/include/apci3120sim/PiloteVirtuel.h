@@ -25,7 +25,7 @@
 //      APCI3120_SIM_LEG_SPEED      highest speed, m/s
 //      APCI3120_SIM_LEG_LAG        time constant, seconds
 //      APCI3120_SIM_LEG_ENDS       "lower,upper", metres
-//      APCI3120_SIM_LEG_START      metres
+//      APCI3120_SIM_LEG_START      metres: one for every leg, or six comma-separated, leg 0 first
 //      APCI3120_SIM_LEG_NOISE      standard deviation of the sensor noise, codes
 //      APCI3120_SIM_LEG_SEED       whole number
 //      APCI3120_SIM_LEG_INPUTS, APCI3120_SIM_LEG_OUTPUTS  six channels, comma-separated, leg 0 first
@@ -131,10 +131,11 @@ struct CReglagesJambes
   // The stroke that the output codes 4510 to 12000 span with the default gain.
   double mButeeBasse = 0.0; // metres
   double mButeeHaute = 0.14;
-  double mDepart = 0.07;    // every leg's position and demand at the start, metres
-  double mVitesseMax = 0.1; // metres per second
-  double mRetard = 0.01;    // time constant, seconds
-  double mBruit = 0;        // standard deviation of the sensor noise, codes
+  double mDepart = 0.07;                                // every leg's position and demand at the start, metres
+  std::optional<std::array<double, 6>> mDepartParJambe; // each leg's instead, leg 0 first
+  double mVitesseMax = 0.1;                             // metres per second
+  double mRetard = 0.01;                                // time constant, seconds
+  double mBruit = 0;                                    // standard deviation of the sensor noise, codes
   unsigned mGraine = 1;
   CHorlogeJambes mHorloge = CHorlogeJambes::Reelle;
   double mPas = 0.001;           // virtual clock: seconds that pass per card read

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dc1394sim/MasqueDisque.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ struct CReglagesLab
   std::string geometrie; // the lab's settings file ("": the defaults)
   double bruit = 2;      // standard deviation of the sensor's noise, grey levels
   uint64_t graine = 1;
-  std::string verite; // the ground truth file ("": none)
+  std::string verite;   // the ground truth file ("": none)
+  CMasqueDisque masque; // a disc painted out (DC1394SIM_HIDE_DISC)
 };
 
 struct CReglages

@@ -69,6 +69,10 @@
 //                         [target] for the scene (scene/LectureScene.h); default: the defaults
 //   DC1394SIM_NOISE       the lab's sensor noise, standard deviation in grey levels (default 2)
 //   DC1394SIM_SEED        the noise's seed, a whole number (default 1)
+//   DC1394SIM_HIDE_DISC   DISC or DISC@SECONDS: a scripted fault of the lab's camera: the disc DISC
+//                         (target order, from 0) painted out, in the plate's grey, from the first
+//                         frame exposed at SECONDS (camera seconds; default 0) on; the truth file
+//                         still says where it is
 //   DC1394SIM_TRUTH       file of the lab's ground truth: after a '#' line naming the columns, one
 //                         line a frame delivered: its index among the frames delivered (from 0),
 //                         its exposure time (its arrival, in the camera's seconds), the six strokes
