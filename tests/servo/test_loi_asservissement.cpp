@@ -24,14 +24,14 @@ struct CCasPose
   double dx, dy, dz, roulis, tangage, lacet; // from home: millimetres and degrees
 };
 
-std::ostream& operator<<(std::ostream& os, const CCasPose& c) { return os << c.nom; }
+std::ostream& operator<<(std::ostream& os, const CCasPose& c)
+{
+  return os << c.nom;
+}
 
 const CCasPose kPoses[] = {
-  {"Repos", 0, 0, 0, 0, 0, 0},
-  {"Depart", 20, -15, 20, 4, -3, 6},
-  {"BasIncline", -30, 25, -35, -8, 7, -12},
-  {"HautTourne", 30, 25, 30, 8, -8, 12},
-  {"Decale", -45, -40, 10, 3, 10, -5},
+  {"Repos", 0, 0, 0, 0, 0, 0},           {"Depart", 20, -15, 20, 4, -3, 6},   {"BasIncline", -30, 25, -35, -8, 7, -12},
+  {"HautTourne", 30, 25, 30, 8, -8, 12}, {"Decale", -45, -40, 10, 3, 10, -5},
 };
 
 class JacobienneImage : public testing::TestWithParam<CCasPose>
@@ -41,8 +41,8 @@ protected:
   {
     const CCasPose& c = GetParam();
     const CPosePlateau h = mCinematique.PoseRepos();
-    return {h.x + c.dx / 1000, h.y + c.dy / 1000, h.z + c.dz / 1000, c.roulis * kDegre, c.tangage * kDegre,
-            c.lacet * kDegre};
+    return {h.x + c.dx / 1000, h.y + c.dy / 1000,  h.z + c.dz / 1000,
+            c.roulis * kDegre, c.tangage * kDegre, c.lacet * kDegre};
   }
   std::vector<std::array<double, 2>> Projeter(const CPosePlateau& p) const
   {
@@ -82,7 +82,8 @@ TEST_P(JacobienneImage, EgaleLesDifferencesFiniesDeLaProjectionParLaCinematiqueD
     for (std::size_t d = 0; d < pa.size(); ++d) {
       for (int c = 0; c < 2; ++c) {
         const double difference = (pa[d][c] - pb[d][c]) / (2 * h);
-        EXPECT_NEAR(j[2 * d + c][k], difference, 2e-3 * taille) << "stroke " << k << ", disc " << d << (c ? " v" : " u");
+        EXPECT_NEAR(j[2 * d + c][k], difference, 2e-3 * taille)
+          << "stroke " << k << ", disc " << d << (c ? " v" : " u");
       }
     }
   }

@@ -31,8 +31,8 @@ void PeindreDisque(std::vector<unsigned char>& pixels, const scene::CModeleCamer
                    const scene::CModeleCible& cible, const scene::CPoseRigide& pose, std::size_t disque)
 {
   const auto& centre = cible.mDisques.at(disque);
-  const scene::CMatrice3 conique =
-    scene::CalculerConiqueDisque(scene::CalculerHomographie(camera, cible, pose), centre[0], centre[1], 1.5 * cible.mRayon);
+  const scene::CMatrice3 conique = scene::CalculerConiqueDisque(scene::CalculerHomographie(camera, cible, pose),
+                                                                centre[0], centre[1], 1.5 * cible.mRayon);
   const auto gris = static_cast<unsigned char>(cible.mGrisPlateau);
   for (unsigned v = 0; v < camera.mHauteur; ++v) {
     for (unsigned u = 0; u < camera.mLargeur; ++u) {

@@ -16,8 +16,8 @@ namespace dc1394sim
 
 struct CMasqueDisque
 {
-  long disque = -1;    // the disc in the target's order, from 0 (-1: none hidden)
-  double depuis = 0;   // camera seconds: frames exposed at or after it
+  long disque = -1;  // the disc in the target's order, from 0 (-1: none hidden)
+  double depuis = 0; // camera seconds: frames exposed at or after it
 };
 
 // "DISC" or "DISC@SECONDS"; false when the text is neither.
