@@ -1,7 +1,9 @@
 // The search's verdicts at the very edges of vpDot2's rules, against ViSP's own search: a dot
-// whose size lies within 1e-4 of a bound of the size test, and two dots exactly 3 pixels apart,
-// where the merge keeps both.
+// whose size lies within 1e-4 of a bound of the size test, two dots exactly 3 pixels apart, where
+// the merge keeps both, and just closer, in the search's neighbouring cells, and a dot on the edge
+// of a retained dot's box, whose germs that box hides.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -116,5 +118,86 @@ TEST(FusionATroisPixels, GardeDeuxDotsAExactementTroisPixels)
     ASSERT_TRUE((du == 3.0 && dv < 3.0) || (dv == 3.0 && du < 3.0)) << "centres " << du << ", " << dv << " apart";
     EXPECT_TRUE(MemesDots(*attendus, *RechercherDotsSimilaires(reference, false, c.mScene.Image())));
   }
+}
+
+// Bars 2 pixels wide with one pixel between them, the second one's right column shorter: their
+// centres lie less than 3 pixels apart, the second is dropped. Its centre lies in the next 16 pixels.
+TEST(FusionATroisPixels, EcarteUnDotAMoinsDeTroisPixels)
+{
+  const vpDot2 reference = Reference(4, 4, 10, 0, 0.3);
+  struct CCas
+  {
+    const char* mNom;
+    CScene mScene;
+  };
+  const CCas cas[] = {
+    {"cote a cote", CScene(120, 120, kFond)
+                      .Rectangle(62, 40, 63, 79, kClair)
+                      .Rectangle(65, 40, 65, 79, kClair)
+                      .Rectangle(66, 50, 66, 69, kClair)},
+    {"l'une sous l'autre", CScene(120, 120, kFond)
+                             .Rectangle(30, 62, 69, 63, kClair)
+                             .Rectangle(30, 65, 69, 65, kClair)
+                             .Rectangle(40, 66, 59, 66, kClair)},
+  };
+  for (const CCas& c : cas) {
+    SCOPED_TRACE(c.mNom);
+    const auto attendus = RechercherDotsSimilairesViSP(reference, false, c.mScene.Image());
+    ASSERT_EQ(attendus->size(), 1u) << "the second bar is no longer dropped";
+    EXPECT_TRUE(MemesDots(*attendus, *RechercherDotsSimilaires(reference, false, c.mScene.Image())));
+  }
+}
+
+// A C-shaped dot's box, centred on its centre, leaves part of its pixels' box out and takes in some
+// of the opening. A small dot in the opening whose first (or last) column, or row, is the box's
+// edge has all its germs in the box: vpDot2 never finds it, and finds the one just past the edge.
+// The C is moved so that the edge is also the first or last pixel of one of the search's cells (16
+// pixels), where a box that missed its edge pixels would miss that cell.
+TEST(BoitesDesDotsRetenus, CachentLesGermesJusquAuBord)
+{
+  const vpDot2 reference = Reference(4, 4, 10, 0, 0.3);
+  // The C's opening faces left, right, up or down; the small dot sits at the box's edge on that side.
+  for (unsigned cote = 0; cote < 4; ++cote)
+    for (int audela : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "side " << cote << ", " << audela << " pixel past the edge");
+      const bool horizontal = cote < 2; // the opening faces left or right
+      const bool ouvertVersLesPetits = cote == 0 || cote == 2;
+      // Along a, shifted by decalage: the spine at the closed side, arms from it; across b: the arms
+      // 40 pixels apart.
+      const auto rectangle = [&](CScene& s, int decalage, int a0, int b0, int a1, int b1) {
+        if (horizontal)
+          s.Rectangle(a0 + decalage, b0, a1 + decalage, b1, kClair);
+        else
+          s.Rectangle(b0, a0 + decalage, b1, a1 + decalage, kClair);
+      };
+      const auto dessiner = [&](int decalage) {
+        CScene s(200, 200, kFond);
+        const int spine = ouvertVersLesPetits ? 118 : 40;
+        rectangle(s, decalage, std::min(spine, 80), 60, std::max(spine + 1, 80), 62);
+        rectangle(s, decalage, std::min(spine, 80), 98, std::max(spine + 1, 80), 100);
+        rectangle(s, decalage, spine, 60, spine + 1, 100);
+        return s;
+      };
+      int bord = 0, decalage = 0;
+      for (; decalage < 16; ++decalage) {
+        const auto seul = RechercherDotsSimilairesViSP(reference, false, dessiner(decalage).Image());
+        ASSERT_EQ(seul->size(), 1u);
+        const vpDot2& c = seul->front();
+        const double centre = horizontal ? c.getCog().get_u() : c.getCog().get_v();
+        const double demi = (horizontal ? c.getWidth() : c.getHeight()) / 2;
+        // The box's first or last whole pixel on the open side.
+        bord = ouvertVersLesPetits ? static_cast<int>(std::ceil(centre - demi))
+                                   : static_cast<int>(std::floor(centre + demi));
+        if (bord % 16 == (ouvertVersLesPetits ? 15 : 0)) break;
+      }
+      ASSERT_LT(decalage, 16);
+      CScene s = dessiner(decalage);
+      // The small dot, beyond the edge or not.
+      const int a0 = ouvertVersLesPetits ? bord - audela : bord + audela - 2;
+      rectangle(s, 0, a0, 78, a0 + 2, 80);
+      const auto attendus = RechercherDotsSimilairesViSP(reference, false, s.Image());
+      ASSERT_EQ(attendus->size(), audela ? 2u : 1u) << "the box's edge is no longer where this case puts it";
+      EXPECT_TRUE(MemesDots(*attendus, *RechercherDotsSimilaires(reference, false, s.Image())));
+    }
 }
 } // namespace

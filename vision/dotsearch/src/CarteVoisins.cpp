@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "ConditionsExactes.h"
 #include "DirectionsFreeman.h"
@@ -52,13 +53,30 @@ inline __attribute__((always_inline)) void MarquerLigne(const unsigned char* lig
   for (; u < largeur; ++u) bande[1 + u] = ligne[u] >= niveauMin && ligne[u] <= niveauMax ? 0xFF : 0;
 }
 
+// The map's bytes of N pixels from u of a row, to sortie, from the bands of the rows around it
+// (above, on, below) at 1 + u: bit d set where the neighbour in direction d is in the band. The bit of
+// each direction is a constant.
+template <size_t N, unsigned... tD>
+inline __attribute__((always_inline)) void Coder(const unsigned char* const autour[3], unsigned u,
+                                                 unsigned char* sortie, std::integer_sequence<unsigned, tD...>)
+{
+  using V = typename CBloc<N>::Type;
+  V code{};
+  const auto bit = [&](const unsigned char* p, unsigned char masque) {
+    V voisin;
+    Lire<N>(p, voisin);
+    code |= voisin & masque;
+  };
+  (bit(autour[1 + kDv[tD]] + 1 + kDu[tD] + u, static_cast<unsigned char>(1u << tD)), ...);
+  Ecrire<N>(sortie, code);
+}
+
 // The map, N pixels at a time. niveauMin <= niveauMax <= 255.
 template <size_t N>
 inline __attribute__((always_inline)) void Construire(const unsigned char* pixels, unsigned largeur, unsigned hauteur,
                                                       unsigned niveauMin, unsigned niveauMax, unsigned char* carte,
                                                       std::vector<unsigned char>& lignes)
 {
-  using V = typename CBloc<N>::Type;
   // The rows of the band have one pixel before them and a block after them: three of them (above,
   // on, below the row being mapped), and a row outside the image.
   const size_t longueur = 1 + largeur + N + 1;
@@ -78,14 +96,7 @@ inline __attribute__((always_inline)) void Construire(const unsigned char* pixel
     // Pixel u of the row is at index 1 + u of its band: its neighbours at u, 1 + u and 2 + u. A
     // last block past the row's end writes into the next row, which is mapped after it.
     for (unsigned u = 0; u < largeur; u += N) {
-      V code{};
-#pragma GCC unroll 8
-      for (unsigned d = 0; d < 8; ++d) {
-        V voisin;
-        Lire<N>(autour[1 + kDv[d]] + 1 + kDu[d] + u, voisin);
-        code |= voisin & static_cast<unsigned char>(1u << d);
-      }
-      Ecrire<N>(sortie + u, code);
+      Coder<N>(autour, u, sortie + u, std::make_integer_sequence<unsigned, 8>());
     }
     std::rotate(rangees, rangees + 1, rangees + 3);
   }
