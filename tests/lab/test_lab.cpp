@@ -76,6 +76,13 @@ protected:
     return std::make_unique<CProcessus>(
       std::vector<std::string>{TALVEX_PRISE_TRAMES, std::to_string(trames), Fichier(nom + ".frames")}, reglages);
   }
+  // On the virtual clock: once the camera waits for the legs, so that they start after it has
+  // taken the segment (legs that ended before are not waited for).
+  static void AttendreLaCamera(CProcessus& camera)
+  {
+    ASSERT_TRUE(camera.AttendreErreurs("on the virtual clock the camera waits for the legs to start\n", 60s))
+      << camera.LireErreurs();
+  }
   std::unique_ptr<CProcessus> LancerJambes(std::vector<std::string> arguments, std::vector<std::string> reglages)
   {
     reglages.insert(reglages.end(), {"LD_PRELOAD=" TALVEX_LAB_CARTE, "TALVEX_LAB=" + mNom});
@@ -131,6 +138,7 @@ std::array<double, 2> MesurerDisque(const std::string& trame, double u, double v
 TEST_F(Lab, SurLHorlogeVirtuelleLesTramesMontrentLaPlaqueQueLaVeriteDecrit)
 {
   auto camera = LancerCamera(45, "a", Avec(kVirtuel, {"DC1394SIM_NOISE=0"}));
+  AttendreLaCamera(*camera);
   auto jambes = LancerJambes({"cercle", "30", "100"}, kVirtuel);
   VerifierFin(*camera, *jambes);
   const auto verite = LireVerite(Fichier("a.truth"));
@@ -163,6 +171,7 @@ TEST_F(Lab, DeuxTournagesSurLHorlogeVirtuelleDonnentLesMemesTramesOctetPourOctet
   for (const char* tournage : {"premier", "second"}) {
     Effacer();
     auto camera = LancerCamera(30, tournage, kVirtuel);
+    AttendreLaCamera(*camera);
     auto jambes = LancerJambes({"cercle", "20", "100"}, kVirtuel);
     VerifierFin(*camera, *jambes);
   }
@@ -205,6 +214,7 @@ TEST_F(Lab, QuandLesJambesFinissentEnCoursDeRouteLaPlaqueResteOuEllesLaLaissent)
     Effacer();
     const std::string nom = virtuel ? "fin-virtuelle" : "fin";
     auto camera = LancerCamera(30, nom, virtuel ? kVirtuel : std::vector<std::string>{});
+    if (virtuel) AttendreLaCamera(*camera);
     auto jambes = LancerJambes({"cercle", "10", "100"}, virtuel ? kVirtuel : std::vector<std::string>{});
     VerifierFin(*camera, *jambes);
     EXPECT_NE(camera->LireErreurs().find("dc1394sim: lab " + mNom + ": the legs' process "), std::string::npos)
@@ -241,11 +251,17 @@ TEST_F(Lab, SansJambesLaCameraMontreLaPlaqueALaMaison)
   const auto verite = LireVerite(Fichier("apres.truth"));
   ASSERT_EQ(verite.size(), 3u);
   EXPECT_GT(std::fabs(verite[0].courses[0] - 0.07), 0.005);
+  // On the virtual clock too, ended legs are not waited for.
+  auto virtuelle = LancerCamera(3, "apres-virtuelle", kVirtuel);
+  EXPECT_EQ(virtuelle->Attendre(60s), 0) << virtuelle->LireErreurs();
+  EXPECT_NE(virtuelle->LireErreurs().find("has ended"), std::string::npos) << virtuelle->LireErreurs();
+  EXPECT_EQ(LireVerite(Fichier("apres-virtuelle.truth")).size(), 3u);
 }
 
 TEST_F(Lab, DesCoursesSansPoseNeMontrentPasDePlaqueLeTempsQuIlFaut)
 {
   auto camera = LancerCamera(60, "hors", Avec(kVirtuel, {"DC1394SIM_NOISE=0"}));
+  AttendreLaCamera(*camera);
   auto jambes = LancerJambes({"hors", "2000"}, kVirtuel);
   VerifierFin(*camera, *jambes);
   const std::string erreurs = camera->LireErreurs();

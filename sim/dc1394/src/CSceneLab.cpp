@@ -87,7 +87,6 @@ CSceneLab::CSceneLab(const CReglagesLab& reglages, bool horlogeVirtuelle, CJourn
   mJournal.Noter("lab " + reglages.lab + ": the camera renders the plate (" + mSegment.LireNom() + ")");
   // On the virtual clock, the legs keep what the first frame needs.
   if (mHorlogeVirtuelle) mSegment.AnnoncerBesoin(0);
-  mEcrivainInitial = mSegment.LireEcrivain();
 }
 
 CSceneLab::~CSceneLab()
@@ -122,27 +121,25 @@ CImageGrise CSceneLab::Rendre(double instant, double prochain, std::string& veri
              " one: set APCI3120_SIM_LEG_CLOCK and DC1394SIM_CLOCK alike");
   }
   // On the virtual clock the camera's time is the legs': a frame waits until their time has reached
-  // it, or until the legs it saw have ended. Legs that have not started yet (or ended before this
-  // camera started) are waited for.
+  // it, or until they end. Legs that never took the segment yet are waited for; legs that took it and
+  // ended (in this run or an earlier one) are not.
   if (mHorlogeVirtuelle) {
     auto verification = std::chrono::steady_clock::now();
     bool vivant = mSegment.EstEcrivainVivant();
     bool attenteSignalee = false;
-    while (vivant || !mJambesVues) {
-      // Legs that took the segment since this camera started have run, however briefly.
-      if (mSegment.LireEcrivain() != mEcrivainInitial) mJambesVues = true;
-      if (vivant) {
-        mJambesVues = true;
+    for (;;) {
+      if (mSegment.LireEcrivain() == 0) {
+        if (!attenteSignalee) Signaler("on the virtual clock the camera waits for the legs to start");
+        attenteSignalee = true;
+        vivant = true; // the legs that come next run, until a look says otherwise
+      } else if (!vivant) {
+        break;
+      } else {
         const labsim::CLecturePlante dernier = mSegment.LireDernier();
         if (dernier.mEtat == labsim::CLecturePlante::CEtat::Trouve && dernier.mEchantillon.mInstant >= instant) break;
-      } else if (mJambesVues) {
-        break;
-      } else if (!attenteSignalee) {
-        attenteSignalee = true;
-        Signaler("on the virtual clock the camera waits for the legs to start");
       }
       std::this_thread::sleep_for(std::chrono::microseconds(100));
-      if (!vivant || std::chrono::steady_clock::now() - verification > std::chrono::milliseconds(20)) {
+      if (std::chrono::steady_clock::now() - verification > std::chrono::milliseconds(20)) {
         vivant = mSegment.EstEcrivainVivant();
         verification = std::chrono::steady_clock::now();
       }

@@ -58,8 +58,6 @@ private:
   std::array<double, 6> mCoursesDepart{};
   std::optional<CPosePlateau> mDernierePose; // Newton's start for the next frame
   std::FILE* mVerite = nullptr;
-  bool mJambesVues = false;   // legs that ran during this camera's life
-  pid_t mEcrivainInitial = 0; // the legs' process named in the segment when this camera started
   bool mFinJambesSignalee = false;
   bool mSansPlaque = false;
   bool mPerteSignalee = false;

@@ -63,8 +63,10 @@
 //                         segment of another version, size or owner is refused in one line and
 //                         dc1394_new fails. With DC1394SIM_CLOCK=virtual the camera's time is the
 //                         legs' virtual time (APCI3120_SIM_LEG_CLOCK=virtual): a frame waits for
-//                         the legs to reach it, and the legs keep its sample, so that a run whose
-//                         camera starts first gives the same frames every time
+//                         the legs to reach it (or for legs to start, when none ever took the
+//                         segment; not for legs that ended), and the legs keep its sample, so that
+//                         a run on a new lab whose camera starts first gives the same frames
+//                         every time
 //   TALVEX_LAB_GEOMETRY   the lab's settings file: [platform] for the kinematics, [camera] and
 //                         [target] for the scene (scene/LectureScene.h); default: the defaults
 //   DC1394SIM_NOISE       the lab's sensor noise, standard deviation in grey levels (default 2)
