@@ -29,7 +29,10 @@ std::string EnteteCsvPose(size_t nombreDisques)
 std::string LigneCsvPose(double instant, const std::vector<CPointImage>& points, const CPoseMesuree& pose,
                          size_t nombreDisques)
 {
-  std::string ligne = Nombre(instant);
+  // Microseconds, as the IEEE-1394 timestamps count.
+  char temps[40];
+  std::snprintf(temps, sizeof temps, "%.6f", instant);
+  std::string ligne = temps;
   for (size_t d = 0; d < nombreDisques; ++d) {
     const int i = d < pose.pointDuDisque.size() ? pose.pointDuDisque[d] : -1;
     if (i >= 0) {
