@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 
 #include <visp3/core/vpDisplayException.h>
 
@@ -56,10 +57,14 @@ int SurErreurES(Display* d)
 // Returning, instead of exiting, leaves the connection dead: Xlib's calls on it do nothing.
 // Xlib took the display's user lock for its exit; released here, or every other thread that
 // touches the display (the one that closes the window) would wait for it forever.
+// Xlib (1.8) also released the display's own lock for the exit, and the call that met the loss
+// releases it again once the handler returns: it is taken back here, so that the two releases
+// match two locks instead of one release unlocking a free mutex.
 void SurConnexionPerdue(Display* d, void*)
 {
   MarquerPerdue(d);
   XUnlockDisplay(d);
+  LockDisplay(d);
 }
 
 void InstallerGestionnaires()
