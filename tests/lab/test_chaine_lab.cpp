@@ -86,7 +86,14 @@ TEST(ChaineLab, TalvexSuitLaPlaqueQueMovePlateDeplaceAuDixiemeDePixelPres)
   const CRapportCamera r = LireRapportCamera(rapport);
   EXPECT_TRUE(r.lu);
   for (const std::string& abus : r.abus) ADD_FAILURE() << "camera misuse: " << abus;
-  EXPECT_EQ(plaque.LireErreurs().find("misuse"), std::string::npos) << plaque.LireErreurs();
+  // The card's stand-in speaks only to complain.
+  EXPECT_EQ(plaque.LireErreurs().find("apci3120sim:"), std::string::npos) << plaque.LireErreurs();
+  // Nor does the camera, but to say the legs have ended, should move_plate end first.
+  for (const std::string& ligne : DecouperLignes(talvex.LireErreurs())) {
+    if (ligne.rfind("dc1394sim:", 0) == 0 && ligne.find("has ended: the plate stays") == std::string::npos) {
+      ADD_FAILURE() << ligne;
+    }
+  }
 
   // The loop's lists are the last frames delivered: the first ones showed the window before the click.
   const auto listes = LireListes(talvex.LireSortie());

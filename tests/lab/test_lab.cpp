@@ -104,7 +104,8 @@ protected:
     EXPECT_EQ(jambes.Attendre(60s), 0) << jambes.LireErreurs();
     EXPECT_EQ(camera.Attendre(60s), 0) << camera.LireErreurs();
     EXPECT_EQ(camera.LireErreurs().find("misuse"), std::string::npos) << camera.LireErreurs();
-    EXPECT_EQ(jambes.LireErreurs().find("misuse"), std::string::npos) << jambes.LireErreurs();
+    // The card's stand-in speaks only to complain.
+    EXPECT_EQ(jambes.LireErreurs().find("apci3120sim:"), std::string::npos) << jambes.LireErreurs();
   }
 
   static inline int gNumero = 0;
