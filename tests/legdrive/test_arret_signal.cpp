@@ -103,4 +103,27 @@ TEST_F(ArretSurSignalLie, SignalAvantToutEnvoiFinitSansRienEnvoyer)
     << enfant.mErreurs;
 }
 
+// A SIGINT that the process inherited as ignored (a background job of a shell) stays ignored; SIGTERM
+// still stops.
+TEST_F(ArretSurSignalLie, SIGINTIgnoreALaNaissanceLeReste)
+{
+  const CResultatEnfant enfant = ExecuterDansEnfant([] {
+    signal(SIGINT, SIG_IGN);
+    PreparerUneCarte();
+    CGoughArt art;
+    art.Ouvrir();
+    CArretSurSignal arret(art, "test");
+    kill(getpid(), SIGINT);
+    // Only where nothing must happen: a short wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::printf("after SIGINT: %d\n", static_cast<int>(arret.EstDemande()));
+    std::fflush(stdout);
+    kill(getpid(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    _exit(20);
+  });
+  EXPECT_EQ(enfant.mStatut, 143);
+  EXPECT_NE(enfant.mSortie.find("after SIGINT: 0\n"), std::string::npos) << enfant.mSortie;
+}
+
 } // namespace
