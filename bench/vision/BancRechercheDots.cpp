@@ -29,6 +29,7 @@
 #include <visp3/io/vpImageIo.h>
 
 #include "RechercheDots.h"
+#include "support/CSceneSynthetique.h"
 #include "support/Constantes.h"
 #include "support/ImagesFilm.h"
 #include "support/ImagesViSP.h"
@@ -40,8 +41,8 @@ namespace
 {
 const std::string kDossier = std::string(kDossierImagesViSP) + "/";
 
-using CHorloge = std::chrono::steady_clock;
-double Millisecondes(CHorloge::time_point a, CHorloge::time_point b)
+using CMontre = std::chrono::steady_clock;
+double Millisecondes(CMontre::time_point a, CMontre::time_point b)
 {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
@@ -105,14 +106,10 @@ vpDot2 Cliquer(const vpImage<unsigned char>& I, double u, double v)
 // The reference of a bright disc of the given radius on a dark frame.
 vpDot2 ReferenceDisque(double rayon)
 {
-  vpImage<unsigned char> I(120, 120, 30);
-  for (unsigned v = 0; v < 120; ++v)
-    for (unsigned u = 0; u < 120; ++u)
-      if ((u - 60.0) * (u - 60.0) + (v - 60.0) * (v - 60.0) <= rayon * rayon) I[v][u] = 230;
-  return Cliquer(I, 60, 60);
+  return Cliquer(CSceneSynthetique(120, 120, 30).Disque(60, 60, rayon, 230).Image(), 60, 60);
 }
 
-struct CScene
+struct CSceneBanc
 {
   std::string mNom;
   CTaille mTaille;
@@ -120,9 +117,9 @@ struct CScene
   std::vector<vpImage<unsigned char>> mImages;
 };
 
-CScene CreerSceneFilm(unsigned pas, const CTaille& t)
+CSceneBanc CreerSceneFilm(unsigned pas, const CTaille& t)
 {
-  CScene s{"footage", t, {}, {}};
+  CSceneBanc s{"footage", t, {}, {}};
   vpImage<unsigned char> source;
   for (int i = 1;; i += static_cast<int>(pas)) {
     if (!LireImageSiPresente(ConstruireCheminImage(i), source)) break;
@@ -134,10 +131,10 @@ CScene CreerSceneFilm(unsigned pas, const CTaille& t)
 }
 
 // Frames built by dessiner(frame number, pixel u, pixel v), shifted from one frame to the next.
-CScene Synthetique(const std::string& nom, const CTaille& t, unsigned images, const vpDot2& reference,
-                   const std::function<unsigned char(unsigned, unsigned, unsigned)>& dessiner)
+CSceneBanc Synthetique(const std::string& nom, const CTaille& t, unsigned images, const vpDot2& reference,
+                       const std::function<unsigned char(unsigned, unsigned, unsigned)>& dessiner)
 {
-  CScene s{nom, t, reference, {}};
+  CSceneBanc s{nom, t, reference, {}};
   for (unsigned k = 0; k < images; ++k) {
     vpImage<unsigned char> I(t.mHauteur, t.mLargeur);
     for (unsigned v = 0; v < t.mHauteur; ++v)
@@ -156,10 +153,10 @@ unsigned Hacher(unsigned a, unsigned b, unsigned c)
   return x;
 }
 
-CScene ImagesViSP(const std::string& nom, const std::vector<std::string>& fichiers, double u, double v,
-                  unsigned repetitions)
+CSceneBanc ImagesViSP(const std::string& nom, const std::vector<std::string>& fichiers, double u, double v,
+                      unsigned repetitions)
 {
-  CScene s{nom, {0, 0}, {}, {}};
+  CSceneBanc s{nom, {0, 0}, {}, {}};
   vpImage<unsigned char> I;
   for (unsigned r = 0; r < repetitions; ++r)
     for (const std::string& f : fichiers)
@@ -235,7 +232,7 @@ CComptesArithmetiques Difference(const CComptesArithmetiques& a, const CComptesA
 // Each frame in turn: ViSP's search, ours and the floor, in an order that changes every frame. The
 // floor is timed right after an untimed read of the same frame: hot in the cache, as the searches
 // find it, so that it is not slowed by what they leave there.
-CLigne Mesurer(const CScene& s)
+CLigne Mesurer(const CSceneBanc& s)
 {
   const CComptesArithmetiques avant = ComptesArithmetiques();
   CLigne l;
@@ -249,19 +246,19 @@ CLigne Mesurer(const CScene& s)
     std::unique_ptr<std::list<vpDot2>> a, b;
     for (unsigned etape = 0; etape < 3; ++etape) {
       if ((etape + k) % 3 == 2) total = total + Sommer(I);
-      const CHorloge::time_point debut = CHorloge::now();
+      const CMontre::time_point debut = CMontre::now();
       switch ((etape + k) % 3) {
       case 0:
         a = RechercherDotsSimilairesViSP(s.mReference, true, I);
-        visp.push_back(Millisecondes(debut, CHorloge::now()));
+        visp.push_back(Millisecondes(debut, CMontre::now()));
         break;
       case 1:
         b = RechercherDotsSimilaires(s.mReference, true, I);
-        nous.push_back(Millisecondes(debut, CHorloge::now()));
+        nous.push_back(Millisecondes(debut, CMontre::now()));
         break;
       default:
         total = total + Sommer(I);
-        plancher.push_back(Millisecondes(debut, CHorloge::now()));
+        plancher.push_back(Millisecondes(debut, CMontre::now()));
       }
     }
     l.mIdentiques += MemesListes(*a, *b);
@@ -274,9 +271,9 @@ CLigne Mesurer(const CScene& s)
   return l;
 }
 
-std::vector<CScene> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
+std::vector<CSceneBanc> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
 {
-  std::vector<CScene> scenes;
+  std::vector<CSceneBanc> scenes;
   for (const CTaille& t : tailles) scenes.push_back(CreerSceneFilm(pas, t));
   const CTaille grand{1280, 960};
   // Cells of the dot's width: every dark cell is a hole of the right size for the size test.
@@ -407,7 +404,7 @@ int main(int argc, char** argv)
   const std::vector<CTaille> listeTailles = LireTailles(tailles);
 
   if (!seul.empty() && !scene.empty()) {
-    for (const CScene& s : Scenes(pas, listeTailles))
+    for (const CSceneBanc& s : Scenes(pas, listeTailles))
       if (s.mNom.find(scene) != std::string::npos)
         for (unsigned k = 0; k < fois; ++k)
           for (const vpImage<unsigned char>& I : s.mImages)
@@ -417,7 +414,7 @@ int main(int argc, char** argv)
   }
   if (!seul.empty()) {
     for (const CTaille& t : listeTailles) {
-      const CScene s = CreerSceneFilm(pas, t);
+      const CSceneBanc s = CreerSceneFilm(pas, t);
       for (const vpImage<unsigned char>& I : s.mImages)
         seul == "visp" ? RechercherDotsSimilairesViSP(s.mReference, true, I)
                        : RechercherDotsSimilaires(s.mReference, true, I);
@@ -431,7 +428,7 @@ int main(int argc, char** argv)
   }
 
   if (brut) {
-    for (const CScene& s : Scenes(pas, listeTailles)) {
+    for (const CSceneBanc& s : Scenes(pas, listeTailles)) {
       const CLigne l = Mesurer(s);
       std::printf("%s\t%u %u %u %u", l.mScene.c_str(), l.mLargeur, l.mHauteur, l.mImages, l.mIdentiques);
       Ecrire(stdout, l.mViSP);
@@ -469,7 +466,7 @@ int main(int argc, char** argv)
     return std::string(t);
   };
   std::vector<CLigne> lignes;
-  for (const CScene& s : Scenes(pas, listeTailles)) {
+  for (const CSceneBanc& s : Scenes(pas, listeTailles)) {
     const CLigne l = Mesurer(s);
     lignes.push_back(l);
     const auto trouve = autres.find(l.mScene + " " + std::to_string(l.mLargeur) + "x" + std::to_string(l.mHauteur));

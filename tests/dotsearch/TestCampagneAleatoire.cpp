@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CScene.h"
+#include "support/CSceneSynthetique.h"
 #include "ComparaisonDots.h"
 #include "RechercheDots.h"
 #include "support/ReferenceCliquee.h"
@@ -38,7 +38,7 @@ private:
 
 struct CCampagne
 {
-  CScene mScene;
+  CSceneSynthetique mScene;
   vpDot2 mReference;
 };
 
@@ -50,7 +50,7 @@ CCampagne Tirer(uint32_t graine)
   // The reference: an ellipse, clicked at its centre.
   const double a = t.Entre(2, 16), b = a * t.Entre(0.6, 1), angle = t.Entre(0, 3.2);
   const vpDot2 clique =
-    CreerReferenceCliquee(CScene(80, 80, fond).Ellipse(40, 40, a, b, angle, clair).Image(), 40, 40, false);
+    CreerReferenceCliquee(CSceneSynthetique(80, 80, fond).Ellipse(40, 40, a, b, angle, clair).Image(), 40, 40, false);
   vpDot2 reference = clique;
   if (t.Parmi(0.7)) reference.setSizePrecision(t.Entre(0.3, 0.95));
   if (t.Parmi(0.7)) reference.setEllipsoidShapePrecision(t.Parmi(0.1) ? 0 : t.Entre(0.2, 0.95));
@@ -60,7 +60,7 @@ CCampagne Tirer(uint32_t graine)
   const bool bande = t.Parmi(0.15);
   const unsigned largeur = bande ? static_cast<unsigned>(t.Entre(1024, 3000)) : static_cast<unsigned>(t.Entre(48, 400));
   const unsigned hauteur = bande ? static_cast<unsigned>(t.Entre(40, 64)) : static_cast<unsigned>(t.Entre(36, 300));
-  CScene s(largeur, hauteur, fond);
+  CSceneSynthetique s(largeur, hauteur, fond);
   if (t.Parmi(0.5)) s.Bruit(graine, t.Entre(0, 0.3), 0, 255);
   const int formes = static_cast<int>(t.Entre(3, 30) * (bande ? 4 : 1));
   for (int k = 0; k < formes; ++k) {

@@ -17,7 +17,7 @@
 
 #include "CContoursBande.h"
 #include "CMemoireContours.h"
-#include "CScene.h"
+#include "support/CSceneSynthetique.h"
 #include "RechercheDots.h"
 
 namespace
@@ -108,10 +108,10 @@ private:
 
 // A texture along the long side of an image more than 32767 pixels across, from 30000 to 32799:
 // its walks build the neighbour map, and their boxes and surfaces go beyond 16 bits.
-CScene TextureAuLoin(bool large)
+CSceneSynthetique TextureAuLoin(bool large)
 {
   const unsigned longueur = 32800, cote = 12;
-  CScene s(large ? longueur : cote, large ? cote : longueur, kFond);
+  CSceneSynthetique s(large ? longueur : cote, large ? cote : longueur, kFond);
   s.DamierAleatoire(9, 2, kClair, kFond);
   return large ? s.Rectangle(0, 0, 29999, cote - 1, kFond) : s.Rectangle(0, 0, cote - 1, 29999, kFond);
 }
@@ -119,25 +119,26 @@ CScene TextureAuLoin(bool large)
 struct CCas
 {
   const char* mNom;
-  std::function<CScene()> mConstruire;
+  std::function<CSceneSynthetique()> mConstruire;
 };
 
 // Long straight runs up and down across the scanned rows, textures whose runs are too short to be
 // looked for, sparse scenes walked without the map, and paths that touch the image's border.
 const CCas kCas[] = {
-  {"damier 16 px", [] { return CScene(640, 480, kFond).Damier(16, kClair, kFond, 5, 3); }},
-  {"damier 40 px", [] { return CScene(400, 300, kFond).Damier(40, kClair, kFond, 13, 27); }},
-  {"damier aleatoire 2 px", [] { return CScene(320, 240, kFond).DamierAleatoire(7, 2, kClair, kFond); }},
-  {"bruit", [] { return CScene(200, 150, kFond).Bruit(3, 0.5, 0, 255); }},
+  {"damier 16 px", [] { return CSceneSynthetique(640, 480, kFond).Damier(16, kClair, kFond, 5, 3); }},
+  {"damier 40 px", [] { return CSceneSynthetique(400, 300, kFond).Damier(40, kClair, kFond, 13, 27); }},
+  {"damier aleatoire 2 px", [] { return CSceneSynthetique(320, 240, kFond).DamierAleatoire(7, 2, kClair, kFond); }},
+  {"bruit", [] { return CSceneSynthetique(200, 150, kFond).Bruit(3, 0.5, 0, 255); }},
   {"grands disques et anneaux",
    [] {
-     return CScene(640, 480, kFond)
+     return CSceneSynthetique(640, 480, kFond)
        .Disque(160, 200, 150, kClair)
        .Anneau(480, 240, 60, 230, kClair)
        .Disque(480, 240, 30, kClair)
        .Rectangle(0, 400, 639, 479, kClair);
    }},
-  {"quelques dots", [] { return CScene(640, 480, kFond).Disque(100, 100, 8, kClair).Disque(500, 300, 8, kClair); }},
+  {"quelques dots",
+   [] { return CSceneSynthetique(640, 480, kFond).Disque(100, 100, 8, kClair).Disque(500, 300, 8, kClair); }},
   {"texture loin a droite", [] { return TextureAuLoin(true); }},
   {"texture loin en bas", [] { return TextureAuLoin(false); }},
 };
@@ -166,7 +167,7 @@ void VerifierUnNumeroParChemin(const vpImage<unsigned char>& I, unsigned pasLign
       const int64_t chemin = attendu.mIdentite;
       uint32_t numero = bande.ContourConnu(u, v);
       if (numero-- == 0) { // a path's box and surface, when it is followed
-        const CContourBande& contour = bande.SuivreNouveauContour(u, v);
+        const CContourSuivi& contour = bande.SuivreNouveauContour(u, v);
         numero = contour.mNumero;
         if (!contour.mIsole) {
           ASSERT_TRUE(contour.mFerme) << "at (" << u << ", " << v << ")";
@@ -189,7 +190,7 @@ void VerifierUnNumeroParChemin(const vpImage<unsigned char>& I, unsigned pasLign
 TEST_P(CheminsSuivisUneFois, UnNumeroParChemin)
 {
   if (!kRechercheRapide) GTEST_SKIP() << "the search is ViSP's own here (x87 float arithmetic)";
-  const CScene scene = std::get<0>(GetParam()).mConstruire();
+  const CSceneSynthetique scene = std::get<0>(GetParam()).mConstruire();
   CMemoireContours memoire;
   VerifierUnNumeroParChemin(scene.Image(), std::get<1>(GetParam()), memoire);
 }
@@ -200,10 +201,11 @@ TEST_P(CheminsSuivisUneFois, UnNumeroParChemin)
 TEST(MemoireDesChemins, OublieLesMarquesDesRecherchesPassees)
 {
   if (!kRechercheRapide) GTEST_SKIP() << "the search is ViSP's own here (x87 float arithmetic)";
-  const CScene premiere = CScene(320, 240, kFond).DamierAleatoire(7, 2, kClair, kFond);
-  const CScene seconde = CScene(320, 240, kFond).DamierAleatoire(8, 2, kClair, kFond);
-  const CScene etroite = CScene(200, 300, kFond).DamierAleatoire(9, 3, kClair, kFond);
-  const CScene grande = CScene(400, 330, kFond).DamierAleatoire(10, 2, kClair, kFond); // 66000 first borders at most
+  const CSceneSynthetique premiere = CSceneSynthetique(320, 240, kFond).DamierAleatoire(7, 2, kClair, kFond);
+  const CSceneSynthetique seconde = CSceneSynthetique(320, 240, kFond).DamierAleatoire(8, 2, kClair, kFond);
+  const CSceneSynthetique etroite = CSceneSynthetique(200, 300, kFond).DamierAleatoire(9, 3, kClair, kFond);
+  const CSceneSynthetique grande =
+    CSceneSynthetique(400, 330, kFond).DamierAleatoire(10, 2, kClair, kFond); // 66000 first borders at most
   CMemoireContours memoire;
   ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(premiere.Image(), 3, memoire));
   ASSERT_NO_FATAL_FAILURE(VerifierUnNumeroParChemin(seconde.Image(), 3, memoire));

@@ -15,7 +15,7 @@
 #include "CDoubleX87.h"
 #include "CMomentsContour.h"
 #include "CSommeMoments.h"
-#include "CScene.h"
+#include "support/CSceneSynthetique.h"
 #include "RechercheDots.h"
 #include "VerdictViSP.h"
 #include "support/ReferenceCliquee.h"
@@ -130,18 +130,18 @@ unsigned PremierBord(const vpImage<unsigned char>& I, unsigned u, unsigned v, co
 // that vpDot2's tracking searches when the dot it is given fails, and a bar alone.
 TEST(VerdictDeViSP, EstCeluiDeSaRecherche)
 {
-  const CScene scene = CScene(320, 240, kFond)
-                         .Disque(60, 60, 8, kClair)
-                         .Disque(100, 60, 20, kClair) // too large
-                         .Disque(150, 60, 8, kClair)
-                         .Anneau(240, 60, 5, 9, kClair) // not an ellipse full of the band
-                         .Disque(270, 60, 8, kClair)
-                         .Disque(80, 180, 8, kClair)
-                         .Rectangle(180, 176, 240, 184, kClair) // too long
-                         .Disque(270, 180, 8, kClair);
+  const CSceneSynthetique scene = CSceneSynthetique(320, 240, kFond)
+                                    .Disque(60, 60, 8, kClair)
+                                    .Disque(100, 60, 20, kClair) // too large
+                                    .Disque(150, 60, 8, kClair)
+                                    .Anneau(240, 60, 5, 9, kClair) // not an ellipse full of the band
+                                    .Disque(270, 60, 8, kClair)
+                                    .Disque(80, 180, 8, kClair)
+                                    .Rectangle(180, 176, 240, 184, kClair) // too long
+                                    .Disque(270, 180, 8, kClair);
   const vpImage<unsigned char>& I = scene.Image();
   const vpDot2 reference =
-    CreerReferenceCliquee(CScene(120, 120, kFond).Disque(60, 60, 8, kClair).Image(), 60, 60, false);
+    CreerReferenceCliquee(CSceneSynthetique(120, 120, kFond).Disque(60, 60, 8, kClair).Image(), 60, 60, false);
   const vpDot2 gabarit = GabaritRecherche(reference, false);
 
   const auto dots = RechercherDotsSimilairesViSP(reference, false, I);

@@ -16,7 +16,7 @@
 #include "CContoursBande.h"
 #include "CMemoireContours.h"
 #include "CMomentsContour.h"
-#include "CScene.h"
+#include "support/CSceneSynthetique.h"
 #include "RechercheDots.h"
 
 namespace
@@ -27,22 +27,22 @@ const unsigned kPasLignes = 3;
 struct CCas
 {
   const char* mNom;
-  std::function<CScene()> mConstruire;
+  std::function<CSceneSynthetique()> mConstruire;
   unsigned mUnSurN; // the moments asked for one path in N: fewer candidates change how they are summed
 };
 
 const CCas kCas[] = {
-  {"damier 16 px, grand", [] { return CScene(1280, 960, kFond).Damier(16, kClair, kFond, 5, 3); }, 1},
-  {"damier 5 px", [] { return CScene(640, 480, kFond).Damier(5, kClair, kFond); }, 1},
-  {"damier aleatoire 2 px", [] { return CScene(640, 480, kFond).DamierAleatoire(7, 2, kClair, kFond); }, 1},
+  {"damier 16 px, grand", [] { return CSceneSynthetique(1280, 960, kFond).Damier(16, kClair, kFond, 5, 3); }, 1},
+  {"damier 5 px", [] { return CSceneSynthetique(640, 480, kFond).Damier(5, kClair, kFond); }, 1},
+  {"damier aleatoire 2 px", [] { return CSceneSynthetique(640, 480, kFond).DamierAleatoire(7, 2, kClair, kFond); }, 1},
   {"damier aleatoire 2 px, une mesure sur 4",
-   [] { return CScene(640, 480, kFond).DamierAleatoire(8, 2, kClair, kFond); }, 4},
-  {"bruit", [] { return CScene(320, 240, kFond).Bruit(3, 0.5, 0, 255); }, 1},
+   [] { return CSceneSynthetique(640, 480, kFond).DamierAleatoire(8, 2, kClair, kFond); }, 4},
+  {"bruit", [] { return CSceneSynthetique(320, 240, kFond).Bruit(3, 0.5, 0, 255); }, 1},
   // A region from the image's corner to far away: tiny and huge increments in one sum, whose
   // additions round, so only vpDot2's order gives them.
   {"grandes regions depuis le coin",
    [] {
-     return CScene(1600, 1200, kFond)
+     return CSceneSynthetique(1600, 1200, kFond)
        .Rectangle(0, 0, 1500, 1100, kClair)
        .Disque(800, 600, 300, kFond)
        .Disque(800, 600, 200, kClair)
@@ -50,7 +50,7 @@ const CCas kCas[] = {
    },
    1},
   {"grands disques, une mesure sur 3",
-   [] { return CScene(1024, 768, kFond).Disque(300, 300, 250, kClair).Disque(800, 500, 180, kClair); }, 3},
+   [] { return CSceneSynthetique(1024, 768, kFond).Disque(300, 300, 250, kClair).Disque(800, 500, 180, kClair); }, 3},
 };
 
 void PrintTo(const CCas& cas, std::ostream* os)
@@ -68,13 +68,13 @@ TEST_P(MomentsContours, SontCeuxDeVpDot2DepuisChaquePremierBord)
   GTEST_SKIP() << "this ViSP keeps vpDot2's moments private";
 #else
   if (!kRechercheRapide) GTEST_SKIP() << "the search is ViSP's own here (x87 float arithmetic)";
-  const CScene scene = GetParam().mConstruire();
+  const CSceneSynthetique scene = GetParam().mConstruire();
   const vpImage<unsigned char>& I = scene.Image();
   const unsigned min = kClair - 10, max = 255;
   CMemoireContours memoire;
   CContoursBande bande(I, min, max, kPasLignes, memoire);
   size_t compares = 0, chemins = 0;
-  std::vector<CContourBande> suivis; // by number: the search keeps only its last one
+  std::vector<CContourSuivi> suivis; // by number: the search keeps only its last one
   for (unsigned v = 0; v < I.getHeight(); v += kPasLignes)
     for (unsigned u = 0; u < I.getWidth(); ++u) {
       if (!bande.EstDansBande(u, v) || bande.EstDansBande(u + 1, v)) continue;
@@ -83,7 +83,7 @@ TEST_P(MomentsContours, SontCeuxDeVpDot2DepuisChaquePremierBord)
         suivis.push_back(bande.SuivreNouveauContour(u, v));
         ASSERT_EQ(suivis.back().mNumero, suivis.size() - 1);
       }
-      const CContourBande& contour = suivis[connu != 0 ? connu - 1 : suivis.size() - 1];
+      const CContourSuivi& contour = suivis[connu != 0 ? connu - 1 : suivis.size() - 1];
       if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) continue;
       if (chemins++ % GetParam().mUnSurN != 0) continue;
       const CMomentsContour m = bande.MesurerMoments(u, v);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <visp3/gui/vpDisplayX.h>
 
-#include "CScene.h"
+#include "support/CSceneSynthetique.h"
 #include "RechercheDots.h"
 #include "support/ReferenceCliquee.h"
 #include "support/CServeurX.h"
@@ -36,7 +36,8 @@ vpImage<vpRGBa> Fenetre(vpImage<unsigned char>& I, const vpDot2& reference, bool
 TEST(RechercherDotsSimilaires, DessineSesTracesQuandLesGraphiquesSontActifs)
 {
   const CServeurX serveur;
-  vpImage<unsigned char> I = CScene(240, 180, kFond).Disque(60, 60, 8, kClair).Disque(170, 110, 8, kClair).Image();
+  vpImage<unsigned char> I =
+    CSceneSynthetique(240, 180, kFond).Disque(60, 60, 8, kClair).Disque(170, 110, 8, kClair).Image();
   const vpDot2 reference = CreerReferenceCliquee(I, 60, 60, true);
 
   std::unique_ptr<std::list<vpDot2>> dots;

@@ -12,7 +12,7 @@
 #include <visp3/io/vpImageIo.h>
 
 #include "ComparaisonDots.h"
-#include "CScene.h"
+#include "support/CSceneSynthetique.h"
 #include "RechercheDots.h"
 #include "support/ReferenceCliquee.h"
 #include "support/Constantes.h"

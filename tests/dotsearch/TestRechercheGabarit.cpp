@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ComparaisonDots.h"
-#include "CScene.h"
+#include "support/CSceneSynthetique.h"
 #include "RechercheDots.h"
 #include "support/ImagesIndexables.h"
 #include "support/ReferenceCliquee.h"
@@ -17,7 +17,7 @@ const unsigned char kFond = 30, kClair = 230;
 
 TEST(GabaritRecherche, PorteCeQueLaRechercheCompare)
 {
-  const CScene s = CScene(120, 120, kFond).Ellipse(60, 60, 11, 7, 0.3, kClair);
+  const CSceneSynthetique s = CSceneSynthetique(120, 120, kFond).Ellipse(60, 60, 11, 7, 0.3, kClair);
   vpDot2 reference = CreerReferenceCliquee(s.Image(), 60, 60, true);
   reference.setEllipsoidBadPointsPercentage(0.25);
   reference.setMaxSizeSearchDistancePrecision(0.5);
@@ -44,10 +44,10 @@ TEST(GabaritRecherche, PorteCeQueLaRechercheCompare)
 // dot that was clicked. The search on the template keeps it.
 TEST(RechercherDotsSimilaires, GardeLeDotCliqueDansSaPropreImage)
 {
-  const CScene s = CScene(200, 200, kFond)
-                     .Rectangle(40, 40, 160, 160, kClair)
-                     .Rectangle(44, 44, 156, 156, kFond)
-                     .Disque(100, 100, 8, kClair);
+  const CSceneSynthetique s = CSceneSynthetique(200, 200, kFond)
+                                .Rectangle(40, 40, 160, 160, kClair)
+                                .Rectangle(44, 44, 156, 156, kFond)
+                                .Disque(100, 100, 8, kClair);
   const vpDot2 reference = CreerReferenceCliquee(s.Image(), 100, 100, true);
 
   vpDot2 surLaReference = reference;
@@ -67,7 +67,8 @@ TEST(RechercherDotsSimilaires, GardeLeDotCliqueDansSaPropreImage)
 // an empty frame, which ViSP's search does not handle, gives no dot.
 TEST(RechercherDotsSimilaires, ImagesMinuscules)
 {
-  vpDot2 reference = CreerReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 8, kClair).Image(), 30, 30, true);
+  vpDot2 reference =
+    CreerReferenceCliquee(CSceneSynthetique(60, 60, kFond).Disque(30, 30, 8, kClair).Image(), 30, 30, true);
   reference.setSizePrecision(0);
   reference.setEllipsoidShapePrecision(0);
   for (unsigned largeur = 1; largeur <= 4; ++largeur)
@@ -85,11 +86,12 @@ TEST(RechercherDotsSimilaires, ImagesMinuscules)
 // pixel count in another shape, too thin for the grid): each gives ViSP's list.
 TEST(RechercherDotsSimilaires, ImagesDeTaillesChangeantes)
 {
-  const vpDot2 reference = CreerReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30, true);
+  const vpDot2 reference =
+    CreerReferenceCliquee(CSceneSynthetique(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30, true);
   const unsigned tailles[][2] = {{320, 240}, {640, 480}, {160, 120}, {240, 320}, {480, 160}, {2, 2},
                                  {1, 300},   {300, 1},   {97, 203},  {320, 240}, {641, 479}, {33, 33}};
   for (const auto& t : tailles) {
-    CScene s(t[0], t[1], kFond);
+    CSceneSynthetique s(t[0], t[1], kFond);
     for (unsigned v = 10; v + 10 < t[1]; v += 25)
       for (unsigned u = 10; u + 10 < t[0]; u += 25) s.Disque(u + (v % 3), v, 5 + (u + v) % 3, kClair);
     s.Disque(0, 0, 6, kClair).Disque(t[0] - 1.0, t[1] - 1.0, 6, kClair).Bruit(t[0] + t[1], 0.005);
@@ -104,7 +106,8 @@ TEST(RechercherDotsSimilaires, ImagesDeTaillesChangeantes)
 TEST(RechercherDotsSimilaires, ImageDontLaTailleDepasseSesPixels)
 {
   if (!EstIndexableParViSP(65536, 65537)) GTEST_SKIP() << kImageNonIndexable;
-  const vpDot2 reference = CreerReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30, true);
+  const vpDot2 reference =
+    CreerReferenceCliquee(CSceneSynthetique(60, 60, kFond).Disque(30, 30, 6, kClair).Image(), 30, 30, true);
   const vpImage<unsigned char> I(65536, 65537, kClair);
   ASSERT_NE(static_cast<uint64_t>(I.getWidth()) * I.getHeight(), I.getSize());
   EXPECT_TRUE(RechercherDotsSimilaires(reference, true, I)->empty());

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CScene.h"
+#include "support/CSceneSynthetique.h"
 #include "ComparaisonDots.h"
 #include "RechercheDots.h"
 #include "support/ReferenceCliquee.h"
@@ -21,7 +21,7 @@ const unsigned char kFond = 30, kClair = 230;
 // A reference of the band [200, 255] with the given size, area and size precision, and no shape test.
 vpDot2 Reference(double largeur, double hauteur, double surface, double precision, double pasRelatif = 0.2)
 {
-  vpDot2 r = CreerReferenceCliquee(CScene(60, 60, kFond).Disque(30, 30, 8, kClair).Image(), 30, 30, true);
+  vpDot2 r = CreerReferenceCliquee(CSceneSynthetique(60, 60, kFond).Disque(30, 30, 8, kClair).Image(), 30, 30, true);
   r.setGrayLevelMin(200);
   r.setGrayLevelMax(255);
   r.setWidth(largeur);
@@ -76,7 +76,8 @@ TEST_P(BornesDeTaille, DonnentLeVerdictDeViSP)
   for (const auto& t : tailles) {
     const double w = t[0], h = t[1], s = (w - 1) * (h - 1);
     SCOPED_TRACE(testing::Message() << borne.mNom << ", " << w << "x" << h);
-    const CScene scene = CScene(160, 120, kFond).Rectangle(50, 40, 50 + t[0] - 1, 40 + t[1] - 1, kClair);
+    const CSceneSynthetique scene =
+      CSceneSynthetique(160, 120, kFond).Rectangle(50, 40, 50 + t[0] - 1, 40 + t[1] - 1, kClair);
     const vpDot2 reference = Reference(borne.mLargeur(w), borne.mHauteur(h), borne.mSurface(s), 0.5);
     const auto attendus = RechercherDotsSimilairesViSP(reference, false, scene.Image());
     ASSERT_EQ(attendus->size(), borne.mAcceptee ? 1u : 0u) << "the bound is no longer where this case puts it";
@@ -101,13 +102,15 @@ TEST(FusionATroisPixels, GardeDeuxDotsAExactementTroisPixels)
   struct CCas
   {
     const char* mNom;
-    CScene mScene;
+    CSceneSynthetique mScene;
   };
   const CCas cas[] = {
-    {"cote a cote", CScene(120, 120, kFond).Rectangle(60, 40, 61, 79, kClair).Rectangle(63, 40, 64, 79, kClair)},
-    {"l'une sous l'autre", CScene(120, 120, kFond).Rectangle(30, 60, 69, 61, kClair).Rectangle(30, 63, 69, 64, kClair)},
+    {"cote a cote",
+     CSceneSynthetique(120, 120, kFond).Rectangle(60, 40, 61, 79, kClair).Rectangle(63, 40, 64, 79, kClair)},
+    {"l'une sous l'autre",
+     CSceneSynthetique(120, 120, kFond).Rectangle(30, 60, 69, 61, kClair).Rectangle(30, 63, 69, 64, kClair)},
     {"decalees d'une ligne",
-     CScene(120, 120, kFond).Rectangle(60, 40, 61, 79, kClair).Rectangle(63, 41, 64, 80, kClair)},
+     CSceneSynthetique(120, 120, kFond).Rectangle(60, 40, 61, 79, kClair).Rectangle(63, 41, 64, 80, kClair)},
   };
   for (const CCas& c : cas) {
     SCOPED_TRACE(c.mNom);
@@ -128,14 +131,14 @@ TEST(FusionATroisPixels, EcarteUnDotAMoinsDeTroisPixels)
   struct CCas
   {
     const char* mNom;
-    CScene mScene;
+    CSceneSynthetique mScene;
   };
   const CCas cas[] = {
-    {"cote a cote", CScene(120, 120, kFond)
+    {"cote a cote", CSceneSynthetique(120, 120, kFond)
                       .Rectangle(62, 40, 63, 79, kClair)
                       .Rectangle(65, 40, 65, 79, kClair)
                       .Rectangle(66, 50, 66, 69, kClair)},
-    {"l'une sous l'autre", CScene(120, 120, kFond)
+    {"l'une sous l'autre", CSceneSynthetique(120, 120, kFond)
                              .Rectangle(30, 62, 69, 63, kClair)
                              .Rectangle(30, 65, 69, 65, kClair)
                              .Rectangle(40, 66, 59, 66, kClair)},
@@ -164,14 +167,14 @@ TEST(BoitesDesDotsRetenus, CachentLesGermesJusquAuBord)
       const bool ouvertVersLesPetits = cote == 0 || cote == 2;
       // Along a, shifted by decalage: the spine at the closed side, arms from it; across b: the arms
       // 40 pixels apart.
-      const auto rectangle = [&](CScene& s, int decalage, int a0, int b0, int a1, int b1) {
+      const auto rectangle = [&](CSceneSynthetique& s, int decalage, int a0, int b0, int a1, int b1) {
         if (horizontal)
           s.Rectangle(a0 + decalage, b0, a1 + decalage, b1, kClair);
         else
           s.Rectangle(b0, a0 + decalage, b1, a1 + decalage, kClair);
       };
       const auto dessiner = [&](int decalage) {
-        CScene s(200, 200, kFond);
+        CSceneSynthetique s(200, 200, kFond);
         const int spine = ouvertVersLesPetits ? 118 : 40;
         rectangle(s, decalage, std::min(spine, 80), 60, std::max(spine + 1, 80), 62);
         rectangle(s, decalage, std::min(spine, 80), 98, std::max(spine + 1, 80), 100);
@@ -191,7 +194,7 @@ TEST(BoitesDesDotsRetenus, CachentLesGermesJusquAuBord)
         if (bord % 16 == (ouvertVersLesPetits ? 15 : 0)) break;
       }
       ASSERT_LT(decalage, 16);
-      CScene s = dessiner(decalage);
+      CSceneSynthetique s = dessiner(decalage);
       // The small dot, beyond the edge or not.
       const int a0 = ouvertVersLesPetits ? bord - audela : bord + audela - 2;
       rectangle(s, 0, a0, 78, a0 + 2, 80);

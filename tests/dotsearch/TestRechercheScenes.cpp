@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ComparaisonDots.h"
-#include "CScene.h"
+#include "support/CSceneSynthetique.h"
 #include "RechercheDots.h"
 #include "support/ReferenceCliquee.h"
 
@@ -19,7 +19,7 @@ const unsigned char kFond = 30, kClair = 230, kGris = 120;
 struct CCasScene
 {
   const char* mNom;
-  std::function<CScene()> mConstruire;
+  std::function<CSceneSynthetique()> mConstruire;
 };
 
 const std::vector<CCasScene>& Scenes()
@@ -27,7 +27,7 @@ const std::vector<CCasScene>& Scenes()
   static const std::vector<CCasScene> scenes = {
     {"dots touchant le bord",
      [] {
-       CScene s(320, 240, kFond);
+       CSceneSynthetique s(320, 240, kFond);
        const double bords[][2] = {{2, 120}, {317, 60}, {160, 1}, {100, 238}, {0, 0},   {319, 239},
                                   {0, 239}, {319, 0},  {6, 40},  {313, 200}, {250, 5}, {60, 234}};
        for (const auto& b : bords) s.Disque(b[0], b[1], 8, kClair);
@@ -36,7 +36,7 @@ const std::vector<CCasScene>& Scenes()
      }},
     {"deux dots qui se touchent",
      [] {
-       return CScene(320, 240, kFond)
+       return CSceneSynthetique(320, 240, kFond)
          .Disque(60, 60, 8, kClair)
          .Disque(76, 60, 8, kClair) // one pixel apart: touching
          .Disque(160, 60, 8, kClair)
@@ -49,7 +49,7 @@ const std::vector<CCasScene>& Scenes()
      }},
     {"anneaux",
      [] {
-       return CScene(360, 240, kFond)
+       return CSceneSynthetique(360, 240, kFond)
          .Anneau(50, 50, 5, 9, kClair)
          .Anneau(130, 50, 8, 9, kClair)
          .Anneau(210, 50, 2, 10, kClair)
@@ -63,17 +63,18 @@ const std::vector<CCasScene>& Scenes()
      }},
     {"dots dans une grande region claire",
      [] {
-       CScene s(400, 300, kFond);
+       CSceneSynthetique s(400, 300, kFond);
        s.Rectangle(20, 20, 380, 280, kClair);
        const double trous[][2] = {{80, 80}, {160, 80}, {240, 90}, {320, 100}, {100, 200}, {200, 210}, {300, 220}};
        for (const auto& t : trous) s.Disque(t[0], t[1], 12, kFond).Disque(t[0], t[1], 7, kClair);
        return s.Disque(150, 150, 8, kFond).Disque(250, 150, 6, kGris).Disque(40, 260, 8, kFond);
      }},
-    {"aucun dot", [] { return CScene(320, 240, kFond); }},
-    {"une grande region claire seule", [] { return CScene(320, 240, kFond).Rectangle(30, 40, 290, 200, kClair); }},
+    {"aucun dot", [] { return CSceneSynthetique(320, 240, kFond); }},
+    {"une grande region claire seule",
+     [] { return CSceneSynthetique(320, 240, kFond).Rectangle(30, 40, 290, 200, kClair); }},
     {"200 dots",
      [] {
-       CScene s(640, 320, kFond);
+       CSceneSynthetique s(640, 320, kFond);
        for (int i = 0; i < 20; ++i)
          for (int j = 0; j < 10; ++j) s.Disque(16 + 31.5 * i + (j % 3), 16 + 31 * j + (i % 2), 6 + (i + j) % 4, kClair);
        return s;
@@ -82,7 +83,7 @@ const std::vector<CCasScene>& Scenes()
     // keeps in the order found), some pairs closer than 3 pixels, some just farther.
     {"dots symetriques et paires proches",
      [] {
-       CScene s(480, 360, kFond);
+       CSceneSynthetique s(480, 360, kFond);
        for (int i = 0; i < 18; ++i)
          for (int j = 0; j < 13; ++j) {
            const double u = 239.5 + (i - 8.5) * 26, v = 179.5 + (j - 6) * 26;
@@ -95,7 +96,7 @@ const std::vector<CCasScene>& Scenes()
     // than 3 pixels, in every place relative to the search's cells.
     {"dots au hasard et voisins",
      [] {
-       CScene s(400, 300, kFond);
+       CSceneSynthetique s(400, 300, kFond);
        uint32_t x = 12345;
        const auto tirer = [&x](double min, double max) {
          x = x * 1664525u + 1013904223u;
@@ -110,7 +111,7 @@ const std::vector<CCasScene>& Scenes()
      }},
     {"bruit et lignes fines",
      [] {
-       CScene s(320, 240, kFond);
+       CSceneSynthetique s(320, 240, kFond);
        s.Bruit(7, 0.25);
        for (int u = 10; u < 310; u += 3) s.Rectangle(u, 20 + (u % 17), u, 60 + (u % 23), kClair); // one-pixel columns
        s.Rectangle(10, 100, 300, 100, kClair).Rectangle(10, 104, 300, 105, kClair); // lines one and two rows high
@@ -120,7 +121,7 @@ const std::vector<CCasScene>& Scenes()
      }},
     {"petits dots et pixels isoles",
      [] {
-       CScene s(240, 180, kFond);
+       CSceneSynthetique s(240, 180, kFond);
        for (int k = 0; k < 40; ++k) {
          const double u = 6 + (k % 10) * 23.3, v = 6 + (k / 10) * 43.0;
          s.Disque(u, v, 1.5 + (k % 4) * 0.7, kClair)
@@ -131,7 +132,7 @@ const std::vector<CCasScene>& Scenes()
      }},
     {"grands dots",
      [] {
-       return CScene(400, 300, kFond)
+       return CSceneSynthetique(400, 300, kFond)
          .Disque(60, 70, 20, kClair)
          .Disque(200, 60, 18, kClair)
          .Ellipse(330, 80, 26, 16, 0.8, kClair)
@@ -143,7 +144,7 @@ const std::vector<CCasScene>& Scenes()
      }},
     {"fouillis",
      [] {
-       CScene s(480, 360, kFond);
+       CSceneSynthetique s(480, 360, kFond);
        for (int k = 0; k < 60; ++k) {
          const double u = (k * 97) % 460 + 10, v = (k * 61) % 340 + 10;
          if (k % 3 == 0)
@@ -158,22 +159,24 @@ const std::vector<CCasScene>& Scenes()
      }},
     // Checkerboards: every dark cell is a hole whose inner contour has a dot's size; the cells of
     // one colour touch at their corners.
-    {"damier de cases de 4 pixels", [] { return CScene(320, 240, kFond).Damier(4, kClair, kFond); }},
-    {"damier de cases de 7 pixels", [] { return CScene(320, 240, kFond).Damier(7, kClair, kFond, 3, 5); }},
-    {"damier de cases de 16 pixels", [] { return CScene(320, 240, kFond).Damier(16, kClair, kFond); }},
-    {"damier de cases de 17 pixels, decale", [] { return CScene(321, 241, kFond).Damier(17, kClair, kFond, 9, 2); }},
-    {"damier de cases de 40 pixels", [] { return CScene(320, 240, kFond).Damier(40, kClair, kFond, 13, 27); }},
+    {"damier de cases de 4 pixels", [] { return CSceneSynthetique(320, 240, kFond).Damier(4, kClair, kFond); }},
+    {"damier de cases de 7 pixels", [] { return CSceneSynthetique(320, 240, kFond).Damier(7, kClair, kFond, 3, 5); }},
+    {"damier de cases de 16 pixels", [] { return CSceneSynthetique(320, 240, kFond).Damier(16, kClair, kFond); }},
+    {"damier de cases de 17 pixels, decale",
+     [] { return CSceneSynthetique(321, 241, kFond).Damier(17, kClair, kFond, 9, 2); }},
+    {"damier de cases de 40 pixels",
+     [] { return CSceneSynthetique(320, 240, kFond).Damier(40, kClair, kFond, 13, 27); }},
     {"damier aleatoire de cases de 1 pixel",
-     [] { return CScene(320, 240, kFond).DamierAleatoire(3, 1, kClair, kFond); }},
+     [] { return CSceneSynthetique(320, 240, kFond).DamierAleatoire(3, 1, kClair, kFond); }},
     {"damier aleatoire de cases de 2 pixels",
-     [] { return CScene(320, 240, kFond).DamierAleatoire(5, 2, kClair, kFond); }},
+     [] { return CSceneSynthetique(320, 240, kFond).DamierAleatoire(5, 2, kClair, kFond); }},
     {"damier aleatoire de cases de 3 pixels",
-     [] { return CScene(320, 240, kFond).DamierAleatoire(8, 3, kClair, kFond); }},
-    {"bruit sur toute l'image", [] { return CScene(320, 240, kFond).Bruit(21, 1.0); }},
-    {"bruit dense dans la bande", [] { return CScene(320, 240, kFond).Bruit(23, 0.6, 200, 255); }},
+     [] { return CSceneSynthetique(320, 240, kFond).DamierAleatoire(8, 3, kClair, kFond); }},
+    {"bruit sur toute l'image", [] { return CSceneSynthetique(320, 240, kFond).Bruit(21, 1.0); }},
+    {"bruit dense dans la bande", [] { return CSceneSynthetique(320, 240, kFond).Bruit(23, 0.6, 200, 255); }},
     {"grandes taches coupees par le bord",
      [] {
-       return CScene(320, 240, kFond)
+       return CSceneSynthetique(320, 240, kFond)
          .Disque(-20, 120, 60, kClair)
          .Ellipse(330, 30, 80, 40, 0.3, kClair)
          .Disque(160, 250, 45, kClair)
@@ -191,7 +194,7 @@ struct CCasReference
 
 vpDot2 ReferenceDisque(double rayon)
 {
-  const CScene s = CScene(120, 120, kFond).Disque(60, 60, rayon, kClair);
+  const CSceneSynthetique s = CSceneSynthetique(120, 120, kFond).Disque(60, 60, rayon, kClair);
   return CreerReferenceCliquee(s.Image(), 60, 60, true);
 }
 
@@ -241,7 +244,7 @@ TEST_P(RechercheSurScene, DonneLaListeDeViSP)
 {
   const CCasScene& scene = Scenes()[std::get<0>(GetParam())];
   const CCasReference& cas = References()[std::get<1>(GetParam())];
-  const CScene s = scene.mConstruire();
+  const CSceneSynthetique s = scene.mConstruire();
   const vpDot2 reference = cas.mConstruire();
   SCOPED_TRACE(std::string(scene.mNom) + ", reference: " + cas.mNom);
 
@@ -263,14 +266,14 @@ INSTANTIATE_TEST_SUITE_P(Scenes, RechercheSurScene,
                          });
 // Random frames: overlapping discs, rings, ellipses, bars and holes of many sizes and grey levels
 // on a noisy background, so that contours touch, nest and pinch in every way.
-CScene SceneAleatoire(uint32_t graine)
+CSceneSynthetique SceneAleatoire(uint32_t graine)
 {
   uint32_t x = graine;
   const auto tirer = [&x](double min, double max) {
     x = x * 1664525u + 1013904223u;
     return min + (max - min) * ((x >> 8) / double(1u << 24));
   };
-  CScene s(256, 192, kFond);
+  CSceneSynthetique s(256, 192, kFond);
   s.Bruit(graine, tirer(0, 0.3), 0, 200);
   const int formes = static_cast<int>(tirer(10, 60));
   for (int k = 0; k < formes; ++k) {
@@ -300,7 +303,7 @@ class RechercheSurSceneAleatoire : public ::testing::TestWithParam<uint32_t>
 
 TEST_P(RechercheSurSceneAleatoire, DonneLaListeDeViSP)
 {
-  const CScene s = SceneAleatoire(GetParam());
+  const CSceneSynthetique s = SceneAleatoire(GetParam());
   for (size_t i : {size_t{0}, size_t{1}, size_t{6}}) {
     const CCasReference& cas = References()[i];
     SCOPED_TRACE(std::string("reference: ") + cas.mNom);

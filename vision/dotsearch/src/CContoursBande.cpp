@@ -55,7 +55,7 @@ std::array<unsigned char, 8 * 256> ConstruireEtats()
 }
 const std::array<unsigned char, 8 * 256> kEtats = ConstruireEtats();
 
-const CContourBande kContourVierge{};
+const CContourSuivi kContourVierge{};
 
 // The map's byte at p + n, read by an address that adds them itself: the read then waits on n
 // only. Written p[n], GCC adds p + n first, a cycle more on the chain of reads that sets a walk's
@@ -158,11 +158,11 @@ inline void CContoursBande::Marquer(unsigned u, unsigned v, uint32_t contour)
   AvecMarques([i = IndexMarque(u, v), contour](auto& m) { m.Marquer(i, contour); });
 }
 
-const CContourBande& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)
+const CContourSuivi& CContoursBande::SuivreNouveauContour(unsigned u, unsigned v)
 {
   mCheminEnregistre = false;
   const uint32_t numero = mNombreContours++; // counted before its start is marked
-  CContourBande& c = mDernierContour;
+  CContourSuivi& c = mDernierContour;
   c = kContourVierge; // a copy of a constant: no store of a field's default is read back wide
   c.mNumero = numero;
   size_t i = static_cast<size_t>(v) * mLargeur + u;
@@ -218,7 +218,7 @@ void CContoursBande::ConstruireCarte()
 }
 
 template <bool tAvecMoments>
-bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
+bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourSuivi& c)
 {
   unsigned pu = u, pv = v, d = d0;
   unsigned uMin = mLargeur, uMax = 0, vMin = mHauteur, vMax = 0;
@@ -311,7 +311,7 @@ bool CContoursBande::Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CCont
 // straight run of steps in one go: the pixels where vpDot2 goes on in the direction it arrived by
 // are found by a loop whose reads do not wait on each other.
 template <bool tEnLignes, bool tAvecMoments>
-void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
+void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourSuivi& c)
 {
 #if TALVEX_DOTSEARCH_SSE2
   if (mPas16) return SuivreSurCarte<tEnLignes, tAvecMoments, CPasDeMarche16>(u, v, i, d0, c);
@@ -320,7 +320,7 @@ void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d
 }
 
 template <bool tEnLignes, bool tAvecMoments, class TPas>
-void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c)
+void CContoursBande::SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourSuivi& c)
 {
   const size_t depart = i;
   unsigned d = d0;
@@ -495,7 +495,7 @@ void CContoursBande::PreparerChemin()
 // Ends the walk from (u, v) that made pas steps: marks the first borders it noted (up to finNotes)
 // as on its path, and keeps its record when it closed.
 void CContoursBande::TerminerMarche(unsigned u, unsigned v, size_t pas, const uint64_t* finNotes,
-                                    const CContourBande& c)
+                                    const CContourSuivi& c)
 {
   mPasMarches += pas;
   const uint64_t* const notes = mMemoire.mCandidats.data();

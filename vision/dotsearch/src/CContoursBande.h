@@ -12,7 +12,7 @@
 
 #include <visp3/core/vpImage.h>
 
-#include "CContourBande.h"
+#include "CContourSuivi.h"
 #include "CGermesDansBande.h"
 #include "CMemoireContours.h"
 #include "CMomentsContour.h"
@@ -101,7 +101,7 @@ public:
   // The path that vpDot2 follows from the first border pixel (u, v), not yet followed in this
   // search (ContourConnu(u, v) == 0): a pixel of the band whose right neighbour is not in the band,
   // on a scanned row. The record holds until the next path is followed.
-  const CContourBande& SuivreNouveauContour(unsigned u, unsigned v);
+  const CContourSuivi& SuivreNouveauContour(unsigned u, unsigned v);
   // 1 + the number of the path already followed from that first border pixel, or 0.
   uint32_t ContourConnu(unsigned u, unsigned v) const
   {
@@ -136,14 +136,14 @@ private:
   void ConstruireCarte();
   // False when it stopped for the map, with nothing recorded.
   template <bool tAvecMoments>
-  bool Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
+  bool Suivre(unsigned u, unsigned v, size_t i, unsigned d0, CContourSuivi& c);
   // On the map, with the box and surface kept in 16-bit lanes where the image allows it.
   template <bool tEnLignes, bool tAvecMoments>
-  void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
+  void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourSuivi& c);
   template <bool tEnLignes, bool tAvecMoments, class TPas>
-  void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourBande& c);
+  void SuivreSurCarte(unsigned u, unsigned v, size_t i, unsigned d0, CContourSuivi& c);
   void PreparerChemin();
-  void TerminerMarche(unsigned u, unsigned v, size_t pas, const uint64_t* finNotes, const CContourBande& c);
+  void TerminerMarche(unsigned u, unsigned v, size_t pas, const uint64_t* finNotes, const CContourSuivi& c);
   void Marquer(unsigned u, unsigned v, uint32_t contour);
   // f applied to this search's marks, of either width.
   template <class F>
@@ -164,7 +164,7 @@ private:
   bool mPas16 = false;           // the walks on the map keep their box and surface in 16-bit lanes
   bool mMarques16;               // the marks of this search are mMemoire.mMarques16, not mMemoire.mMarques32
   uint32_t mNombreContours = 0;  // the numbers given so far, one per path
-  CContourBande mDernierContour; // the last one followed (the search keeps their verdicts only)
+  CContourSuivi mDernierContour; // the last one followed (the search keeps their verdicts only)
   unsigned char mDansBande[256];
   long mDecalage[8];
   CMemoireContours& mMemoire;

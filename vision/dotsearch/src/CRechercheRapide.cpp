@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "CMomentsContour.h"
-#include "TestDeForme.h"
+#include "FormeEllipse.h"
 #include "VerdictViSP.h"
 
 namespace
@@ -28,7 +28,7 @@ vpDot2 EnregistrerDot(const vpDot2& gabarit, const vpImage<unsigned char>& I, un
 } // namespace
 
 // Inline: it runs at every new path.
-inline bool CRechercheRapide::PasseLeTestDeTaille(const CContourBande& contour) const
+inline bool CRechercheRapide::PasseLeTestDeTaille(const CContourSuivi& contour) const
 {
   if (!mTaille.mActif) return true;
   // Whole numbers, exact in both arithmetics.
@@ -91,7 +91,7 @@ CRechercheRapide::Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2
   // A path met again is judged from memory, without a look at it.
   uint32_t numero = mContours.ContourConnu(bord, v);
   if (numero-- == 0) {
-    const CContourBande& contour = mContours.SuivreNouveauContour(bord, v);
+    const CContourSuivi& contour = mContours.SuivreNouveauContour(bord, v);
     numero = contour.mNumero;
     if (mVerdicts.size() <= numero) mVerdicts.resize(2 * static_cast<size_t>(numero) + 64);
     mVerdicts[numero] = Juger(contour);
@@ -110,7 +110,7 @@ CRechercheRapide::Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2
   return true;
 }
 
-inline CRechercheRapide::EVerdict CRechercheRapide::Juger(const CContourBande& contour) const
+inline CRechercheRapide::EVerdict CRechercheRapide::Juger(const CContourSuivi& contour) const
 {
   if (contour.mIsole || !contour.mFerme || contour.mDoubleSurface == 0 || contour.mDoubleSurface == 2) return kSansDot;
   const bool passe = PasseLeTestDeTaille(contour);

@@ -84,8 +84,8 @@ private:
 
   bool Germer(unsigned& u, unsigned v, size_t apres, std::list<vpDot2>& dots, double centreU, double centreV);
   // vpDot2's size test of a dot against the template, on the contour's box and surface.
-  bool PasseLeTestDeTaille(const CContourBande& contour) const;
-  EVerdict Juger(const CContourBande& contour) const;
+  bool PasseLeTestDeTaille(const CContourSuivi& contour) const;
+  EVerdict Juger(const CContourSuivi& contour) const;
   // vpDot2's verdict on the dot of the first border (bord, v), worked out once per first border.
   CEvaluationConnue& Evaluer(unsigned v, unsigned bord, uint32_t numero, double centreU, double centreV);
   // vpDot2's merge (CDotsRetenus::Placer), which says where the grid goes on from. A dot already

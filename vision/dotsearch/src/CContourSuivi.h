@@ -5,7 +5,7 @@
 // One closed path along the border of the pixels of a grey-level band, followed from a first
 // border pixel with vpDot2's rule (Freeman chain, 8-connected, first direction "up"). What the
 // search's acceptance test needs of it: the bounding box of the path and the surface it encloses.
-struct CContourBande
+struct CContourSuivi
 {
   bool mIsole = false;        // the first border pixel has no neighbour in the band: vpDot2 gives up
   bool mFerme = true;         // false: the path did not close within its bound (vpDot2 would not end)

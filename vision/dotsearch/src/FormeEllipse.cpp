@@ -1,4 +1,4 @@
-#include "TestDeForme.h"
+#include "FormeEllipse.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,16 +6,19 @@
 #include <visp3/blob/vpDot2.h>
 #include <visp3/core/vpImage.h>
 
-// Synthetic grey-level frames: shapes painted on a uniform background.
-class CScene
+// Synthetic grey-level frames for the dot search's tests and benchmark: shapes painted on a uniform background.
+class CSceneSynthetique
 {
 public:
-  CScene(unsigned largeur, unsigned hauteur, unsigned char fond) : mImage(hauteur, largeur, fond) {}
+  CSceneSynthetique(unsigned largeur, unsigned hauteur, unsigned char fond) : mImage(hauteur, largeur, fond) {}
 
-  CScene& Disque(double cu, double cv, double rayon, unsigned char gris) { return Anneau(cu, cv, -1, rayon, gris); }
+  CSceneSynthetique& Disque(double cu, double cv, double rayon, unsigned char gris)
+  {
+    return Anneau(cu, cv, -1, rayon, gris);
+  }
 
   // The pixels whose centre lies at a distance in (rayonInterieur, rayonExterieur] from (cu, cv).
-  CScene& Anneau(double cu, double cv, double rayonInterieur, double rayonExterieur, unsigned char gris)
+  CSceneSynthetique& Anneau(double cu, double cv, double rayonInterieur, double rayonExterieur, unsigned char gris)
   {
     return Peindre(
       [=](double u, double v) {
@@ -25,7 +28,7 @@ public:
       gris);
   }
 
-  CScene& Ellipse(double cu, double cv, double a, double b, double angle, unsigned char gris)
+  CSceneSynthetique& Ellipse(double cu, double cv, double a, double b, double angle, unsigned char gris)
   {
     const double c = std::cos(angle), s = std::sin(angle);
     return Peindre(
@@ -37,13 +40,13 @@ public:
   }
 
   // Columns u0..u1 and rows v0..v1, inclusive, clipped to the image.
-  CScene& Rectangle(int u0, int v0, int u1, int v1, unsigned char gris)
+  CSceneSynthetique& Rectangle(int u0, int v0, int u1, int v1, unsigned char gris)
   {
     return Peindre([=](double u, double v) { return u >= u0 && u <= u1 && v >= v0 && v <= v1; }, gris);
   }
 
   // A fraction of the pixels, chosen by a seeded generator, set to random grey levels.
-  CScene& Bruit(uint32_t graine, double fraction, unsigned char min = 0, unsigned char max = 255)
+  CSceneSynthetique& Bruit(uint32_t graine, double fraction, unsigned char min = 0, unsigned char max = 255)
   {
     uint32_t x = graine * 2654435761u + 1;
     for (unsigned i = 0; i < mImage.getSize(); ++i) {
@@ -57,8 +60,8 @@ public:
   }
 
   // Square cells of the given side, alternately clair and fonce, offset by (decalageU, decalageV).
-  CScene& Damier(unsigned cellule, unsigned char clair, unsigned char fonce, unsigned decalageU = 0,
-                 unsigned decalageV = 0)
+  CSceneSynthetique& Damier(unsigned cellule, unsigned char clair, unsigned char fonce, unsigned decalageU = 0,
+                            unsigned decalageV = 0)
   {
     for (unsigned v = 0; v < mImage.getHeight(); ++v)
       for (unsigned u = 0; u < mImage.getWidth(); ++u)
@@ -67,7 +70,7 @@ public:
   }
 
   // Square cells of the given side, each clair or fonce at random (seeded).
-  CScene& DamierAleatoire(uint32_t graine, unsigned cellule, unsigned char clair, unsigned char fonce)
+  CSceneSynthetique& DamierAleatoire(uint32_t graine, unsigned cellule, unsigned char clair, unsigned char fonce)
   {
     const unsigned colonnes = (mImage.getWidth() + cellule - 1) / cellule;
     for (unsigned v = 0; v < mImage.getHeight(); ++v)
@@ -85,7 +88,7 @@ public:
 
 private:
   template <class Dedans>
-  CScene& Peindre(Dedans dedans, unsigned char gris)
+  CSceneSynthetique& Peindre(Dedans dedans, unsigned char gris)
   {
     for (unsigned v = 0; v < mImage.getHeight(); ++v)
       for (unsigned u = 0; u < mImage.getWidth(); ++u)
