@@ -12,7 +12,7 @@ for tool in apt-get apt sudo dpkg-query cmake debootstrap; do
   chmod +x "$work/bin/$tool"
 done
 bad=0
-for script in bench chroot demo demo-lab exit-statuses format install-deps package plot-legs plot-plate test; do
+for script in bench chroot demo demo-lab exit-statuses format install-deps package plot-legs plot-plate plot-servo test; do
   if ! PATH="$work/bin:$PATH" "$top/scripts/$script" --help >"$work/out" 2>"$work/err"; then
     echo "$script --help: non-zero status"; bad=1
   fi

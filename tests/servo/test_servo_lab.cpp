@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -189,6 +190,18 @@ TEST_F(ServoLab, ConvergeDuDepartVersLeRepos)
 {
   const auto e = Executer(Depuis(20, -15, 20, 4, -3, 6), {});
   VerifierConvergence(e, Projeter(mCinematique.PoseRepos()));
+
+  // The plot script draws this log, and refuses a file that is not one.
+  const std::string png = mDossier.LireChemin() + "/servo.png";
+  CProcessus trace({TALVEX_PLOT_SERVO, e.journal, png});
+  EXPECT_EQ(trace.Attendre(kDelai), 0) << trace.LireErreurs();
+  EXPECT_EQ(trace.LireSortie(), "plot-servo: wrote " + png + "\n");
+  EXPECT_EQ(LireFichier(png).rfind("\x89PNG", 0), 0u);
+  const std::string autre = mDossier.LireChemin() + "/other.csv";
+  std::ofstream(autre) << "time_s,phase\n0,start\n";
+  CProcessus refus({TALVEX_PLOT_SERVO, autre});
+  EXPECT_EQ(refus.Attendre(kDelai), 1);
+  EXPECT_EQ(refus.LireErreurs(), "plot-servo: " + autre + " is not a talvex-servo log\n");
 }
 
 class ServoLabPoses : public ServoLab, public testing::WithParamInterface<CCasServo>
