@@ -1,6 +1,9 @@
 // talvex-pose run as a user runs it: on rendered footage of the lab, with a real click under a
 // private X server, its CSV against the poses the frames were drawn at.
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +20,7 @@
 #include "support/CDossierTemporaire.h"
 #include "support/CEnvironnementServeurX.h"
 #include "support/CProcessus.h"
+#include "support/Fichiers.h"
 #include "support/Constantes.h"
 #include "support/SceneCible.h"
 #include "support/Textes.h"
@@ -180,6 +184,31 @@ TEST_F(SurFilmRendu, LeCsvSurLaSortieStandardEtLArretApresNImages)
   ASSERT_EQ(Lancer(programme), 0) << programme.LireErreurs();
   VerifierCsv(programme.LireSortie(), 15, 9);
 }
+TEST_F(SurFilmRendu, SigintFinitLExecutionEtLaisseDesLignesEntieres)
+{
+  const std::string csv = mDossier.LireChemin() + "/pose.csv";
+  CProcessus programme({kTalvexPose, "--replay", mMotif, "--fps", "15", "--loop", "--csv", csv});
+  ASSERT_TRUE(programme.AttendreErreurs(kInvite, kDelai)) << programme.LireErreurs();
+  const CPixelReference disque = ProjeterDisques(mPoses[0])[0];
+  {
+    CCliqueur cliqueur(static_cast<int>(std::lround(disque.u)), static_cast<int>(std::lround(disque.v)));
+    ASSERT_TRUE(programme.AttendreErreurs(kSuiviLance, kDelai)) << programme.LireErreurs();
+  }
+  const auto limite = std::chrono::steady_clock::now() + kDelai;
+  while (DecouperLignes(LireFichier(csv)).size() < 12 && std::chrono::steady_clock::now() < limite) {
+    std::this_thread::sleep_for(20ms);
+  }
+  programme.EnvoyerSignal(SIGINT);
+  EXPECT_EQ(programme.Attendre(kDelai), -1);
+  EXPECT_EQ(programme.LireSignalDeFin(), SIGINT);
+  const std::string contenu = LireFichier(csv);
+  ASSERT_FALSE(contenu.empty());
+  EXPECT_EQ(contenu.back(), '\n');
+  for (const std::string& ligne : DecouperLignes(contenu)) {
+    EXPECT_EQ(std::count(ligne.begin(), ligne.end(), ','), 18) << ligne;
+  }
+}
+
 TEST_F(SurFilmRendu, UneFocaleFausseDansLaGeometrieDonneUnBiaisEnProfondeur)
 {
   // The geometry file says 880 pixels where the camera has 800: every target comes out 10% farther

@@ -58,6 +58,12 @@ TEST(TalvexPoseLab, ChaqueLigneSurLaVeriteDeSaTrame)
                     {"LD_PRELOAD=" TALVEX_CARTE_PRECHARGEE, "TALVEX_LAB=" + lab});
   EXPECT_EQ(pose.Attendre(kDelai), 0) << pose.LireErreurs();
   plaque.Attendre(kDelai);
+  // 40 frames at 7.5 a second: a summary line each second, and one at the end.
+  size_t resumes = 0;
+  for (const std::string& ligne : DecouperLignes(pose.LireErreurs())) {
+    resumes += ligne.rfind("talvex-pose: ", 0) == 0 && ligne.find(" frames, ") != std::string::npos;
+  }
+  EXPECT_GE(resumes, 5u) << pose.LireErreurs();
   shm_unlink(("/talvex-lab-" + lab).c_str());
 
   // The truth by exposure time (microseconds): x y z roll pitch yaw, then u v of each disc.
