@@ -92,6 +92,14 @@ int main(int argc, char** argv)
   }
   const size_t nombreDisques = estimateur->Cible().mDisques.size();
 
+  // The footage is checked before the CSV is created: a refusal leaves no file behind.
+  std::unique_ptr<CCamera> camera;
+  try {
+    camera = CreerCameraPose(options);
+  } catch (const CErreurRelecture& e) {
+    return Refuser(e.what());
+  }
+
   // The tracker's own messages (its prompt, the reference dot) go to standard error, so that
   // standard output is the CSV's alone, or holds nothing when the CSV goes to a file.
   std::unique_ptr<CSortieCsv> csv;
@@ -112,13 +120,6 @@ int main(int argc, char** argv)
   std::fflush(stdout);
   if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
     return Refuser(std::string("cannot send the tracker's messages to standard error: ") + std::strerror(errno));
-  }
-
-  std::unique_ptr<CCamera> camera;
-  try {
-    camera = CreerCameraPose(options);
-  } catch (const CErreurRelecture& e) {
-    return Refuser(e.what());
   }
 
   std::mutex mutexFin;

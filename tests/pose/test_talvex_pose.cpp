@@ -64,6 +64,7 @@ TEST(TalvexPose, UneEntreeInvalideDonneUneLigneEtLeStatut2)
     {"--replay", kMotifFilm, "--csv", d + "/absent/x.csv"},
     {"--replay", kMotifFilm, "--geometry", d + "/absent.txt"},
     {"--replay", kMotifFilm, "--geometry", d + "/geometrie.txt"},
+    {"--replay", d + "/absent.%04d.pgm", "--csv", d + "/refus.csv"},
   };
   for (const auto& arguments : cas) {
     std::vector<std::string> argv = {kTalvexPose};
@@ -75,6 +76,7 @@ TEST(TalvexPose, UneEntreeInvalideDonneUneLigneEtLeStatut2)
     EXPECT_EQ(DecouperLignes(erreurs).size(), 1u) << erreurs;
     EXPECT_EQ(erreurs.rfind("talvex-pose: ", 0), 0u) << erreurs;
   }
+  EXPECT_FALSE(std::ifstream(d + "/refus.csv").good()) << "a refused run left its CSV behind";
 }
 
 TEST(TalvexPose, SansCameraLeDitEtFinitAvecLeStatut255)
