@@ -76,7 +76,8 @@ int apci3120_find_cards(int** cartes)
     std::string chemin = std::string(dossier) + liste[i]->d_name + (formeProc ? "/ctrl" : "");
     if (chemin.size() >= kTailleChemin) chemin.resize(kTailleChemin - 1);
 
-    const int fd = open(chemin.c_str(), O_RDWR);
+    // Close-on-exec: a program the drive's user starts must not inherit the card.
+    const int fd = open(chemin.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
       std::perror("open");
       std::exit(1);

@@ -70,9 +70,10 @@ TEST_P(DispositionDecouverte, OuvreLeNoeudSousSaFormeDeChemin)
   EXPECT_EQ(capture.LireSortie(), std::string(GetParam().mChemin) + ", major:240 minor:0 \ntotal: 1 cards\n");
   EXPECT_EQ(capture.LireErreurs(), "");
   ASSERT_EQ(apci3120sim::LireOuvertures().size(), 1u);
-  EXPECT_EQ(apci3120sim::LireOuvertures()[0].mDrapeaux, O_RDWR);
+  EXPECT_EQ(apci3120sim::LireOuvertures()[0].mDrapeaux, O_RDWR | O_CLOEXEC);
   EXPECT_EQ(art.mCartes.Taille(), 1);
   EXPECT_EQ(art.mCartes.Descripteur(0), TrouverDescripteurOuvert(GetParam().mChemin));
+  EXPECT_NE(fcntl(art.mCartes.Descripteur(0), F_GETFD) & FD_CLOEXEC, 0) << "a program started would inherit the card";
   for (int jambe = 0; jambe < 6; ++jambe) {
     EXPECT_EQ(art.mVoiesLecture[jambe], kVoiesLecture[jambe]);
     EXPECT_EQ(art.mVoiesEcriture[jambe], kVoiesEcriture[jambe]);
