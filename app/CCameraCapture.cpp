@@ -28,6 +28,17 @@ std::string Dossier(const std::string& fichier)
   return barre == 0 ? "/" : fichier.substr(0, barre);
 }
 
+// The process's umask, read while the program has no other thread (umask() sets it to read it).
+mode_t LireMasque()
+{
+  static const mode_t masque = [] {
+    const mode_t m = umask(0);
+    umask(m);
+    return m;
+  }();
+  return masque;
+}
+
 // A new empty file beside `fichier`, with the same extension (ViSP picks the format by it);
 // its name, or "" with errno set.
 std::string CreerTemporaire(const std::string& fichier)
@@ -37,7 +48,7 @@ std::string CreerTemporaire(const std::string& fichier)
   if (fd < 0) {
     return "";
   }
-  fchmod(fd, 0644); // what a file written in place would get under the usual umask
+  fchmod(fd, 0666 & ~LireMasque()); // what a file written in place would get
   close(fd);
   return modele;
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <visp3/core/vpRGBa.h>
@@ -172,11 +174,24 @@ TEST(TalvexReplay, LaSortieStandardPerduePendantLeSuiviFinitLExecutionAvecLeStat
   EXPECT_EQ(erreurs, "ok ? ... ok\ntalvex-replay: cannot write to standard output: Broken pipe\n");
 }
 
+// Started with standard output closed, talvex-replay does not hand descriptor 1 to the X
+// connection (its lines would go into the X socket and the run hang): its first line fails.
+TEST(TalvexReplay, SortieStandardFermeeFinitAvecLeStatut1)
+{
+  CLancement lancement;
+  lancement.descripteursFermes = {1};
+  CProcessus relecture({kTalvexReplay, kMotifFilm}, {}, lancement);
+  EXPECT_EQ(relecture.Attendre(kDelai), 1) << relecture.LireErreurs();
+  EXPECT_EQ(relecture.LireErreurs(), "talvex-replay: cannot write to standard output: Bad file descriptor\n");
+}
+
 TEST(TalvexReplay, SuitLeFilmDeLaMireADotsEtRapporteDixFois)
 {
   CDossierTemporaire dossier;
   const std::string capture = dossier.LireChemin() + "/shot.png";
+  const mode_t masque = umask(027); // the program inherits it: the screenshot is made under it
   CProcessus relecture({kTalvexReplay, "--screenshot", capture, kMotifFilm});
+  umask(masque);
   EXPECT_TRUE(CliquerJusquAuSuivi(relecture, kClicU, kClicV, kDelai)) << relecture.LireErreurs();
   EXPECT_EQ(relecture.Attendre(kDelai), 0);
   const std::string sortie = relecture.LireSortie();
@@ -206,6 +221,9 @@ TEST(TalvexReplay, SuitLeFilmDeLaMireADotsEtRapporteDixFois)
     }
   }
   EXPECT_GT(rouges, 4 * 20); // at least four crosses' worth
+  struct stat etat;
+  ASSERT_EQ(stat(capture.c_str(), &etat), 0);
+  EXPECT_EQ(etat.st_mode & 0777, 0640u) << "the screenshot does not follow the umask";
 }
 
 // The screenshot's place spoilt between the start and the write: tracking and the reports go
