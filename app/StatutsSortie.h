@@ -10,6 +10,7 @@ inline constexpr const char* kStatutsSortieTalvex =
   "       standard error says why\n"
   "  2    a bad command line\n"
   "  3    the window was closed, or its X server lost, before a dot was clicked\n"
+  "  5    memory ran out; one line on standard error says so\n"
   "  255  the tracker stopped the run: the camera cannot start (or its first frame is under\n"
   "       2x2 pixels), the camera kind is unknown, or a frame shows no dot; with no camera on\n"
   "       the bus the program prints \"Impossible de detecter la camera\" and nothing else\n"
@@ -24,6 +25,7 @@ inline constexpr const char* kStatutsSortieRelecture =
   "       written where asked\n"
   "  3    the window was closed, or its X server lost, before a dot was clicked\n"
   "  4    the screenshot could not be written\n"
+  "  5    memory ran out; one line on standard error says so\n"
   "  255  the tracker stopped the run: the footage cannot start, or a frame shows no dot\n"
   ;
 // clang-format on

@@ -185,6 +185,27 @@ TEST(TalvexReplay, SortieStandardFermeeFinitAvecLeStatut1)
   EXPECT_EQ(relecture.LireErreurs(), "talvex-replay: cannot write to standard output: Bad file descriptor\n");
 }
 
+// Footage too large for the address space left: whichever allocation fails (a ViSP image, the
+// window's image in C code), the run ends with the memory status and one line, not a crash or
+// the message of the step that met it.
+TEST(TalvexReplay, UneMemoireEpuiseeLeDitEtFinitAvecLeStatut5)
+{
+  if (std::string(TALVEX_ALLOCATEUR) != "tcmalloc") {
+    GTEST_SKIP() << "the programs do not use tcmalloc (a sanitizer's allocator, or the C library's)";
+  }
+  CDossierTemporaire dossier;
+  {
+    // 48 MB of grey, 192 MB in colour: far more than the address space left to it below.
+    std::ofstream image(dossier.LireChemin() + "/grande.0001.pgm", std::ios::binary);
+    image << "P5\n8000 6000\n255\n" << std::string(8000u * 6000u, '\x28');
+  }
+  // The libraries load in about 350 MB of address space; the frame needs some 450 MB more.
+  CProcessus relecture({"/bin/sh", "-c", "ulimit -v 550000 && exec \"$0\" \"$1\"", kTalvexReplay,
+                        dossier.LireChemin() + "/grande.%04d.pgm"});
+  EXPECT_EQ(relecture.Attendre(kDelai), 5) << relecture.LireErreurs();
+  EXPECT_EQ(relecture.LireErreurs(), "talvex-replay: out of memory\n");
+}
+
 TEST(TalvexReplay, SuitLeFilmDeLaMireADotsEtRapporteDixFois)
 {
   CDossierTemporaire dossier;

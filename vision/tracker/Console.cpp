@@ -3,11 +3,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "FinAbrupte.h"
+
+// tcmalloc's switch that has a failed malloc call the new handler too (linked only where the
+// program uses tcmalloc): the C code of the libraries (the window's image) then fails the same way
+// instead of writing through a null pointer.
+extern "C" int tc_set_new_mode(int flag) __attribute__((weak));
 
 namespace
 {
@@ -20,6 +26,20 @@ namespace
   LibererAvantFin();
   // Without exit's clean-up: the other thread may still be using what it would destroy.
   _exit(kStatutSortiePerdue);
+}
+
+// Whatever asked for the memory, the run cannot go on: said without allocating, the devices let
+// go, and a status of its own (not a misleading message of the step that failed).
+void SurMemoireEpuisee()
+{
+  char ligne[256];
+  const int longueur = std::snprintf(ligne, sizeof ligne, "%s: out of memory\n", program_invocation_short_name);
+  if (longueur > 0) {
+    const ssize_t ecrits = write(STDERR_FILENO, ligne, static_cast<size_t>(longueur));
+    static_cast<void>(ecrits);
+  }
+  LibererAvantFin();
+  _exit(kStatutMemoireEpuisee);
 }
 
 void VerifierFlux(std::FILE* flux, bool ecrit)
@@ -65,4 +85,8 @@ void PreparerConsole()
   }
   // A closed pipe on standard output is lost output like any other: said, and the devices let go.
   std::signal(SIGPIPE, SIG_IGN);
+  std::set_new_handler(SurMemoireEpuisee);
+  if (tc_set_new_mode != nullptr) {
+    tc_set_new_mode(1);
+  }
 }

@@ -11,8 +11,13 @@
 // are lost has failed. What is registered in FinAbrupte.h is let go first.
 constexpr int kStatutSortiePerdue = 1;
 
+// A memory shortage ends the process at once, after one line on standard error ("PROGRAM: out of
+// memory"), with this status.
+constexpr int kStatutMemoireEpuisee = 5;
+
 // First thing in a program: descriptors 0, 1 and 2 are open (on /dev/null, for reading only,
-// where they were closed), and a write to a closed pipe fails instead of killing the process.
+// where they were closed), a write to a closed pipe fails instead of killing the process, and a
+// memory shortage ends it as said above.
 void PreparerConsole();
 
 // Writes the text in one call and flushes the stream.
