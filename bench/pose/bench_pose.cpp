@@ -1,7 +1,8 @@
 // The plate's pose over 1,000 frames of the simulated lab's camera (noise 2 grey levels) at seeded
 // poses across the working box: accuracy against the pose each frame was drawn at, mirrored poses
 // and flags, the pose's time per frame; and the same without the correction of each disc's
-// perspective offset, for comparison. Usage: bench_pose [FRAMES]
+// perspective offset, for comparison; then as many frames with the plate nearly face on, where the
+// two planar poses come close. Usage: bench_pose [FRAMES]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -67,60 +68,72 @@ int main(int argc, char** argv)
   {
     std::vector<double> translations, rotations, durees;
     int signalees = 0, miroirsSignales = 0, miroirsNonSignales = 0, sansPose = 0;
-  } bilans[2];
+  };
   labsim::CRenduScene rendu(lieu.mCamera, lieu.mCible, 2, 2027);
   std::vector<unsigned char> pixels;
   vpImage<unsigned char> I(lieu.mCamera.mHauteur, lieu.mCamera.mLargeur);
-  for (const CPoseReference& p : TirerPosesReference(images, 2027)) {
-    const scene::CPoseRigide posePlaque =
-      scene::FormerPoseRoulisTangageLacet(p.x, p.y, p.z, p.roulis, p.tangage, p.lacet);
-    rendu.Rendre(&posePlaque, pixels);
-    std::copy(pixels.begin(), pixels.end(), I.bitmap);
-    std::vector<CPointImage> points;
-    for (const CPixelReference& q : ProjeterDisques(p)) {
-      vpDot2 dot;
-      dot.initTracking(I, vpImagePoint(std::round(q.v), std::round(q.u)));
-      points.push_back({dot.getCog().get_u(), dot.getCog().get_v()});
-    }
-    for (int e = 0; e < 2; ++e) {
-      CBilan& b = bilans[e];
-      const auto debut = std::chrono::steady_clock::now();
-      const CPoseMesuree pose = estimateurs[e].Estimer(points);
-      b.durees.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - debut).count());
-      if (!pose.valide) {
-        ++b.sansPose;
-        continue;
+  auto mesurer = [&](const char* titre, const std::vector<CPoseReference>& poses) {
+    CBilan bilans[2];
+    for (const CPoseReference& p : poses) {
+      const scene::CPoseRigide posePlaque =
+        scene::FormerPoseRoulisTangageLacet(p.x, p.y, p.z, p.roulis, p.tangage, p.lacet);
+      rendu.Rendre(&posePlaque, pixels);
+      std::copy(pixels.begin(), pixels.end(), I.bitmap);
+      std::vector<CPointImage> points;
+      for (const CPixelReference& q : ProjeterDisques(p)) {
+        vpDot2 dot;
+        dot.initTracking(I, vpImagePoint(std::round(q.v), std::round(q.u)));
+        points.push_back({dot.getCog().get_u(), dot.getCog().get_v()});
       }
-      const CMatriceReference R = RotationReference(p.roulis, p.tangage, p.lacet);
-      b.translations.push_back(std::sqrt(std::pow(pose.bMp[0][3] - p.x, 2) + std::pow(pose.bMp[1][3] - p.y, 2) +
-                                         std::pow(pose.bMp[2][3] - p.z, 2)));
-      double trace = 0;
-      for (int i = 0; i < 3; ++i) {
-        for (int k = 0; k < 3; ++k) {
-          trace += R[k][i] * pose.bMp[k][i];
+      for (int e = 0; e < 2; ++e) {
+        CBilan& b = bilans[e];
+        const auto debut = std::chrono::steady_clock::now();
+        const CPoseMesuree pose = estimateurs[e].Estimer(points);
+        b.durees.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - debut).count());
+        if (!pose.valide) {
+          ++b.sansPose;
+          continue;
+        }
+        const CMatriceReference R = RotationReference(p.roulis, p.tangage, p.lacet);
+        b.translations.push_back(std::sqrt(std::pow(pose.bMp[0][3] - p.x, 2) + std::pow(pose.bMp[1][3] - p.y, 2) +
+                                           std::pow(pose.bMp[2][3] - p.z, 2)));
+        double trace = 0;
+        for (int i = 0; i < 3; ++i) {
+          for (int k = 0; k < 3; ++k) {
+            trace += R[k][i] * pose.bMp[k][i];
+          }
+        }
+        b.rotations.push_back(std::acos(std::min(1.0, std::max(-1.0, (trace - 1) / 2))) * 180 / kPi);
+        const bool signalee = (pose.drapeaux & kPoseAmbigue) != 0;
+        b.signalees += signalee;
+        if (Miroir(pose.bMp, p)) {
+          (signalee ? b.miroirsSignales : b.miroirsNonSignales)++;
         }
       }
-      b.rotations.push_back(std::acos(std::min(1.0, std::max(-1.0, (trace - 1) / 2))) * 180 / kPi);
-      const bool signalee = (pose.drapeaux & kPoseAmbigue) != 0;
-      b.signalees += signalee;
-      if (Miroir(pose.bMp, p)) {
-        (signalee ? b.miroirsSignales : b.miroirsNonSignales)++;
-      }
     }
+    std::printf(
+      "pose over %zu frames of the simulated lab's camera at %s (noise 2 grey levels, ViSP's dot centroids)\n",
+      poses.size(), titre);
+    for (int e = 0; e < 2; ++e) {
+      const CBilan& b = bilans[e];
+      std::printf(" %s:\n", noms[e]);
+      std::printf("  translation: rms %.4f mm, 95th percentile %.4f mm (targets 0.2, 0.35)\n",
+                  Rms(b.translations) * 1e3, CalculerQuantile(b.translations, 0.95) * 1e3);
+      std::printf("  rotation:    rms %.4f deg, 95th percentile %.4f deg (targets 0.15, 0.25)\n", Rms(b.rotations),
+                  CalculerQuantile(b.rotations, 0.95));
+      std::printf("  frames without pose %d, flagged ambiguous_pose %d, mirrored %d flagged and %d not\n", b.sansPose,
+                  b.signalees, b.miroirsSignales, b.miroirsNonSignales);
+      std::printf("  pose time per frame: median %.1f us, 95th percentile %.1f us, largest %.1f us (target 200)\n",
+                  CalculerQuantile(b.durees, 0.5), CalculerQuantile(b.durees, 0.95), CalculerQuantile(b.durees, 1));
+    }
+  };
+  mesurer("seeded poses across the working box", TirerPosesReference(images, 2027));
+  // The plate seen nearly face on, where the two planar poses come close: roll and pitch within 1 degree.
+  std::vector<CPoseReference> deFace = TirerPosesReference(images, 2028);
+  for (CPoseReference& p : deFace) {
+    p.roulis /= 10;
+    p.tangage /= 10;
   }
-  std::printf("pose over %d frames of the simulated lab's camera (noise 2 grey levels, ViSP's dot centroids)\n",
-              images);
-  for (int e = 0; e < 2; ++e) {
-    const CBilan& b = bilans[e];
-    std::printf(" %s:\n", noms[e]);
-    std::printf("  translation: rms %.4f mm, 95th percentile %.4f mm (targets 0.2, 0.35)\n", Rms(b.translations) * 1e3,
-                CalculerQuantile(b.translations, 0.95) * 1e3);
-    std::printf("  rotation:    rms %.4f deg, 95th percentile %.4f deg (targets 0.15, 0.25)\n", Rms(b.rotations),
-                CalculerQuantile(b.rotations, 0.95));
-    std::printf("  frames without pose %d, flagged ambiguous_pose %d, mirrored %d flagged and %d not\n", b.sansPose,
-                b.signalees, b.miroirsSignales, b.miroirsNonSignales);
-    std::printf("  pose time per frame: median %.1f us, 95th percentile %.1f us, largest %.1f us (target 200)\n",
-                CalculerQuantile(b.durees, 0.5), CalculerQuantile(b.durees, 0.95), CalculerQuantile(b.durees, 1));
-  }
+  mesurer("poses nearly face on (roll and pitch within 1 degree)", deFace);
   return 0;
 }
