@@ -271,39 +271,49 @@ CLigne Mesurer(const CSceneBanc& s)
   return l;
 }
 
-std::vector<CSceneBanc> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
+// The scenes, each made when it is measured and dropped after: all the footage's sizes at once
+// would not fit in a 32-bit address space.
+std::vector<std::function<CSceneBanc()>> Scenes(unsigned pas, const std::vector<CTaille>& tailles)
 {
-  std::vector<CSceneBanc> scenes;
-  for (const CTaille& t : tailles) scenes.push_back(CreerSceneFilm(pas, t));
-  const CTaille grand{1280, 960};
+  std::vector<std::function<CSceneBanc()>> scenes;
+  for (const CTaille& t : tailles) scenes.push_back([pas, t] { return CreerSceneFilm(pas, t); });
   // Cells of the dot's width: every dark cell is a hole of the right size for the size test.
-  scenes.push_back(Synthetique("checkerboard, 16-pixel cells", grand, 20, ReferenceDisque(8),
-                               [](unsigned k, unsigned u, unsigned v) -> unsigned char {
-                                 return ((u + k) / 16 + (v + 2 * k) / 16) % 2 ? 30 : 230;
-                               }));
+  scenes.push_back([] {
+    return Synthetique("checkerboard, 16-pixel cells", {1280, 960}, 20, ReferenceDisque(8),
+                       [](unsigned k, unsigned u, unsigned v) -> unsigned char {
+                         return ((u + k) / 16 + (v + 2 * k) / 16) % 2 ? 30 : 230;
+                       });
+  });
   // ViSP spends seconds on each of these frames: a smaller size and few frames.
-  scenes.push_back(Synthetique(
-    "fine random checkerboard, 2-pixel cells", {640, 480}, 3, ReferenceDisque(3),
-    [](unsigned k, unsigned u, unsigned v) -> unsigned char { return Hacher(k, u / 2, v / 2) >> 7 & 1 ? 230 : 30; }));
+  scenes.push_back([] {
+    return Synthetique(
+      "fine random checkerboard, 2-pixel cells", {640, 480}, 3, ReferenceDisque(3),
+      [](unsigned k, unsigned u, unsigned v) -> unsigned char { return Hacher(k, u / 2, v / 2) >> 7 & 1 ? 230 : 30; });
+  });
   // Many similar dots: the cost against the number of dots found, all on one frame size.
   for (unsigned n : {16u, 150u, 600u, 2400u}) {
-    const unsigned colonnes = n <= 16 ? 4 : n <= 150 ? 15 : n <= 600 ? 30 : 60, rangees = n / colonnes;
-    const double pasU = grand.mLargeur / double(colonnes), pasV = grand.mHauteur / double(rangees);
-    scenes.push_back(Synthetique(std::to_string(n) + " similar dots", grand, 3, ReferenceDisque(6),
-                                 [=](unsigned k, unsigned u, unsigned v) -> unsigned char {
-                                   const double x = std::fmod(u + 0.5 * k, pasU) - pasU / 2;
-                                   const double y = std::fmod(v + 0.3 * k, pasV) - pasV / 2;
-                                   return x * x + y * y <= 36 ? 230 : 30;
-                                 }));
+    scenes.push_back([n] {
+      const CTaille grand{1280, 960};
+      const unsigned colonnes = n <= 16 ? 4 : n <= 150 ? 15 : n <= 600 ? 30 : 60, rangees = n / colonnes;
+      const double pasU = grand.mLargeur / double(colonnes), pasV = grand.mHauteur / double(rangees);
+      return Synthetique(std::to_string(n) + " similar dots", grand, 3, ReferenceDisque(6),
+                         [=](unsigned k, unsigned u, unsigned v) -> unsigned char {
+                           const double x = std::fmod(u + 0.5 * k, pasU) - pasU / 2;
+                           const double y = std::fmod(v + 0.3 * k, pasV) - pasV / 2;
+                           return x * x + y * y <= 36 ? 230 : 30;
+                         });
+    });
   }
-  std::vector<std::string> ellipses;
-  char nom[64];
-  for (int i = 1; i <= 55; ++i) {
-    std::snprintf(nom, sizeof nom, "ellipse-1/image.%04d.pgm", i);
-    ellipses.push_back(nom);
-  }
-  scenes.push_back(ImagesViSP("ellipse-1, blob cut by the border", ellipses, 173, 10, 1));
-  scenes.push_back(ImagesViSP("Klimt, reference at (261, 232)", {"Klimt/Klimt.pgm"}, 261, 232, 3));
+  scenes.push_back([] {
+    std::vector<std::string> ellipses;
+    char nom[64];
+    for (int i = 1; i <= 55; ++i) {
+      std::snprintf(nom, sizeof nom, "ellipse-1/image.%04d.pgm", i);
+      ellipses.push_back(nom);
+    }
+    return ImagesViSP("ellipse-1, blob cut by the border", ellipses, 173, 10, 1);
+  });
+  scenes.push_back([] { return ImagesViSP("Klimt, reference at (261, 232)", {"Klimt/Klimt.pgm"}, 261, 232, 3); });
   return scenes;
 }
 
@@ -404,12 +414,14 @@ int main(int argc, char** argv)
   const std::vector<CTaille> listeTailles = LireTailles(tailles);
 
   if (!seul.empty() && !scene.empty()) {
-    for (const CSceneBanc& s : Scenes(pas, listeTailles))
+    for (const auto& faire : Scenes(pas, listeTailles)) {
+      const CSceneBanc s = faire();
       if (s.mNom.find(scene) != std::string::npos)
         for (unsigned k = 0; k < fois; ++k)
           for (const vpImage<unsigned char>& I : s.mImages)
             seul == "visp" ? RechercherDotsSimilairesViSP(s.mReference, true, I)
                            : RechercherDotsSimilaires(s.mReference, true, I);
+    }
     return 0;
   }
   if (!seul.empty()) {
@@ -428,8 +440,8 @@ int main(int argc, char** argv)
   }
 
   if (brut) {
-    for (const CSceneBanc& s : Scenes(pas, listeTailles)) {
-      const CLigne l = Mesurer(s);
+    for (const auto& faire : Scenes(pas, listeTailles)) {
+      const CLigne l = Mesurer(faire());
       std::printf("%s\t%u %u %u %u", l.mScene.c_str(), l.mLargeur, l.mHauteur, l.mImages, l.mIdentiques);
       Ecrire(stdout, l.mViSP);
       Ecrire(stdout, l.mNous);
@@ -466,8 +478,8 @@ int main(int argc, char** argv)
     return std::string(t);
   };
   std::vector<CLigne> lignes;
-  for (const CSceneBanc& s : Scenes(pas, listeTailles)) {
-    const CLigne l = Mesurer(s);
+  for (const auto& faire : Scenes(pas, listeTailles)) {
+    const CLigne l = Mesurer(faire());
     lignes.push_back(l);
     const auto trouve = autres.find(l.mScene + " " + std::to_string(l.mLargeur) + "x" + std::to_string(l.mHauteur));
     const CLigne o = trouve != autres.end() ? trouve->second : CLigne{};
