@@ -101,13 +101,20 @@ public:
     return !aLaFin;
   }
 
-  // f(summary) for each dot of the list in its order (but those whose distance is not a number),
-  // until it returns false.
+  // f(summary) for each retained dot whose distance lies in [min, max], and for each whose centre
+  // lies in the 3 x 3 cells around (u, v) (some twice): where a merge or an order could differ
+  // from another arithmetic's, which moves a distance by a few units of its last place and a
+  // difference of coordinates by a few of theirs.
   template <class F>
-  void PourChacunDansLOrdre(F f) const
+  void PourChacunDesVoisins(double min, double max, double u, double v, F f) const
   {
-    for (const auto& distanceEtIndex : mOrdre)
-      if (!f(mResumes[distanceEtIndex.second].mResume)) return;
+    for (auto it = mOrdre.lower_bound({min, 0}); it != mOrdre.end() && it->first <= max; ++it)
+      f(mResumes[it->second].mResume);
+    if (mResumes.empty() || !std::isfinite(u) || !std::isfinite(v)) return;
+    const unsigned cu = Colonne(u), cv = Rangee(v);
+    for (unsigned r = cv > 0 ? cv - 1 : 0; r <= cv + 1 && r < mRangees; ++r)
+      for (unsigned c = cu > 0 ? cu - 1 : 0; c <= cu + 1 && c < mColonnes; ++c)
+        for (uint32_t k : mMemoire.mCentres[static_cast<size_t>(r) * mColonnes + c]) f(mResumes[k].mResume);
   }
 
 private:

@@ -194,21 +194,20 @@ void CRechercheRapide::VerifierBoites(unsigned u, unsigned v)
 
 void CRechercheRapide::VerifierPlace(const CResumeDot& nouveau)
 {
-  // The merge and the order, as vpDot2's merge goes through the list, in both arithmetics.
-  bool fini = false;
-  mRetenus.PourChacunDansLOrdre([&](const CResumeDot& r) {
+  // The merge and the order in both arithmetics, for the dots where they could differ: those within
+  // a few units of the last place of the new dot's distance, and those around its centre. (A dot
+  // dropped by the merge may leave a box below that is never looked at.)
+  const bool fini = std::isfinite(nouveau.mDistance);
+  const double ecart = 1e-12 * std::fabs(nouveau.mDistance);
+  const double min = fini ? nouveau.mDistance - ecart : HUGE_VAL, max = fini ? nouveau.mDistance + ecart : -HUGE_VAL;
+  mRetenus.PourChacunDesVoisins(min, max, nouveau.mU, nouveau.mV, [&](const CResumeDot& r) {
     const bool procheSSE2 = std::fabs(r.mU - nouveau.mU) < 3.0 && std::fabs(r.mV - nouveau.mV) < 3.0;
     const bool procheX87 =
       Absolu(CDoubleX87(r.mU) - nouveau.mU).mV < 3.0 && Absolu(CDoubleX87(r.mV) - nouveau.mV).mV < 3.0;
-    const bool avantSSE2 = r.mDistance > nouveau.mDistance, avantX87 = r.mDistanceX87 > nouveau.mDistanceX87;
-    if (procheSSE2 != procheX87 || (!procheSSE2 && avantSSE2 != avantX87)) {
-      mListeDeViSP = true;
-      fini = true;
-    }
-    fini = fini || procheSSE2; // dropped: no box of its own
-    return !fini && !avantSSE2;
+    const bool avantSSE2 = r.mDistance > nouveau.mDistance;
+    const bool avantX87 = r.mDistanceX87 > nouveau.mDistanceX87;
+    if (procheSSE2 != procheX87 || avantSSE2 != avantX87) mListeDeViSP = true;
   });
-  if (fini) return;
   // The box that later germs are tested against, in both.
   const double sse2[4] = {nouveau.mU - nouveau.mDemiLargeur, nouveau.mU + nouveau.mDemiLargeur,
                           nouveau.mV - nouveau.mDemiHauteur, nouveau.mV + nouveau.mDemiHauteur};
