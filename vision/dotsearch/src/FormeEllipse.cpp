@@ -229,7 +229,26 @@ bool PasseLeTestDeForme(const CMomentsContour& m, const vpDot2& gabarit, const C
   if (!(std::fabs(precision) > std::numeric_limits<double>::epsilon())) return true;
   const CEllipse<double> e = CalculerEllipse<double>(m, gabarit.getEllipsoidBadPointsPercentage());
   if (EchoueSansLibm(e, precision, bande)) return false;
-  return JugerPoints(CPointsTest<double>(e, precision), e, bande) == EVerdictForme::kValide;
+  // Point by point, each ellipse given up at its first bad point past the bound (the count only grows).
+  const double alpha = 0.5 * std::atan2(e.mY, e.mX);
+  const double cosAlpha = std::cos(alpha), sinAlpha = std::sin(alpha);
+  int mauvais = 0;
+  for (size_t k = 0; k < kAngles.mCos.size(); ++k) {
+    const CPointEllipse p = PointEllipse(e, precision, cosAlpha, sinAlpha, k);
+    if (!bande.EstDansBandeSelonCarte(EnPixel(p.mU), EnPixel(p.mV)) && ++mauvais > e.mMauvaisMax) return false;
+  }
+  CEllipse<double> grande = e;
+  grande.mA1 += 2.0;
+  grande.mA2 += 2.0;
+  const double coefficientExterieur = 2 - precision;
+  mauvais = 0;
+  for (size_t k = 0; k < kAngles.mCos.size(); ++k) {
+    const CPointEllipse p = PointEllipse(grande, coefficientExterieur, cosAlpha, sinAlpha, k);
+    const unsigned u = EnPixel(p.mU), v = EnPixel(p.mV);
+    // vpDot2 skips the points outside its search area, the whole image
+    if (bande.EstDansImage(u, v) && bande.EstDansBandeSelonCarte(u, v) && ++mauvais > e.mMauvaisMax) return false;
+  }
+  return true;
 }
 
 EVerdictForme JugerFormeDeuxArithmetiques(const CMomentsContour& m, const vpDot2& gabarit, const CContoursBande& bande,
