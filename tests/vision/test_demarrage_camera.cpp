@@ -24,10 +24,18 @@ CCameraScriptee::CScript ScriptSimple()
 }
 
 // DISPLAY pointing at no X server for the lifetime of the object.
+// DISPLAY set to `affichage` (unset for nullptr) while it lives.
 class CSansServeurX
 {
 public:
-  CSansServeurX() : mAncien(std::getenv("DISPLAY")) { setenv("DISPLAY", ":65000", 1); }
+  explicit CSansServeurX(const char* affichage) : mAncien(std::getenv("DISPLAY"))
+  {
+    if (affichage != nullptr) {
+      setenv("DISPLAY", affichage, 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
   ~CSansServeurX() { setenv("DISPLAY", mAncien.c_str(), 1); }
 
 private:
@@ -46,6 +54,8 @@ struct CCasEchec
   const char* erreurs;
   int cadencesAttendues;
   int acquisitionsAttendues;
+  const char* affichage = nullptr;  // DISPLAY without an X server (nullptr: unset)
+  const char* raisonAffichage = ""; // the line said before the trace, after the program's name
 };
 
 void PrintTo(const CCasEchec& cas, std::ostream* flux)
@@ -73,13 +83,15 @@ TEST_P(DemarrageEchoue, DonneSonResultatEtSonMessageSeulement)
   const auto demarrage = AppelerEnCapturant([&] {
     std::unique_ptr<CSansServeurX> sansX;
     if (cas.sansServeurX) {
-      sansX = std::make_unique<CSansServeurX>();
+      sansX = std::make_unique<CSansServeurX>(cas.affichage);
     }
     return vision.InitCamera();
   });
   EXPECT_EQ(demarrage.resultat, cas.resultat);
   EXPECT_EQ(demarrage.sortie, cas.sortie);
-  EXPECT_EQ(demarrage.erreurs, cas.erreurs);
+  const std::string raison =
+    cas.sansServeurX ? std::string(program_invocation_short_name) + ": " + cas.raisonAffichage + "\n" : "";
+  EXPECT_EQ(demarrage.erreurs, raison + cas.erreurs);
   EXPECT_EQ(journal->NombreOuvertures(), 1);
   EXPECT_EQ(journal->NombreCadences(), cas.cadencesAttendues);
   EXPECT_EQ(journal->NombreAcquisitions(), cas.acquisitionsAttendues);
@@ -98,7 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                   CCasEchec{"SansPremiereImage", false, false, true, false, -3, "",
                             "!!\tCVision: InitCamera(#41) : Error caught during acquiring\n", 1, 1},
                   CCasEchec{"SansServeurX", false, false, false, true, -4, "",
-                            "!!\tCVision: InitCamera(#58) :Error while displaying the image\n", 1, 1}),
+                            "!!\tCVision: InitCamera(#58) :Error while displaying the image\n", 1, 1, ":65000",
+                            "cannot open the X display :65000: no X server answers there (or it refuses this program)"},
+                  CCasEchec{"DisplayNonDefini", false, false, false, true, -4, "",
+                            "!!\tCVision: InitCamera(#58) :Error while displaying the image\n", 1, 1, nullptr,
+                            "cannot open the X display: DISPLAY is not set"}),
   [](const testing::TestParamInfo<CCasEchec>& info) { return std::string(info.param.nom); });
 
 // Frames that ViSP's dot tracker cannot work on (it loops or crashes on one row or one column),

@@ -1,7 +1,11 @@
 #include "CAffichage.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include <dlfcn.h>
 
@@ -23,6 +27,7 @@ XIOErrorHandler gErreurESPrecedente = nullptr;
 // Set while this thread opens one of our windows: the connection it opens is ours.
 thread_local bool tOuverture = false;
 thread_local Display* tOuverte = nullptr;
+thread_local bool tConnexionRefusee = false; // no connection could be opened
 
 bool EstNotre(Display* d)
 {
@@ -67,6 +72,19 @@ void SurConnexionPerdue(Display* d, void*)
   LockDisplay(d);
 }
 
+// ViSP only says that the window failed: which display, and why, is said first.
+void DireConnexionImpossible()
+{
+  const char* affichage = std::getenv("DISPLAY");
+  const std::string raison = affichage == nullptr || *affichage == '\0'
+                               ? "cannot open the X display: DISPLAY is not set"
+                               : std::string("cannot open the X display ") + affichage +
+                                   ": no X server answers there (or it refuses this program)";
+  const std::string ligne = std::string(program_invocation_short_name) + ": " + raison + "\n";
+  std::fwrite(ligne.data(), 1, ligne.size(), stderr);
+  std::fflush(stderr);
+}
+
 void InstallerGestionnaires()
 {
   static std::once_flag fait;
@@ -84,6 +102,9 @@ extern "C" Display* XOpenDisplay(const char* nom)
   using COuverture = Display* (*)(const char*);
   static const auto ouvrir = reinterpret_cast<COuverture>(dlsym(RTLD_NEXT, "XOpenDisplay"));
   Display* d = ouvrir(nom);
+  if (d == nullptr && tOuverture) {
+    tConnexionRefusee = true;
+  }
   if (d != nullptr && tOuverture) {
     {
       std::lock_guard<std::mutex> verrou(gMutexConnexions);
@@ -123,10 +144,14 @@ void CAffichage::init(vpImage<unsigned char>& I, int x, int y, const std::string
   closeDisplay();
   tOuverture = true;
   tOuverte = nullptr;
+  tConnexionRefusee = false;
   try {
     vpDisplayX::init(I, x, y, titre);
   } catch (...) {
     tOuverture = false;
+    if (tConnexionRefusee) {
+      DireConnexionImpossible();
+    }
     throw;
   }
   tOuverture = false;
