@@ -1,6 +1,7 @@
 // The GenICam camera through the real Aravis client on a real GigE Vision camera: Aravis's own fake
 // camera, served on 127.0.0.1 by sim/gige from the footage. Frames must be the footage images the
 // server sent whole, in order; the camera's faults must throw where the tracker expects them.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,11 @@ struct CPanneGenICam
   bool serveur;
   int etape; // the step that throws: 0 open, 1 rate, 2 + n the grab after n frames
 };
+
+void PrintTo(const CPanneGenICam& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
 
 class PanneGenICam : public testing::TestWithParam<CPanneGenICam>
 {

@@ -1,6 +1,7 @@
 // The virtual IEEE-1394 camera's ring of DMA buffers, timing and strictness, on its virtual clock.
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -259,6 +260,11 @@ struct CAbus
   std::function<dc1394error_t(CBanc&)> faute;
   const char* texte;
 };
+
+void PrintTo(const CAbus& abus, std::ostream* flux)
+{
+  *flux << abus.nom;
+}
 
 class Abus : public testing::TestWithParam<CAbus>
 {

@@ -1,4 +1,5 @@
 // The command line of talvex-replay.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ struct CCasRefuse
   std::vector<std::string> arguments;
   const char* raison;
 };
+
+// The command line, as written after the program's name.
+void PrintTo(const CCasRefuse& cas, std::ostream* flux)
+{
+  *flux << "talvex-replay";
+  for (const std::string& argument : cas.arguments) {
+    *flux << " " << (argument.empty() ? "''" : argument);
+  }
+}
 
 class OptionsRefusees : public testing::TestWithParam<CCasRefuse>
 {

@@ -2,6 +2,7 @@
 // interface (Aravis's fake camera, served by sim/gige from the footage): whole runs, at 1 % packet
 // loss too, the camera's faults, and a camera that stops sending.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,11 @@ struct CCasExecution
   bool pertes;
 };
 
+void PrintTo(const CCasExecution& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
+
 class ExecutionGenICam : public testing::TestWithParam<CCasExecution>
 {
 };
@@ -140,6 +146,11 @@ struct CPanne
   std::string erreurs; // after the camera's line, when it opened
   bool ouverte;
 };
+
+void PrintTo(const CPanne& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
 
 class PanneGenICam : public testing::TestWithParam<CPanne>
 {
@@ -223,6 +234,11 @@ struct CLigneDeCommande
   const char* sortie;  // its beginning
   const char* erreurs; // whole
 };
+
+void PrintTo(const CLigneDeCommande& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
 
 class LigneDeCommande : public testing::TestWithParam<CLigneDeCommande>
 {
