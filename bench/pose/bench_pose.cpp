@@ -1,17 +1,19 @@
 // The plate's pose over 1,000 frames of the simulated lab's camera (noise 2 grey levels) at seeded
 // poses across the working box: accuracy against the pose each frame was drawn at, mirrored poses
-// and flags, the pose's time per frame; and the same without the correction of each disc's
-// perspective offset, for comparison; then as many frames with the plate nearly face on, where the
-// two planar poses come close. Usage: bench_pose [FRAMES]
+// and flags, the pose's time per frame beside the tracker's search's; and the same without the correction of each
+// disc's perspective offset, for comparison; then as many frames with the plate nearly face on, where the two planar
+// poses come close. Usage: bench_pose [FRAMES]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <visp3/blob/vpDot2.h>
 
 #include "CEstimateurPose.h"
+#include "RechercheDots.h"
 #include <labsim/CRenduScene.h>
 #include <scene/LectureScene.h>
 
@@ -74,15 +76,25 @@ int main(int argc, char** argv)
   vpImage<unsigned char> I(lieu.mCamera.mHauteur, lieu.mCamera.mLargeur);
   auto mesurer = [&](const char* titre, const std::vector<CPoseReference>& poses) {
     CBilan bilans[2];
+    std::unique_ptr<vpDot2> reference;
+    std::vector<double> recherches;
     for (const CPoseReference& p : poses) {
       const scene::CPoseRigide posePlaque =
         scene::FormerPoseRoulisTangageLacet(p.x, p.y, p.z, p.roulis, p.tangage, p.lacet);
       rendu.Rendre(&posePlaque, pixels);
       std::copy(pixels.begin(), pixels.end(), I.bitmap);
+      // The tracker's whole-image search for dots like the one clicked (disc 0 of the first frame).
+      if (!reference) {
+        const CPixelReference q = ProjeterDisques(p)[0];
+        reference = std::make_unique<vpDot2>();
+        reference->initTracking(I, vpImagePoint(std::round(q.v), std::round(q.u)));
+      }
+      const auto debutRecherche = std::chrono::steady_clock::now();
+      const auto dots = RechercherDotsSimilaires(*reference, false, I);
+      recherches.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - debutRecherche).count());
       std::vector<CPointImage> points;
-      for (const CPixelReference& q : ProjeterDisques(p)) {
-        vpDot2 dot;
-        dot.initTracking(I, vpImagePoint(std::round(q.v), std::round(q.u)));
+      for (const vpDot2& dot : *dots) {
         points.push_back({dot.getCog().get_u(), dot.getCog().get_v()});
       }
       for (int e = 0; e < 2; ++e) {
@@ -112,8 +124,9 @@ int main(int argc, char** argv)
       }
     }
     std::printf(
-      "pose over %zu frames of the simulated lab's camera at %s (noise 2 grey levels, ViSP's dot centroids)\n",
-      poses.size(), titre);
+      "pose over %zu frames of the simulated lab's camera at %s (noise 2 grey levels, the tracker's whole-image "
+      "search, its time per frame: median %.1f us, 95th percentile %.1f us)\n",
+      poses.size(), titre, CalculerQuantile(recherches, 0.5), CalculerQuantile(recherches, 0.95));
     for (int e = 0; e < 2; ++e) {
       const CBilan& b = bilans[e];
       std::printf(" %s:\n", noms[e]);
