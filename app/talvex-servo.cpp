@@ -52,11 +52,12 @@ constexpr double kDegre = M_PI / 180;
 
 // Exit statuses (and 128 + the signal when SIGINT or SIGTERM stopped the motion).
 constexpr int kConverge = 0;
-constexpr int kEchecCarte = 1;      // a card request failed, or the log could not be written
-constexpr int kRefus = 2;           // a bad command line or file, a goal out of reach, no confirmation
-constexpr int kDisquePerdu = 4;     // a disc of the target was not seen
-constexpr int kJambeEnBout = 5;     // a leg at its end, or a command that would take it beyond
-constexpr int kSansConvergence = 6; // not converged within the time allowed
+constexpr int kEchecCarte = 1;  // a card request failed, or the log or standard output could not be written
+constexpr int kRefus = 2;       // a bad command line or file, a goal out of reach, no confirmation
+constexpr int kDisquePerdu = 4; // a disc of the target was not seen
+// 5: memory ran out (PreparerConsole), as for talvex.
+constexpr int kJambeEnBout = 6;     // a leg at its end, or a command that would take it beyond
+constexpr int kSansConvergence = 7; // not converged within the time allowed
 constexpr int kSuiviArrete = 255;   // the tracker stopped (the camera failed)
 
 const char* const kUsage =
@@ -79,11 +80,12 @@ const char* const kUsage =
   "  --camera KIND[:ID]  as talvex's\n"
   "  --yes            start without asking (for scripts); otherwise it asks on the terminal\n"
   "  --help           print this and touch no card\n"
-  "Exit status: 0 converged; 1 a card request failed or the log could not be written; 2 a bad command\n"
-  "line or file, a goal out of view or reach, or no confirmation; 3 the window was lost before the\n"
-  "click; 4 a disc was lost; 5 a leg at its end, or a command that would take a leg out of reach;\n"
-  "6 not converged in time; 130 or 143 stopped by SIGINT or SIGTERM; 255 the tracker stopped (the\n"
-  "camera cannot start or a frame shows no dot). The legs are held where they are on every stop.\n";
+  "Exit status: 0 converged; 1 a card request failed, or the log or standard output could not be\n"
+  "written; 2 a bad command line or file, a goal out of view or reach, or no confirmation; 3 the window\n"
+  "was lost before the click; 4 a disc was lost; 5 memory ran out; 6 a leg at its end, or a command\n"
+  "that would take a leg out of reach; 7 not converged in time; 130 or 143 stopped by SIGINT or\n"
+  "SIGTERM; 255 the tracker stopped (the camera cannot start or a frame shows no dot). The legs are\n"
+  "held where they are on every stop.\n";
 
 struct COptions
 {

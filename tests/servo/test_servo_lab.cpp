@@ -241,6 +241,16 @@ TEST_F(ServoLab, SArreteQuandUnDisqueEstCache)
   EXPECT_EQ(e.erreurs.find("converged"), std::string::npos) << e.erreurs;
 }
 
+// Not converged within the time allowed: its line and status 7, the legs held short of the goal.
+TEST_F(ServoLab, SArreteFauteDeConvergerATemps)
+{
+  const auto e = Executer(Depuis(20, -15, 20, 4, -3, 6), {"--timeout", "1"});
+  EXPECT_EQ(e.statut, 7) << e.erreurs;
+  EXPECT_NE(e.erreurs.find("talvex-servo: not converged in 1 s: largest disc error "), std::string::npos) << e.erreurs;
+  ASSERT_FALSE(e.verite.empty());
+  EXPECT_GT(ErreurMax(e.verite.back().disques, Projeter(mCinematique.PoseRepos())), 0.25);
+}
+
 // SIGINT on the way: the loop stops with its line, the legs held, status 130, short of the goal.
 TEST_F(ServoLab, SArreteSurSIGINT)
 {

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     CCasRefus{"GeometrieAbsente", {"--geometry", "/nonexistent/lab.conf"}, 2, "talvex-servo: "}),
   [](const testing::TestParamInfo<CCasRefus>& info) { return std::string(info.param.nom); });
 
-// Legs that start at an end: the card is read, nothing is sent, status 5.
+// Legs that start at an end: the card is read, nothing is sent, status 6.
 TEST(JambesAuBout, RienNEstEnvoye)
 {
   CDossierTemporaire dossier;
@@ -94,7 +94,7 @@ TEST(JambesAuBout, RienNEstEnvoye)
                    {"LD_PRELOAD=" TALVEX_CARTE_PRECHARGEE, "APCI3120_SIM_LEGS=on",
                     "APCI3120_SIM_LEG_START=0.0095,0.07,0.07,0.07,0.07,0.07", "APCI3120_SIM_RECORD=" + enregistrement,
                     "DISPLAY="});
-  EXPECT_EQ(servo.Attendre(60s), 5) << servo.LireErreurs();
+  EXPECT_EQ(servo.Attendre(60s), 6) << servo.LireErreurs();
   EXPECT_EQ(servo.LireErreurs().rfind("talvex-servo: leg 0 at its end (0.0095", 0), 0u) << servo.LireErreurs();
   const std::string record = LireFichier(enregistrement);
   EXPECT_NE(record.find("read -> 0"), std::string::npos) << record;
