@@ -1,6 +1,9 @@
 // The virtual IEEE-1394 camera's ring of DMA buffers, timing and strictness, on its virtual clock.
 #include <cmath>
 #include <functional>
+#include <utility>
+
+#include <sys/stat.h>
 #include <ostream>
 #include <string>
 
@@ -8,6 +11,7 @@
 
 #include "TrameDc1394.h"
 #include "dc1394sim/Simulateur.h"
+#include "support/CDossierTemporaire.h"
 #include "support/Constantes.h"
 
 namespace
@@ -137,6 +141,34 @@ TEST(CameraVirtuelle, LeJournalDUneLongueExecutionResteBorneEtSesComptesExacts)
   }
   EXPECT_EQ(lignesTrame, CJournal::kTramesGardees);
   EXPECT_NE(rapport.find("notes not kept: 7\n"), std::string::npos);
+}
+
+// The footage pattern is checked as talvex-replay checks its own: it is used to format names.
+TEST(SequenceImages, UnMotifNEstAccepteQueSiSesNomsSeFormatentSansRisque)
+{
+  const std::pair<const char*, bool> cas[] = {{"dir/image.%04d.pgm", true},
+                                              {"100%%/image.%d.pgm", true},
+                                              {"%010d.pgm", true},
+                                              {"%s%n", false},
+                                              {"image.%d.%d.pgm", false},
+                                              {"/tmp", false},
+                                              {"image.%011d.pgm", false},
+                                              {"image.%x.pgm", false},
+                                              {"image.%", false}};
+  for (const auto& [motif, accepte] : cas) {
+    EXPECT_EQ(VerifierMotifImages(motif).empty(), accepte) << motif << ": " << VerifierMotifImages(motif);
+  }
+}
+
+// Only regular files are footage: a device is not read without end, a directory not counted.
+TEST(SequenceImages, NeLitQueDesFichiersOrdinaires)
+{
+  EXPECT_FALSE(LirePgm("/dev/zero").has_value());
+  CDossierTemporaire dossier;
+  ASSERT_EQ(mkdir((dossier.LireChemin() + "/d.1").c_str(), 0700), 0);
+  CSequenceImages dossiers(dossier.LireChemin() + "/d.%d");
+  EXPECT_EQ(dossiers.CompterImages(), 0);
+  EXPECT_FALSE(dossiers.LireImage(0).has_value());
 }
 
 TEST(CameraVirtuelle, DebrancheeApresNImagesChaqueDefilementSuivantEchoue)

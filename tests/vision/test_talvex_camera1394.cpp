@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,7 @@
 #include "support/CProcessus.h"
 #include "support/CRapportCamera.h"
 #include "support/CEnvironnementServeurX.h"
+#include "support/Fichiers.h"
 #include "support/Textes.h"
 
 namespace
@@ -525,6 +530,41 @@ TEST(Descripteurs, ErreurStandardFermeeLExecutionVaASonTerme)
   EXPECT_EQ(execution.talvex.Attendre(kDelai), 0);
   EXPECT_EQ(GrouperRapportsPoints(execution.talvex.LireSortie()).size(), 10u);
   AttendreSansAbus(execution.Rapport());
+}
+
+// The report replaces only a regular file: never a device, never what a link names.
+TEST(Rapport, NEstEcritQuAuLieuDUnFichierOrdinaireJamaisAuTraversDUnLien)
+{
+  CDossierTemporaire dossier;
+  const std::string cible = dossier.LireChemin() + "/cible";
+  const std::string lien = dossier.LireChemin() + "/report";
+  std::ofstream(cible) << "intact\n";
+  ASSERT_EQ(symlink(cible.c_str(), lien.c_str()), 0);
+  CProcessus talvex({kTalvex},
+                    {"LD_PRELOAD=" + ComposerPrechargementCamera(), "DC1394SIM_REPORT=" + lien, "DC1394SIM_CAMERAS=0"});
+  EXPECT_EQ(talvex.Attendre(kDelai), 255);
+  EXPECT_EQ(talvex.LireErreurs(), "dc1394sim: DC1394SIM_REPORT=" + lien + ": a symbolic link; no report is written\n");
+  EXPECT_EQ(LireFichier(cible), "intact\n");
+  struct stat etat;
+  ASSERT_EQ(lstat(lien.c_str(), &etat), 0);
+  EXPECT_TRUE(S_ISLNK(etat.st_mode));
+  // Nothing else left beside it: the temporary file went too.
+  size_t fichiers = 0;
+  for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(dossier.LireChemin())) {
+    ++fichiers;
+  }
+  EXPECT_EQ(fichiers, 2u);
+}
+
+TEST(Rapport, NEstPasEcritSurUnPeripherique)
+{
+  CProcessus talvex(
+    {kTalvex}, {"LD_PRELOAD=" + ComposerPrechargementCamera(), "DC1394SIM_REPORT=/dev/null", "DC1394SIM_CAMERAS=0"});
+  EXPECT_EQ(talvex.Attendre(kDelai), 255);
+  EXPECT_EQ(talvex.LireErreurs(), "dc1394sim: DC1394SIM_REPORT=/dev/null: not a regular file; no report is written\n");
+  struct stat etat;
+  ASSERT_EQ(stat("/dev/null", &etat), 0);
+  EXPECT_TRUE(S_ISCHR(etat.st_mode));
 }
 
 TEST(ChoixDeCamera, TalvexCameraGuidChoisitLaCameraEtLaNommeUneFois)
