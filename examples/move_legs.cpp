@@ -51,9 +51,19 @@ const char* const kUsage =
   "  SECONDS           0.02 to 60; the whole velocity move must stay within reach\n"
   "  --yes             start without asking (for scripts); otherwise it asks on the terminal\n"
   "  --help            print this and touch no card\n"
-  "Exit status: 0 done, the legs where asked; 1 a card request failed or the legs did not arrive;\n"
-  "2 a bad command line, a target out of reach, or no confirmation; 130 or 143 stopped by SIGINT or\n"
-  "SIGTERM, the legs held where they were.\n";
+  // Written by scripts/exit-statuses from doc/exit-statuses.
+  // clang-format off
+  // exit-statuses: begin
+  "Exit status:\n"
+  "  0    done, the legs where asked\n"
+  "  1    a card request failed, the legs did not arrive, or the log could not be written\n"
+  "  2    a bad command line, a target out of reach, a log that cannot be created, or no\n"
+  "       confirmation; nothing moved\n"
+  "  130  stopped by SIGINT, the legs held where they were\n"
+  "  143  stopped by SIGTERM, the legs held where they were\n"
+  // exit-statuses: end
+  // clang-format on
+  ;
 
 struct COptions
 {

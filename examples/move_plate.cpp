@@ -69,9 +69,20 @@ const char* const kUsage =
   "  --yes              start without asking (for scripts); otherwise it asks on the terminal\n"
   "  --help             print this and touch no card\n"
   "Every pose along the path must put every leg within its stroke range and the drive's reach.\n"
-  "Exit status: 0 done, the plate at the last pose; 1 a card request failed, the legs did not arrive,\n"
-  "or their pose could not be worked out; 2 a bad command line or geometry file, a pose out of reach,\n"
-  "or no confirmation; 130 or 143 stopped by SIGINT or SIGTERM, the legs held where they were.\n";
+  // Written by scripts/exit-statuses from doc/exit-statuses.
+  // clang-format off
+  // exit-statuses: begin
+  "Exit status:\n"
+  "  0    done, the plate at the last pose\n"
+  "  1    a card request failed, the legs did not arrive, their pose could not be worked out,\n"
+  "       or the log could not be written\n"
+  "  2    a bad command line or geometry file, a pose out of reach, a log that cannot be\n"
+  "       created, or no confirmation; nothing moved\n"
+  "  130  stopped by SIGINT, the legs held where they were\n"
+  "  143  stopped by SIGTERM, the legs held where they were\n"
+  // exit-statuses: end
+  // clang-format on
+  ;
 
 struct COptions
 {

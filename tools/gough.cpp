@@ -40,8 +40,19 @@ const char* const kUsage =
   "  --geometry FILE  the lab's geometry ([platform] section of its settings file) instead of the\n"
   "                   default one\n"
   "  --help           prints this\n"
-  "Exit status: 0 done; 1 a pose out of reach, strokes that give no pose, a bad number or a bad\n"
-  "file (one line on standard error, nothing on standard output); 2 a bad command line.\n";
+  // Written by scripts/exit-statuses from doc/exit-statuses.
+  // clang-format off
+  // exit-statuses: begin
+  "Exit status:\n"
+  "  0    the strokes, codes or pose are printed\n"
+  "  1    a pose out of reach, strokes that give no pose, a bad number, a settings file that\n"
+  "       cannot be read or holds an error (named by its file and line), or standard output\n"
+  "       that cannot be written; one line on standard error says what is wrong, and nothing\n"
+  "       is printed on standard output\n"
+  "  2    a bad command line: an unknown option, no ik or fk, or not six numbers\n"
+  // exit-statuses: end
+  // clang-format on
+  ;
 
 // The command line, read whole before anything is computed.
 struct COptions
