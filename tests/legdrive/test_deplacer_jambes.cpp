@@ -125,12 +125,16 @@ class RefusAvantLaCarte : public DeplacerJambes, public ::testing::WithParamInte
 TEST_P(RefusAvantLaCarte, UneLigneEtAucuneRequete)
 {
   const CCasRefus& c = GetParam();
+  // ABSENT: a log in a folder that does not exist.
+  const std::string absent = Chemin("absent/log.csv");
   std::vector<std::string> arguments;
   for (const std::string& argument : c.mArguments)
-    arguments.push_back(argument == "LOG" ? Chemin("log.csv") : argument);
+    arguments.push_back(argument == "LOG" ? Chemin("log.csv") : argument == "ABSENT" ? absent : argument);
+  std::string erreurs = c.mErreurs;
+  if (const std::size_t ou = erreurs.find("ABSENT"); ou != std::string::npos) erreurs.replace(ou, 6, absent);
   const CResultatEnfant enfant = Executer(arguments);
   EXPECT_EQ(enfant.mStatut, c.mStatut);
-  EXPECT_EQ(enfant.mErreurs, c.mErreurs);
+  EXPECT_EQ(enfant.mErreurs, erreurs);
   EXPECT_EQ(access(Chemin("record").c_str(), F_OK), 0) << "the virtual driver was not loaded";
   EXPECT_EQ(LireFichier(Chemin("record")), "");
   EXPECT_NE(access(Chemin("log.csv").c_str(), F_OK), 0) << "a log was written";
@@ -160,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
               "move_legs: leg 0: a velocity move of 5 s at 0.05 m/s from 0.09 m reaches 0.4163 m, out of reach "
               "(0.0091588785 to 0.14 m)\n"},
     CCasRefus{"OptionInconnue", {"--fast"}, 2, "move_legs: unknown option --fast\n"},
-    CCasRefus{"TropDArguments", {"LOG", "0.09", "0.005", "2", "3"}, 2, "move_legs: too many arguments, from 3\n"}));
+    CCasRefus{"TropDArguments", {"LOG", "0.09", "0.005", "2", "3"}, 2, "move_legs: too many arguments, from 3\n"},
+    CCasRefus{"JournalImpossibleACreer", {"--yes", "ABSENT"}, 2, "move_legs: ABSENT: No such file or directory\n"}));
 
 // Nobody at a terminal and no --yes: the legs are read, nothing is sent.
 TEST_F(DeplacerJambes, SansTerminalNiOuiRienNEstEnvoye)
