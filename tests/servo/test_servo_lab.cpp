@@ -127,7 +127,11 @@ protected:
                                  "APCI3120_SIM_LEG_START=" + courses};
     env.insert(env.end(), environnement.begin(), environnement.end());
     CProcessus servo(argv, env);
-    const auto premier = Projeter(depart)[0];
+    // The first disc where the camera's first frame shows it (its truth is written as it is delivered).
+    EXPECT_TRUE(servo.AttendreSortie(kInvite, kDelai)) << servo.LireErreurs();
+    const auto premieres = LireVerite(verite);
+    const std::array<double, 2> premier =
+      premieres.empty() ? std::array<double, 2>{0, 0} : premieres.front().disques.front();
     EXPECT_TRUE(CliquerJusquAuSuivi(servo, static_cast<int>(std::lround(premier[0])),
                                     static_cast<int>(std::lround(premier[1])), kDelai))
       << servo.LireErreurs();
@@ -239,6 +243,21 @@ TEST_F(ServoLab, SArreteQuandUnDisqueEstCache)
   EXPECT_EQ(e.statut, 4) << e.erreurs;
   EXPECT_NE(e.erreurs.find("talvex-servo: disc 2 lost at "), std::string::npos) << e.erreurs;
   EXPECT_EQ(e.erreurs.find("converged"), std::string::npos) << e.erreurs;
+}
+
+// A lab whose camera has a shorter focal length than the program's model: the goal's image asks for
+// the plate some 90 mm nearer the camera, beyond the legs' ends. The loop stops with its line and
+// status 6 before any leg gets there.
+TEST_F(ServoLab, SArreteAvantQuUneJambeNeSoitEnBout)
+{
+  const std::string geometrie = mDossier.LireChemin() + "/lab-focal.conf";
+  std::ofstream(geometrie) << "[camera]\nfocal 650\n";
+  const auto e = Executer(mCinematique.PoseRepos(), {}, {"TALVEX_LAB_GEOMETRY=" + geometrie});
+  EXPECT_EQ(e.statut, 6) << e.erreurs;
+  EXPECT_NE(e.erreurs.find(" at or beyond its end (reach 0.00916 to 0.14000 m) at "), std::string::npos) << e.erreurs;
+  ASSERT_FALSE(e.verite.empty());
+  for (const CLigneVerite& l : e.verite)
+    for (int k = 0; k < 6; ++k) EXPECT_LT(l.courses[k], 0.1395) << "leg " << k << " at " << l.instant << " s";
 }
 
 // Not converged within the time allowed: its line and status 7, the legs held short of the goal.
