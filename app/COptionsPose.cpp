@@ -50,6 +50,7 @@ const char* const kAidePose =
   "  2    a bad command line, footage or geometry file that cannot be read, a CSV file that\n"
   "       cannot be created\n"
   "  3    the window was closed, or its X server lost, before a dot was clicked\n"
+  "  5    memory ran out; one line on standard error says so\n"
   "  255  the tracker stopped the run: the camera cannot start, or a frame shows no dot\n";
 
 namespace

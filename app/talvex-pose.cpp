@@ -24,6 +24,7 @@
 #include "CVision.h"
 #include "CameraPose.h"
 #include "Console.h"
+#include "FinAbrupte.h"
 #include "JournalPose.h"
 
 namespace
@@ -53,6 +54,7 @@ public:
     if (std::fwrite(ligne.data(), 1, ligne.size(), mFlux) != ligne.size() || std::fflush(mFlux) != 0) {
       const int erreur = errno != 0 ? errno : EIO;
       EcrireEtVider(stderr, "talvex-pose: cannot write to " + mNom + ": " + std::strerror(erreur) + "\n");
+      LibererAvantFin();          // the camera, not left taken
       _exit(kStatutSortiePerdue); // the tracking thread may still use what exit would destroy
     }
   }
@@ -65,6 +67,7 @@ private:
 
 int main(int argc, char** argv)
 {
+  PreparerConsole();
   InstallerArretSurSignal();
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
   COptionsPose options;

@@ -186,6 +186,15 @@ TEST_F(SurFilmRendu, LeCsvSurLaSortieStandardEtLArretApresNImages)
   ASSERT_EQ(Lancer(programme), 0) << programme.LireErreurs();
   VerifierCsv(programme.LireSortie(), 15, 9);
 }
+TEST_F(SurFilmRendu, UnTubeFermeSurLaSortieStandardFinitAvecLeStatut1)
+{
+  CProcessus programme({kTalvexPose, "--replay", mMotif}, CSortie::TubeFerme);
+  EXPECT_EQ(programme.Attendre(kDelai), 1) << programme.LireErreurs();
+  EXPECT_NE(programme.LireErreurs().find("talvex-pose: cannot write to standard output: Broken pipe\n"),
+            std::string::npos)
+    << programme.LireErreurs();
+}
+
 TEST_F(SurFilmRendu, SigintFinitLExecutionEtLaisseDesLignesEntieres)
 {
   const std::string csv = mDossier.LireChemin() + "/pose.csv";
