@@ -235,6 +235,20 @@ TEST_F(ServoLab, ConvergeVersUnePoseBut)
   VerifierConvergence(e, Projeter(but));
 }
 
+// The goal given as the discs' pixel positions (those of a pose, through the scene's projection).
+TEST_F(ServoLab, ConvergeVersDesPointsBut)
+{
+  const auto but = Projeter(Depuis(10, 15, -10, -3, 2, -6));
+  std::string texte;
+  for (const auto& p : but) {
+    char paire[64];
+    std::snprintf(paire, sizeof paire, "%s%.4f,%.4f", texte.empty() ? "" : ",", p[0], p[1]);
+    texte += paire;
+  }
+  const auto e = Executer(Depuis(-10, -5, 15, 2, -2, 5), {"--goal-dots", texte});
+  VerifierConvergence(e, but);
+}
+
 // A disc painted out by the camera's scripted fault: the loop stops with its line and status 4,
 // before converging.
 TEST_F(ServoLab, SArreteQuandUnDisqueEstCache)
