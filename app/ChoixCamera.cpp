@@ -2,6 +2,7 @@
 
 #include "CCamera1394.h"
 #include "CCameraGenICam.h"
+#include "CCameraV4L2.h"
 #include "Console.h"
 
 namespace
@@ -33,7 +34,8 @@ const char* const kAideChoixCamera =
   "  --camera KIND[:ID]   the camera: 1394 (the first camera of the IEEE-1394 bus, the default),\n"
   "                       genicam[:DEVICE-ID] (a GigE Vision or USB3 Vision camera through Aravis:\n"
   "                       its device ID, such as Vendor-SERIAL, or its address; the first found\n"
-  "                       by default)\n";
+  "                       by default), v4l2[:/dev/videoN] (a V4L2 capture device, such as a UVC\n"
+  "                       webcam: /dev/video0 by default)\n";
 
 std::unique_ptr<CCamera> ChoisirCamera(const std::string& choix, bool nommer)
 {
@@ -50,8 +52,12 @@ std::unique_ptr<CCamera> ChoisirCamera(const std::string& choix, bool nommer)
     camera = std::make_unique<CCameraGenICam>(identifiant);
   } else if (genre == "genicam") {
     throw CErreurChoixCamera("--camera genicam: an empty device ID");
+  } else if (genre == "v4l2" && !(avecId && identifiant.empty())) {
+    camera = std::make_unique<CCameraV4L2>(avecId ? identifiant : "/dev/video0");
+  } else if (genre == "v4l2") {
+    throw CErreurChoixCamera("--camera v4l2: an empty device node");
   } else {
-    throw CErreurChoixCamera("unknown camera kind \"" + genre + "\" (1394 or genicam)");
+    throw CErreurChoixCamera("unknown camera kind \"" + genre + "\" (1394, genicam or v4l2)");
   }
   if (nommer) {
     return std::make_unique<CCameraNommee>(std::move(camera));

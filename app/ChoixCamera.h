@@ -17,7 +17,8 @@ public:
 extern const char* const kAideChoixCamera;
 
 // The camera that `choix` names: "1394" (the first camera of the bus), "genicam[:DEVICE-ID]"
-// (Aravis's device ID or address; the first camera found without one). A choice that matches
+// (Aravis's device ID or address; the first camera found without one), "v4l2[:NODE]" (a V4L2
+// capture device, /dev/video0 without one). A choice that matches
 // no camera is found out when the camera is opened. With `nommer`, the camera names itself
 // on standard error once it is open.
 std::unique_ptr<CCamera> ChoisirCamera(const std::string& choix, bool nommer);

@@ -43,3 +43,8 @@ std::string ComposerPrechargementCamera()
 {
   return TALVEX_DC1394SIM_PRELOAD;
 }
+
+std::string ComposerPrechargementV4L2()
+{
+  return TALVEX_V4L2SIM_PRELOAD;
+}

@@ -28,3 +28,5 @@ CRapportCamera LireRapportCamera(const std::string& chemin);
 // LD_PRELOAD's value for a program under test: the virtual camera, after the sanitizer's runtime
 // when the programs are built with one.
 std::string ComposerPrechargementCamera();
+// The same for the virtual V4L2 device, whose report (V4L2SIM_REPORT) reads as the camera's.
+std::string ComposerPrechargementV4L2();

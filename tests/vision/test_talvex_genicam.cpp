@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                          false,
                          "firewire",
                          "",
-                         "talvex: unknown camera kind \"firewire\" (1394 or genicam)\n",
+                         "talvex: unknown camera kind \"firewire\" (1394, genicam or v4l2)\n",
                          false}),
   [](const testing::TestParamInfo<CPanne>& info) { return std::string(info.param.nom); });
 
@@ -267,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "talvex: --camera given twice (see talvex --help)\n"},
     CLigneDeCommande{
       "IdentifiantVide", {"--camera=genicam:"}, 255, "", "talvex: --camera genicam: an empty device ID\n"},
-    CLigneDeCommande{"GenreVide", {"--camera", ""}, 255, "", "talvex: unknown camera kind \"\" (1394 or genicam)\n"}),
+    CLigneDeCommande{
+      "GenreVide", {"--camera", ""}, 255, "", "talvex: unknown camera kind \"\" (1394, genicam or v4l2)\n"}),
   [](const testing::TestParamInfo<CLigneDeCommande>& info) { return std::string(info.param.nom); });
 } // namespace
 
