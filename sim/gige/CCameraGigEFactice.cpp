@@ -132,6 +132,12 @@ void CCameraGigEFactice::RemplirTrame(_ArvBuffer* tampon)
   if (mReglages.trames < 0 || mTrame < mReglages.trames) {
     mJournal.Arrivee();
   }
+  if (mReglages.cadenceImposee > 0) {
+    // The period of the next frame, which the camera reads once this one is sent.
+    arv_fake_camera_write_register(arv_gv_fake_camera_get_fake_camera(mCamera),
+                                   ARV_FAKE_CAMERA_REGISTER_ACQUISITION_FRAME_PERIOD_US,
+                                   static_cast<guint32>(1e6 / mReglages.cadenceImposee));
+  }
   auto image = mFilm.LireImage(mImage);
   const dc1394sim::CImageGrise& source = image ? *image : mPremiere;
 

@@ -20,6 +20,7 @@ struct CReglagesGigE
   long trames = -1;         // frames sent before the stream stops (-1: never stops)
   bool sansCadence = false; // no AcquisitionFrameRate feature: the rate cannot be set
   std::string formatPixels = "Mono8";
+  double cadenceImposee = 0; // frames per second whatever the client set (0: as set)
 };
 
 // Aravis's fake GigE Vision camera on 127.0.0.1, at the footage's size, filling each frame with the

@@ -9,12 +9,41 @@
 #include <stdexcept>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CCameraGigEFactice.h"
 
 namespace
 {
 const char* const kFilmParDefaut = "/usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm";
 const long kDureeParDefaut = 600;
+// The GigE Vision control port of 127.0.0.1 serves one camera: servers on one machine take turns,
+// through this lock, waiting at most kAttenteTour seconds for theirs.
+const char* const kVerrou = "/tmp/talvex-gige-camera.lock";
+const int kAttenteTour = 240;
+
+// Holds the machine's lock for the loopback camera until the process ends; false when the turn did
+// not come in time.
+bool AttendreSonTour()
+{
+  const int fd = open(kVerrou, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return false;
+  }
+  fchmod(fd, 0666); // another user's server takes turns too
+  for (int essai = 0; essai < kAttenteTour * 10; ++essai) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      return true;
+    }
+    usleep(100000);
+  }
+  close(fd);
+  return false;
+}
 
 const char* const kAide =
   "Usage: talvex-gige-camera [OPTION]...\n"
@@ -29,11 +58,13 @@ const char* const kAide =
   "  --seed N             of the losses (default 1)\n"
   "  --frames N           frames sent before the stream stops (default: it never stops)\n"
   "  --no-frame-rate      the camera has no AcquisitionFrameRate feature\n"
+  "  --pace FPS           sends at that rate whatever rate its client set (benchmarks)\n"
   "  --report FILE        at the end: the frames sent whole, in order (\"frame: IMAGE SENT SENT\",\n"
   "                       footage image from 0, seconds of the monotonic clock), and the counts\n"
   "                       of frames sent and lost (\"frames arrived\", \"frames dropped\")\n"
   "  --lifetime SECONDS   ends by itself after that long (default 600)\n"
-  "It prints \"talvex-gige-camera: serving SERIAL on 127.0.0.1\" once it answers. Exit status:\n"
+  "It prints \"talvex-gige-camera: serving SERIAL on 127.0.0.1\" once it answers; servers on one\n"
+  "machine take turns (lock /tmp/talvex-gige-camera.lock), and one ends with its parent. Exit status:\n"
   "0 after a stop, 2 on a bad command line, 1 when the camera cannot start.\n";
 
 [[noreturn]] void Refuser(const std::string& raison)
@@ -106,6 +137,8 @@ int main(int argc, char** argv)
       reglages.graine = static_cast<unsigned>(LireEntier(option, valeur, 0, 4294967295L));
     } else if (option == "--frames") {
       reglages.trames = LireEntier(option, valeur, 0, 1000000000L);
+    } else if (option == "--pace") {
+      reglages.cadenceImposee = LireNombre(option, valeur, 0.1, 1000.0);
     } else if (option == "--report") {
       rapport = valeur;
     } else if (option == "--lifetime") {
@@ -115,6 +148,15 @@ int main(int argc, char** argv)
     }
   }
 
+  // A server whose parent is gone (a test killed) would hold the port until its lifetime ends.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() == 1) {
+    return 1;
+  }
+  if (!AttendreSonTour()) {
+    std::fprintf(stderr, "talvex-gige-camera: another fake camera has held 127.0.0.1 for %d seconds\n", kAttenteTour);
+    return 1;
+  }
   // The stop signals are taken here, by the main thread, once the camera's thread runs.
   sigset_t signaux;
   sigemptyset(&signaux);

@@ -7,7 +7,7 @@
 namespace
 {
 using namespace std::chrono_literals;
-constexpr auto kDelai = 60s;
+constexpr auto kDelai = 280s; // the server may wait its turn behind another run's (240 s at most)
 } // namespace
 
 CServeurGigE::CServeurGigE(std::vector<std::string> options) : mRapport(mDossier.LireChemin() + "/report")

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,8 +28,6 @@ using FOuvrir = int (*)(const char*, int, ...);
 using FOuvrirA = int (*)(int, const char*, int, ...);
 using FFermer = int (*)(int);
 using FCommander = int (*)(int, unsigned long, ...);
-using FProjeter = void* (*)(void*, size_t, int, int, int, off_t);
-using FDeprojeter = int (*)(void*, size_t);
 
 // The node's path, read once; the device itself is built only when its node is opened, so that the
 // C library's calls in a program that never opens it go on untouched.
@@ -60,15 +59,20 @@ int Fermer(int fd)
   static const FFermer fermer = Trouver<FFermer>("close");
   return fermer(fd);
 }
+// The system calls themselves, not the C library's functions: a sanitizer's runtime maps memory before
+// the dynamic loader can be asked for anything, through these entry points when they are linked in.
 void* Projeter(void* adresse, size_t longueur, int protection, int drapeaux, int fd, long decalage)
 {
-  static const FProjeter projeter = Trouver<FProjeter>("mmap");
-  return projeter(adresse, longueur, protection, drapeaux, fd, decalage);
+#if defined(__i386__)
+  const long resultat = syscall(SYS_mmap2, adresse, longueur, protection, drapeaux, fd, decalage / 4096);
+#else
+  const long resultat = syscall(SYS_mmap, adresse, longueur, protection, drapeaux, fd, decalage);
+#endif
+  return resultat == -1 ? MAP_FAILED : reinterpret_cast<void*>(resultat);
 }
 int Deprojeter(void* adresse, size_t longueur)
 {
-  static const FDeprojeter deprojeter = Trouver<FDeprojeter>("munmap");
-  return deprojeter(adresse, longueur);
+  return static_cast<int>(syscall(SYS_munmap, adresse, longueur));
 }
 } // namespace libc
 
