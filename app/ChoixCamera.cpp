@@ -1,5 +1,8 @@
 #include "ChoixCamera.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "CCamera1394.h"
 #include "CCameraGenICam.h"
 #include "CCameraV4L2.h"
@@ -15,7 +18,8 @@ public:
   void Ouvrir(vpImage<unsigned char>& I) override
   {
     mCamera->Ouvrir(I);
-    if (!mNommee) {
+    // The IEEE-1394 camera names itself as it opens: it has no description to give here.
+    if (!mNommee && !mCamera->Decrire().empty()) {
       mNommee = true;
       EcrireEtVider(stderr, "camera: " + mCamera->Decrire() + "\n");
     }
@@ -28,10 +32,21 @@ private:
   std::unique_ptr<CCamera> mCamera;
   bool mNommee = false;
 };
+// A GUID of up to 16 hexadecimal digits, 0x optional.
+uint64_t LireGuid(const std::string& texte)
+{
+  const std::string chiffres = texte.rfind("0x", 0) == 0 || texte.rfind("0X", 0) == 0 ? texte.substr(2) : texte;
+  if (chiffres.empty() || chiffres.size() > 16 ||
+      chiffres.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    throw CErreurChoixCamera("--camera 1394:" + texte + ": not a GUID (up to 16 hexadecimal digits)");
+  }
+  return std::strtoull(chiffres.c_str(), nullptr, 16);
+}
 } // namespace
 
 const char* const kAideChoixCamera =
-  "  --camera KIND[:ID]   the camera: 1394 (the first camera of the IEEE-1394 bus, the default),\n"
+  "  --camera KIND[:ID]   the camera: 1394[:GUID] (the IEEE-1394 camera of that hexadecimal GUID,\n"
+  "                       else TALVEX_CAMERA_GUID's, else the first of the bus: the default),\n"
   "                       genicam[:DEVICE-ID] (a GigE Vision or USB3 Vision camera through Aravis:\n"
   "                       its device ID, such as Vendor-SERIAL, or its address; the first found\n"
   "                       by default), v4l2[:/dev/videoN] (a V4L2 capture device, such as a UVC\n"
@@ -47,7 +62,7 @@ std::unique_ptr<CCamera> ChoisirCamera(const std::string& choix, bool nommer)
   if (genre == "1394" && !avecId) {
     camera = std::make_unique<CCamera1394>();
   } else if (genre == "1394") {
-    throw CErreurChoixCamera("an IEEE-1394 camera cannot be chosen by its GUID yet: use --camera 1394");
+    camera = std::make_unique<CCamera1394>(LireGuid(identifiant));
   } else if (genre == "genicam" && !(avecId && identifiant.empty())) {
     camera = std::make_unique<CCameraGenICam>(identifiant);
   } else if (genre == "genicam") {

@@ -16,7 +16,8 @@ public:
 // What --camera KIND[:ID] takes, for the programs' help.
 extern const char* const kAideChoixCamera;
 
-// The camera that `choix` names: "1394" (the first camera of the bus), "genicam[:DEVICE-ID]"
+// The camera that `choix` names: "1394[:GUID]" (that camera, else TALVEX_CAMERA_GUID's, else the
+// first of the bus), "genicam[:DEVICE-ID]"
 // (Aravis's device ID or address; the first camera found without one), "v4l2[:NODE]" (a V4L2
 // capture device, /dev/video0 without one). A choice that matches
 // no camera is found out when the camera is opened. With `nommer`, the camera names itself

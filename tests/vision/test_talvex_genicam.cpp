@@ -16,6 +16,7 @@
 #include "support/CEnvironnementServeurX.h"
 #include "support/CFenetre.h"
 #include "support/CProcessus.h"
+#include "support/CRapportCamera.h"
 #include "support/CServeurGigE.h"
 #include "support/Constantes.h"
 #include "support/ReferenceCliquee.h"
@@ -248,7 +249,8 @@ TEST_P(LigneDeCommande, EstRefuseeAvantToutAppareilOuAideSansCamera)
 {
   std::vector<std::string> argv{kTalvex};
   argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
-  CProcessus talvex(argv);
+  // The virtual IEEE-1394 camera is there, with its one camera of GUID 0x0814436102a1b2c3.
+  CProcessus talvex(argv, {"LD_PRELOAD=" + ComposerPrechargementCamera()});
   EXPECT_EQ(talvex.Attendre(kDelai), GetParam().statut);
   EXPECT_EQ(talvex.LireSortie().rfind(GetParam().sortie, 0), 0u) << talvex.LireSortie();
   EXPECT_EQ(talvex.LireErreurs(), GetParam().erreurs);
@@ -267,6 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
                      "talvex: --camera given twice (see talvex --help)\n"},
     CLigneDeCommande{
       "IdentifiantVide", {"--camera=genicam:"}, 255, "", "talvex: --camera genicam: an empty device ID\n"},
+    CLigneDeCommande{"GuidIllisible",
+                     {"--camera", "1394:0xzz"},
+                     255,
+                     "",
+                     "talvex: --camera 1394:0xzz: not a GUID (up to 16 hexadecimal digits)\n"},
+    CLigneDeCommande{"GuidAbsentDuBus",
+                     {"--camera", "1394:0x1"},
+                     255,
+                     "Impossible de detecter la camera\n",
+                     "talvex: no camera with GUID 0x0000000000000001 (asked for) on the bus\n"},
     CLigneDeCommande{
       "GenreVide", {"--camera", ""}, 255, "", "talvex: unknown camera kind \"\" (1394, genicam or v4l2)\n"}),
   [](const testing::TestParamInfo<CLigneDeCommande>& info) { return std::string(info.param.nom); });

@@ -660,7 +660,7 @@ void CPeripheriqueVirtuel::EcrireRapport()
     if (mRapport.empty()) {
       return;
     }
-    texte = "captures set up: " + std::to_string(mFlux ? 1 : 0) + "\n" + mJournal.RedigerRapport();
+    texte = "captures still set up: " + std::to_string(mFlux ? 1 : 0) + "\n" + mJournal.RedigerRapport();
     for (const std::string& abus : mAbus) {
       texte += "misuse: " + abus + "\n";
     }

@@ -25,7 +25,7 @@
 //   V4L2SIM_FAULTS        comma-separated: open (no such device), capture (the node is not a
 //                         capture device), parm (the frame rate cannot be set)
 //   V4L2SIM_REPORT        file the report is written to at every stream on and off, at close and
-//                         when the process ends: "captures set up: N" (1 while streaming), then
+//                         when the process ends: "captures still set up: N" (1 while streaming), then
 //                         "frames arrived", "frames delivered", "frames dropped", one line
 //                         "frame: <footage image> <arrival s> <dequeue s>" per complete frame
 //                         dequeued, in order, and "note: ..." and "misuse: ..." lines
