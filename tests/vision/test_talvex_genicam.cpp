@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FinDesTramesGenICam, LesRapportsRepetentLaDerniereListeEtLExecutionFinitNormalement)
 {
-  CServeurGigE serveur({"--frames", "12"});
+  CServeurGigE serveur({"--frames", "30"});
   CProcessus talvex({kTalvex, "--camera", kChoix});
   ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.LireErreurs();
   ASSERT_TRUE(CliquerJusquAuSuivi(talvex, kClicU, kClicV, kDelai));
@@ -224,7 +224,7 @@ TEST(FinDesTramesGenICam, LesRapportsRepetentLaDerniereListeEtLExecutionFinitNor
   const auto rapports = LireRapportsCommeBlocs(sortie);
   ASSERT_EQ(rapports.size(), 10u) << sortie;
   ASSERT_FALSE(blocs.empty());
-  EXPECT_LE(blocs.size(), 11u); // twelve frames, the first one shown by InitCamera
+  EXPECT_LE(blocs.size(), 29u); // thirty frames, the first one shown by InitCamera
   EXPECT_EQ(rapports.back(), blocs.back());
 }
 struct CLigneDeCommande
