@@ -311,3 +311,56 @@ TEST_F(Lab, UnSegmentDUneAutreVersionArreteLesDeuxBouchonsEnUneLigne)
 }
 
 } // namespace
+
+// The camera's scripted fault: from the time it names on, one disc painted out in the plate's grey,
+// nothing else of the frames changed, the truth unchanged; a disc the target lacks is refused.
+TEST_F(Lab, UnDisqueCacheEstPeintDuGrisDuPlateauDesLInstantDit)
+{
+  for (const char* tournage : {"entier", "cache"}) {
+    Effacer();
+    const bool cache = std::string(tournage) == "cache";
+    auto camera = LancerCamera(
+      15, tournage,
+      Avec(kVirtuel, cache ? std::vector<std::string>{"DC1394SIM_HIDE_DISC=2@1"} : std::vector<std::string>{}));
+    AttendreLaCamera(*camera);
+    auto jambes = LancerJambes({"cercle", "10", "100"}, kVirtuel);
+    VerifierFin(*camera, *jambes);
+  }
+  EXPECT_EQ(LireFichier(Fichier("entier.truth")), LireFichier(Fichier("cache.truth")));
+  const auto verite = LireVerite(Fichier("cache.truth"));
+  const auto entier = LireTrames("entier");
+  const auto cache = LireTrames("cache");
+  ASSERT_EQ(verite.size(), 15u);
+  ASSERT_EQ(entier.size(), 15u);
+  ASSERT_EQ(cache.size(), 15u);
+  // The disc's image is about 13 pixels in radius; the paint covers 1.5 times the disc.
+  for (std::size_t i = 0; i < verite.size(); ++i) {
+    const bool peinte = verite[i].instant >= 1.0;
+    const auto& centre = verite[i].disques[2];
+    long differents = 0;
+    for (int v = 0; v < 480; ++v) {
+      for (int u = 0; u < 640; ++u) {
+        const std::size_t p = static_cast<std::size_t>(v) * 640 + u;
+        const double r = std::hypot(u - centre[0], v - centre[1]);
+        if (peinte && r < 16) {
+          EXPECT_EQ(static_cast<unsigned char>(cache[i][p]), 40) << "frame " << i << " at " << u << " " << v;
+        }
+        if (cache[i][p] != entier[i][p]) {
+          ++differents;
+          EXPECT_TRUE(peinte && r < 22) << "frame " << i << " at " << u << " " << v;
+        }
+      }
+    }
+    if (peinte) {
+      EXPECT_GT(differents, 400) << "frame " << i;
+    }
+  }
+
+  Effacer();
+  auto refus = LancerCamera(1, "refus", {"DC1394SIM_HIDE_DISC=5"});
+  EXPECT_EQ(refus->Attendre(60s), 1);
+  EXPECT_NE(refus->LireErreurs().find("dc1394sim: DC1394SIM_HIDE_DISC: the target has no disc 5 (discs 0 to 4); no "
+                                      "IEEE-1394 bus\n"),
+            std::string::npos)
+    << refus->LireErreurs();
+}
