@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -257,6 +258,12 @@ int Deplacer(CGoughArt& art, CArretSurSignal& arret, const COptions& options, CJ
   return arret.EstDemande() ? arret.StatutSortie() : kReussite;
 }
 
+// The log's owner: closes it on every way out of main (the last close, checked, releases it first).
+struct CFermerFichier
+{
+  void operator()(std::FILE* fichier) const { std::fclose(fichier); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -283,8 +290,8 @@ int main(int argc, char** argv)
   // Before any thread: the drive's velocity loop and the log's must not take the signals.
   CArretSurSignal arret(art, kProgramme);
 
-  std::FILE* fichier = std::fopen(options.mJournal.c_str(), "w");
-  if (fichier == nullptr) {
+  std::unique_ptr<std::FILE, CFermerFichier> fichier(std::fopen(options.mJournal.c_str(), "w"));
+  if (!fichier) {
     std::fprintf(stderr, "%s: %s: %s\n", kProgramme, options.mJournal.c_str(), std::strerror(errno));
     return kRefus;
   }
@@ -293,20 +300,19 @@ int main(int argc, char** argv)
   double positions[6];
   if (!AfficherPositions(art, "legs at the start:", positions)) {
     std::fprintf(stderr, "%s: the legs cannot be read: nothing moved\n", kProgramme);
-    std::fclose(fichier);
     return kEchecMouvement;
   }
   if (!ConfirmerMouvement(kProgramme, DecrireMouvement(options) + " Clear the platform first.", options.mOui)) {
-    std::fclose(fichier);
     return kRefus;
   }
 
   int etat;
   {
-    CJournal journal(art, fichier);
+    CJournal journal(art, fichier.get());
     etat = Deplacer(art, arret, options, journal);
   }
-  if (std::fclose(fichier) != 0) {
+  // Closed here, where a failed write shows: the log did not reach the disk.
+  if (std::fclose(fichier.release()) != 0) {
     std::fprintf(stderr, "%s: %s: the log could not be written\n", kProgramme, options.mJournal.c_str());
     if (etat == kReussite) etat = kEchecMouvement;
   }

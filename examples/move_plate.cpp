@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -404,6 +405,12 @@ int Deplacer(CGoughArt& art, CArretSurSignal& arret, const CCinematiqueGough& ci
   return kReussite;
 }
 
+// The log's owner: closes it on every way out of main (the last close, checked, releases it first).
+struct CFermerFichier
+{
+  void operator()(std::FILE* fichier) const { std::fclose(fichier); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -443,8 +450,8 @@ int main(int argc, char** argv)
   // Before any thread: the log's must not take the signals.
   CArretSurSignal arret(art, kProgramme);
 
-  std::FILE* fichier = std::fopen(options.mJournal.c_str(), "w");
-  if (fichier == nullptr) {
+  std::unique_ptr<std::FILE, CFermerFichier> fichier(std::fopen(options.mJournal.c_str(), "w"));
+  if (!fichier) {
     std::fprintf(stderr, "%s: %s: %s\n", kProgramme, options.mJournal.c_str(), std::strerror(errno));
     return kRefus;
   }
@@ -454,7 +461,6 @@ int main(int argc, char** argv)
   if (!maintenant.pose) {
     std::fprintf(stderr, "%s: the plate's pose cannot be worked out from the legs: %s: nothing moved\n", kProgramme,
                  maintenant.message.c_str());
-    std::fclose(fichier);
     return kEchecMouvement;
   }
   std::fprintf(stderr, "plate at the start: %s\n", DecrirePose(*maintenant.pose).c_str());
@@ -463,7 +469,6 @@ int main(int argc, char** argv)
     VerifierSegment(*cinematique, art, segments[0], "the move from the plate's pose now to pose 1");
   } catch (const CRefus& refus) {
     std::fprintf(stderr, "%s: %s: nothing moved\n", kProgramme, refus.what());
-    std::fclose(fichier);
     return kRefus;
   }
 
@@ -477,16 +482,16 @@ int main(int argc, char** argv)
   std::snprintf(limites, sizeof limites, ", each axis at up to %g m/s or %g deg/s, in about %.1f s.", options.mVitesse,
                 options.mVitesseAngulaire / kDegre, duree);
   if (!ConfirmerMouvement(kProgramme, description + limites + " Clear the platform first.", options.mOui)) {
-    std::fclose(fichier);
     return kRefus;
   }
 
   int etat;
   {
-    CJournal journal(art, *cinematique, fichier, *maintenant.pose);
+    CJournal journal(art, *cinematique, fichier.get(), *maintenant.pose);
     etat = Deplacer(art, arret, *cinematique, segments, journal);
   }
-  if (std::fclose(fichier) != 0) {
+  // Closed here, where a failed write shows: the log did not reach the disk.
+  if (std::fclose(fichier.release()) != 0) {
     std::fprintf(stderr, "%s: %s: the log could not be written\n", kProgramme, options.mJournal.c_str());
     if (etat == kReussite) etat = kEchecMouvement;
   }

@@ -10,8 +10,9 @@
 //    positions as the last command, so that a program waiting in AttendreFinMvt sees them arrived;
 //  - if nothing was sent yet (the program is still asking for confirmation, say), ends the process
 //    at once with status 128 + the signal: nothing moved.
-// A second signal ends the process at once. A signal that the process inherited as ignored (a
-// background job of a shell) stays ignored. The destructor puts the signal mask back.
+// A second signal ends the process at once. A SIGINT that the process inherited as ignored (a
+// background job of a shell) stays ignored; SIGTERM is always taken, since stopping is the safe side.
+// The destructor puts the signal mask back.
 
 #include <legdrive/CGoughArt.h>
 
