@@ -6,7 +6,8 @@
 # 2. With a pose out of reach: status 2, the leg named, no log, and no card request: the virtual
 #    driver's record of card events stays empty, and the drive, which reports every request on
 #    standard output, writes nothing there.
-# 3. --help, bad arguments and a log that cannot be created: no card request either.
+# 3. --help, bad arguments (a pose where the log goes among them) and a log that cannot be created:
+#    no card request either.
 # 4. Stopped by a signal during a move: status 128 + the signal. A shell starts a background job with
 #    SIGINT ignored, which the program keeps: SIGTERM, which takes the same path, stops it here.
 set -eu
@@ -67,7 +68,7 @@ echo "a pose out of reach refused the whole move with no card request"
 
 # --help and a bad argument touch no card either.
 for args in "--help" "--geometry /nonexistent/lab.conf" "--speed 0.5" "--angular-speed 1e999" "$work/bad.csv 0,0,0.4,0,0" \
-  "$work/bad.csv 0,0,0.4x,0,0,0" "--yes $work/absent/plate.csv"; do
+  "$work/bad.csv 0,0,0.4x,0,0,0" "--yes $work/absent/plate.csv" "0.01,0,$z,0,0,0"; do
   status=0
   # shellcheck disable=SC2086
   APCI3120_SIM_RECORD="$work/args.record" "$program" $args >"$work/args.out" 2>"$work/args.err" || status=$?

@@ -88,6 +88,16 @@ CPortee CalculerPorteeCommune(const CGoughArt& art)
   return commune;
 }
 
+bool EstUnNombre(const char* texte)
+{
+  try {
+    LireDecimal("", texte, -HUGE_VAL, HUGE_VAL);
+    return true;
+  } catch (const CRefus&) {
+    return false;
+  }
+}
+
 COptions LireOptions(int argc, char** argv, const CGoughArt& art)
 {
   COptions options;
@@ -110,6 +120,12 @@ COptions LireOptions(int argc, char** argv, const CGoughArt& art)
     if (valeurs[0][0] == '\0' || valeurs[0][0] == '-') {
       throw CRefus(std::string("LOG.csv: \"") + valeurs[0] + "\" is not a file name to write (write ./" + valeurs[0] +
                    " for a name that starts with -)");
+    }
+    // "move_legs 0.05" would log to a file named 0.05 and move the legs to the default position.
+    if (EstUnNombre(valeurs[0])) {
+      throw CRefus(std::string("LOG.csv: \"") + valeurs[0] +
+                   "\" is a number, not a file name to write (the log comes first; write ./" + valeurs[0] +
+                   " for a file of that name)");
     }
     options.mJournal = valeurs[0];
   }

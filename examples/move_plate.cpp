@@ -123,6 +123,23 @@ CPosePlateau LirePose(int numero, const std::string& texte)
   return {v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
+// Six numbers separated by commas, whatever their values.
+bool EstUnePose(const std::string& texte)
+{
+  std::size_t debut = 0;
+  for (int k = 0; k < 6; ++k) {
+    const std::size_t virgule = texte.find(',', debut);
+    if ((k < 5) == (virgule == std::string::npos)) return false;
+    try {
+      LireDecimal("", texte.substr(debut, virgule - debut).c_str(), -HUGE_VAL, HUGE_VAL);
+    } catch (const CRefus&) {
+      return false;
+    }
+    debut = virgule + 1;
+  }
+  return true;
+}
+
 COptions LireOptions(int argc, char** argv)
 {
   COptions options;
@@ -161,6 +178,12 @@ COptions LireOptions(int argc, char** argv)
     if (valeurs[0][0] == '\0' || valeurs[0][0] == '-') {
       throw CRefus(std::string("LOG.csv: \"") + valeurs[0] + "\" is not a file name to write (write ./" + valeurs[0] +
                    " for a name that starts with -)");
+    }
+    // "move_plate POSE" would log to a file named after the pose and move through the default poses.
+    if (EstUnePose(valeurs[0])) {
+      throw CRefus(std::string("LOG.csv: \"") + valeurs[0] +
+                   "\" is a pose, not a file name to write (the log comes first; write ./" + valeurs[0] +
+                   " for a file of that name)");
     }
     options.mJournal = valeurs[0];
     options.mPoses.assign(valeurs.begin() + 1, valeurs.end());

@@ -165,7 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
               "(0.0091588785 to 0.14 m)\n"},
     CCasRefus{"OptionInconnue", {"--fast"}, 2, "move_legs: unknown option --fast\n"},
     CCasRefus{"TropDArguments", {"LOG", "0.09", "0.005", "2", "3"}, 2, "move_legs: too many arguments, from 3\n"},
-    CCasRefus{"JournalImpossibleACreer", {"--yes", "ABSENT"}, 2, "move_legs: ABSENT: No such file or directory\n"}));
+    CCasRefus{"JournalImpossibleACreer", {"--yes", "ABSENT"}, 2, "move_legs: ABSENT: No such file or directory\n"},
+    CCasRefus{"PositionALaPlaceDuJournal",
+              {"--yes", "0.05"},
+              2,
+              "move_legs: LOG.csv: \"0.05\" is a number, not a file name to write (the log comes first; write ./0.05 "
+              "for a file of that name)\n"}));
 
 // Nobody at a terminal and no --yes: the legs are read, nothing is sent.
 TEST_F(DeplacerJambes, SansTerminalNiOuiRienNEstEnvoye)
