@@ -114,7 +114,8 @@ protected:
     EXPECT_TRUE(inverse.atteignable);
     std::string courses;
     for (double c : inverse.courses) courses += (courses.empty() ? "" : ",") + std::to_string(c);
-    std::vector<std::string> argv{TALVEX_SERVO, "--yes", "--csv", journal};
+    std::vector<std::string> argv{TALVEX_SERVO, "--csv", journal};
+    if (mOui) argv.insert(argv.begin() + 1, "--yes");
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env{"LD_PRELOAD=" + ComposerPrechargementCamera() + " " TALVEX_CARTE_PRECHARGEE,
                                  "TALVEX_LAB=" + lab,
@@ -188,6 +189,7 @@ protected:
   CCinematiqueGough mCinematique{CGeometrieGough()};
   scene::CScene mScene = scene::FormerSceneParDefaut(mCinematique.PoseRepos());
   int mNumero = 0;
+  bool mOui = true; // run with --yes
 };
 
 TEST_F(ServoLab, ConvergeDuDepartVersLeRepos)
@@ -272,6 +274,21 @@ TEST_F(ServoLab, SArreteAvantQuUneJambeNeSoitEnBout)
   ASSERT_FALSE(e.verite.empty());
   for (const CLigneVerite& l : e.verite)
     for (int k = 0; k < 6; ++k) EXPECT_LT(l.courses[k], 0.1395) << "leg " << k << " at " << l.instant << " s";
+}
+
+// Without --yes and with no terminal to ask on: refused after the click, nothing sent, the plate
+// where it was.
+TEST_F(ServoLab, SansTerminalNiYesRienNeBouge)
+{
+  mOui = false;
+  const auto e = Executer(Depuis(20, -15, 20, 4, -3, 6), {});
+  EXPECT_EQ(e.statut, 2) << e.erreurs;
+  EXPECT_EQ(e.erreurs.find("converged"), std::string::npos) << e.erreurs;
+  ASSERT_FALSE(e.verite.empty());
+  for (const CLigneVerite& l : e.verite) {
+    EXPECT_LT(ErreurMax(l.disques, e.verite.front().disques), 0.01) << l.instant << " s";
+  }
+  EXPECT_EQ(DecouperLignes(LireFichier(e.journal)).size(), 1u); // the header alone
 }
 
 // Not converged within the time allowed: its line and status 7, the legs held short of the goal.
