@@ -24,6 +24,7 @@
 #include <legdrive/Portee.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>

@@ -8,10 +8,13 @@
 #include <legdrive/ArgumentsStricts.h>
 #include <legdrive/CGoughArt.h>
 
+#include <array>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
