@@ -9,10 +9,12 @@
 #include <stdexcept>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <cstddef>
+#include <cstring>
+
 #include <sys/prctl.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "CCameraGigEFactice.h"
@@ -22,22 +24,28 @@ namespace
 const char* const kFilmParDefaut = "/usr/share/visp-images-data/ViSP-images/mire-2/image.%04d.pgm";
 const long kDureeParDefaut = 600;
 // The GigE Vision control port of 127.0.0.1 serves one camera: servers on one machine take turns,
-// through this lock, waiting at most kAttenteTour seconds for theirs.
-const char* const kVerrou = "/tmp/talvex-gige-camera.lock";
+// waiting at most kAttenteTour seconds for theirs. The turn is an abstract local socket's name, which
+// the network stack gives one holder at a time, chroots included, and takes back when it ends.
+const char* const kNomTour = "talvex-gige-camera";
 const int kAttenteTour = 240;
 
-// Holds the machine's lock for the loopback camera until the process ends; false when the turn did
-// not come in time.
+// Holds the loopback camera's turn until the process ends; false when it did not come in time.
 bool AttendreSonTour()
 {
-  const int fd = open(kVerrou, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     return false;
   }
-  fchmod(fd, 0666); // another user's server takes turns too
+  sockaddr_un adresse{};
+  adresse.sun_family = AF_UNIX;
+  std::memcpy(adresse.sun_path + 1, kNomTour, std::strlen(kNomTour)); // sun_path[0] = 0: abstract
+  const auto taille = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + std::strlen(kNomTour));
   for (int essai = 0; essai < kAttenteTour * 10; ++essai) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&adresse), taille) == 0) {
       return true;
+    }
+    if (errno != EADDRINUSE) {
+      break;
     }
     usleep(100000);
   }
@@ -64,7 +72,7 @@ const char* const kAide =
   "                       of frames sent and lost (\"frames arrived\", \"frames dropped\")\n"
   "  --lifetime SECONDS   ends by itself after that long (default 600)\n"
   "It prints \"talvex-gige-camera: serving SERIAL on 127.0.0.1\" once it answers; servers on one\n"
-  "machine take turns (lock /tmp/talvex-gige-camera.lock), and one ends with its parent. Exit status:\n"
+  "machine take turns (for 240 seconds at most), and one ends with its parent. Exit status:\n"
   "0 after a stop, 2 on a bad command line, 1 when the camera cannot start.\n";
 
 [[noreturn]] void Refuser(const std::string& raison)

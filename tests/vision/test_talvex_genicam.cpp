@@ -111,7 +111,7 @@ TEST_P(ExecutionGenICam, ChaqueTrameEntiereDonneLesDotsDeViSPEtLesRapportsLesRep
 {
   CServeurGigE serveur(GetParam().options);
   CProcessus talvex({kTalvex, "--camera", kChoix});
-  ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.LireErreurs();
+  ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.LireSortie() << talvex.LireErreurs();
   const vpImage<vpRGBa> fenetre = LireFenetre(kTitreFenetre);
   ASSERT_TRUE(CliquerJusquAuSuivi(talvex, kClicU, kClicV, kDelai));
   ASSERT_EQ(talvex.Attendre(kDelai), 0) << talvex.LireErreurs();
@@ -212,7 +212,7 @@ TEST(FinDesTramesGenICam, LesRapportsRepetentLaDerniereListeEtLExecutionFinitNor
 {
   CServeurGigE serveur({"--frames", "30"});
   CProcessus talvex({kTalvex, "--camera", kChoix});
-  ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.LireErreurs();
+  ASSERT_TRUE(talvex.AttendreSortie(kInvite, kDelai)) << talvex.LireSortie() << talvex.LireErreurs();
   ASSERT_TRUE(CliquerJusquAuSuivi(talvex, kClicU, kClicV, kDelai));
   ASSERT_EQ(talvex.Attendre(kDelai), 0) << talvex.LireErreurs();
   const std::string erreurs = talvex.LireErreurs();
