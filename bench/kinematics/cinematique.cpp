@@ -1,6 +1,7 @@
 // The kinematics per solve, next to the 20 ms period of the velocity loop: the inverse, and the
 // forward from the last pose (a loop along a smooth path) and from home (poses across the box).
-// Usage: kinematics_bench_solve [solves]   (default 200000)
+// Usage: kinematics_bench_solve [solves]   (default 200000; at least 4000, so that every measure
+// has a batch of 1000)
 #include <goughkin/CCinematiqueGough.h>
 
 #include "support/PosesPlateau.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -37,7 +39,25 @@ void Mesurer(const char* nom, std::size_t nombre, F resoudre)
 
 int main(int argc, char** argv)
 {
-  const std::size_t nombre = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200000;
+  std::size_t nombre = 200000;
+  if (argc > 2) {
+    std::fprintf(stderr, "kinematics_bench_solve: one argument at most, the number of solves\n");
+    return 2;
+  }
+  if (argc == 2) {
+    // A whole number from 4000 to 10^9, nothing else: a count of 0 would measure nothing.
+    const std::string texte = argv[1];
+    const bool chiffres =
+      !texte.empty() && texte.size() <= 10 && texte.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned long long demande = chiffres ? std::stoull(texte) : 0;
+    if (demande < 4000 || demande > 1000000000) {
+      std::fprintf(
+        stderr, "kinematics_bench_solve: the number of solves is a whole number from 4000 to 1000000000, not \"%s\"\n",
+        argv[1]);
+      return 2;
+    }
+    nombre = static_cast<std::size_t>(demande);
+  }
   const CCinematiqueGough c;
   const std::vector<CPosePlateau> boite = TirerPosesBoiteTravail(c.PoseRepos(), 4096, 1);
   const std::vector<CPosePlateau> trajectoire = TracerTrajectoire(c.PoseRepos(), 4096, 0.02);
