@@ -1,5 +1,6 @@
 // AttendreFinMvt's readings per second against the virtual driver, its reports going into a pipe.
 // Usage: legdrive_bench_wait_readings [runs]   (default 3; each run takes NB_ITER_MAX + 1 readings)
+#include <legdrive/ArgumentsStricts.h>
 #include <legdrive/CGoughArt.h>
 
 #include <apci3120sim/PiloteVirtuel.h>
@@ -12,7 +13,14 @@
 
 int main(int argc, char** argv)
 {
-  const int executions = argc > 1 ? std::atoi(argv[1]) : 3;
+  int executions = 3;
+  try {
+    if (argc > 2) throw CRefus("one argument at most, the number of runs");
+    if (argc == 2) executions = static_cast<int>(LireEntier("runs", argv[1], 1, 1000));
+  } catch (const CRefus& refus) {
+    std::fprintf(stderr, "legdrive_bench_wait_readings: %s\n", refus.what());
+    return 2;
+  }
   // The times of all the requests are measured: keep every one.
   apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
   PreparerUneCarteAuxEntrees(3340);

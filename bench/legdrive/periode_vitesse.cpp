@@ -1,5 +1,6 @@
 // The velocity loop's achieved period against the nominal 20 ms, its reports going into a pipe.
 // Usage: legdrive_bench_velocity_period [periods]   (default 500)
+#include <legdrive/ArgumentsStricts.h>
 #include <legdrive/CGoughArt.h>
 
 #include <apci3120sim/PiloteVirtuel.h>
@@ -15,7 +16,14 @@
 
 int main(int argc, char** argv)
 {
-  const std::size_t periodes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 500;
+  std::size_t periodes = 500;
+  try {
+    if (argc > 2) throw CRefus("one argument at most, the number of periods");
+    if (argc == 2) periodes = static_cast<std::size_t>(LireEntier("periods", argv[1], 1, 1000000));
+  } catch (const CRefus& refus) {
+    std::fprintf(stderr, "legdrive_bench_velocity_period: %s\n", refus.what());
+    return 2;
+  }
   // The times of all the requests are measured: keep every one.
   apci3120sim::GarderEnregistrements(std::numeric_limits<std::size_t>::max());
   PreparerUneCarteAuxEntrees(3340 + 42779);

@@ -4,6 +4,7 @@
 //   --load: one busy process per core for the whole run; --lag: the legs' time constant.
 // The legs reverse every 2.5 s so that they stay within their stroke; the speed is taken over each
 // stretch, leaving out its first 0.2 s.
+#include <legdrive/ArgumentsStricts.h>
 #include <legdrive/CGoughArt.h>
 
 #include <apci3120sim/PiloteVirtuel.h>
@@ -71,17 +72,22 @@ int main(int argc, char** argv)
   double secondes = 10;
   bool charge = false;
   apci3120sim::CReglagesJambes jambes; // the defaults, on the real clock
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--load") == 0) {
-      charge = true;
-    } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
-      secondes = std::atof(argv[++i]);
-    } else if (std::strcmp(argv[i], "--lag") == 0 && i + 1 < argc) {
-      jambes.mRetard = std::atof(argv[++i]);
-    } else {
-      std::fprintf(stderr, "usage: %s [--seconds S] [--load] [--lag S]\n", argv[0]);
-      return 2;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--load") == 0) {
+        charge = true;
+      } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+        secondes = LireDecimal("--seconds", argv[++i], 0.1, 3600);
+      } else if (std::strcmp(argv[i], "--lag") == 0 && i + 1 < argc) {
+        jambes.mRetard = LireDecimal("--lag", argv[++i], 0, 1);
+      } else {
+        std::fprintf(stderr, "usage: %s [--seconds S] [--load] [--lag S]\n", argv[0]);
+        return 2;
+      }
     }
+  } catch (const CRefus& refus) {
+    std::fprintf(stderr, "legdrive_bench_leg_speed: %s\n", refus.what());
+    return 2;
   }
 
   PreparerUneCarteAuxEntrees(3340);
