@@ -96,7 +96,7 @@ int main(int argc, char** argv)
 
   const double vitesses[6] = {0.005, 0.01, 0.015, 0.02, 0.0, 0.003};
   double commandees[6];
-  for (int k = 0; k < 6; ++k) commandees[k] = vitesses[k] > 0 ? vitesses[k] + 0.015 : vitesses[k];
+  for (int k = 0; k < 6; ++k) commandees[k] = vitesses[k] > 0 ? vitesses[k] + CGoughArt::kDecalageVitesse : vitesses[k];
   double parcouru[6] = {};
   double tempsMesure = 0;
 
