@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace
@@ -42,6 +43,12 @@ const CCasHorsPortee kHorsPortee[] = {
   {"penche", 0.02, 0, 0, 0, 40, 0},
   {"bord_de_boite", 0.05, 0.05, 0.05, 10, 10, 15},
 };
+
+// The case's name, not its bytes, in the test runner's listing.
+void PrintTo(const CCasHorsPortee& cas, std::ostream* sortie)
+{
+  *sortie << cas.nom;
+}
 
 } // namespace
 
