@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -41,7 +43,9 @@ private:
   std::string mNom;
 };
 
-// A sample whose strokes all follow from its time, so that a torn one shows.
+// A sample whose strokes all follow from its time, so that a torn one shows. The check recomputes them
+// and compares exactly: each operation must round to double, not stay in the x87 unit's 80 bits.
+static_assert(FLT_EVAL_METHOD == 0, "built with talvex_double_ieee");
 CEchantillonPlante FormerEchantillon(double instant)
 {
   CEchantillonPlante e;
@@ -103,6 +107,36 @@ TEST(SegmentPlante, LaCameraTrouveLeDernierEchantillonAvantChaqueInstant)
   const double garde = (3 * labsim::kEchantillons - labsim::kEchantillons / 2) * 0.01;
   EXPECT_EQ(camera.LireA(garde).mEtat, CLecturePlante::CEtat::Trouve);
   EXPECT_NEAR(camera.LireA(garde + 0.005).mEchantillon.mInstant, garde, 1e-9);
+}
+
+// What the legs publish is what the camera reads, bit for bit, whatever the value: on 32-bit x86 the
+// segment's 64-bit words go through the x87 unit's integer loads and stores.
+TEST(SegmentPlante, ChaqueEchantillonEstLuBitPourBitCommeIlFutPublie)
+{
+  CLabTemporaire lab("bits");
+  CSegmentPlante jambes(lab.Nom(), CRoleSegment::Jambes, CHorlogePlante::Reelle);
+  CSegmentPlante camera(lab.Nom(), CRoleSegment::Camera, CHorlogePlante::Reelle);
+  const double valeurs[] = {-0.0,
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::infinity(),
+                            1.0 / 3.0,
+                            0.1,
+                            -0.07999999999999999,
+                            std::nextafter(0.14, 1.0)};
+  double instant = 1;
+  for (const double v : valeurs) {
+    CEchantillonPlante e;
+    e.mInstant = instant;
+    for (int k = 0; k < 6; ++k) e.mCourses[k] = k % 2 == 0 ? v : -v;
+    jambes.Publier(e);
+    for (const CLecturePlante& lu : {camera.LireDernier(), camera.LireA(instant + 0.5)}) {
+      ASSERT_EQ(lu.mEtat, CLecturePlante::CEtat::Trouve);
+      EXPECT_EQ(std::memcmp(&lu.mEchantillon, &e, sizeof e), 0) << v;
+    }
+    instant = std::nextafter(instant, 2.0);
+  }
 }
 
 TEST(SegmentPlante, DesJambesNeuvesRepartentAZeroEtDeuxJambesVivantesSontRefusees)

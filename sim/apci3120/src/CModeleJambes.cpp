@@ -1,8 +1,13 @@
 #include "CModeleJambes.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <thread>
+
+// The legs move, and their codes round, as on every machine: in double arithmetic (SSE2 on 32-bit
+// x86, see talvex_double_ieee), not in the x87 unit's 80 bits.
+static_assert(FLT_EVAL_METHOD == 0, "the simulated legs must compute in double precision");
 
 namespace apci3120sim
 {

@@ -93,6 +93,10 @@ std::string CSegmentPlante::NommerSegment(const std::string& lab)
 CSegmentPlante::CSegmentPlante(const std::string& lab, CRoleSegment role, CHorlogePlante horloge)
   : mNom(NommerSegment(lab)), mRole(role), mHorloge(horloge)
 {
+  // One layout for 32- and 64-bit processes (a 32-bit card stand-in beside a 64-bit camera): 64-bit
+  // atomics are 8-byte aligned on 32-bit x86 too, where a plain uint64_t in a struct is 4-byte aligned.
+  static_assert(alignof(std::atomic<std::uint64_t>) == 8, "the segment's 64-bit words are 8-byte aligned");
+  static_assert(sizeof(CDonnees) == 48 + 64 * kEchantillons, "the segment's layout");
   const std::string prefixe = "lab segment " + mNom + ": ";
   const std::string conseil = "; remove /dev/shm" + mNom + " once no process uses it";
   const auto echouer = [&](const std::string& texte) {
