@@ -87,8 +87,9 @@ int main(int argc, char** argv)
   try {
     const CCinematiqueGough cinematique(options.geometrie.empty() ? CGeometrieGough()
                                                                   : LireGeometrie(options.geometrie));
-    const scene::CScene lieu = options.geometrie.empty() ? scene::FormerSceneParDefaut(cinematique.PoseRepos())
-                                                         : scene::LireScene(options.geometrie, cinematique.PoseRepos());
+    const scene::CSceneLabo lieu = options.geometrie.empty()
+                                     ? scene::FormerSceneParDefaut(cinematique.PoseRepos())
+                                     : scene::LireScene(options.geometrie, cinematique.PoseRepos());
     estimateur = std::make_unique<CEstimateurPose>(lieu.mCamera, lieu.mCible);
   } catch (const std::exception& e) {
     return Refuser(e.what());

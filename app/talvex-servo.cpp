@@ -244,7 +244,7 @@ int main(int argc, char** argv)
   COptions options;
   std::optional<CCinematiqueGough> cinematique;
   std::optional<CGeometrieGough> geometrie;
-  std::optional<scene::CScene> lieu;
+  std::optional<scene::CSceneLabo> lieu;
   std::vector<std::array<double, 2>> but;
   CPosePlateau poseBut{};
   try {

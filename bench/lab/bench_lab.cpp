@@ -48,7 +48,7 @@ CStatistiques Resumer(std::vector<double> v)
 void MesurerRendu(unsigned largeur, unsigned hauteur)
 {
   const CCinematiqueGough cinematique;
-  scene::CScene s = scene::FormerSceneParDefaut(cinematique.PoseRepos());
+  scene::CSceneLabo s = scene::FormerSceneParDefaut(cinematique.PoseRepos());
   const double echelle = largeur / 640.0;
   s.mCamera.mLargeur = largeur;
   s.mCamera.mHauteur = hauteur;

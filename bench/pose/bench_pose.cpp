@@ -60,7 +60,7 @@ int main(int argc, char** argv)
   }
   CPosePlateau repos;
   repos.z = ZReposReference();
-  const scene::CScene lieu = scene::FormerSceneParDefaut(repos);
+  const scene::CSceneLabo lieu = scene::FormerSceneParDefaut(repos);
   scene::CModeleCible ponctuelle = lieu.mCible;
   ponctuelle.mRayon = 0;
   const CEstimateurPose estimateurs[2] = {CEstimateurPose(lieu.mCamera, lieu.mCible),

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(LectureScene, UnFichierSansCameraNiCibleDonneLaSceneParDefaut)
 {
-  const scene::CScene s = scene::LireScene(Ecrire("# the platform only\nstroke 0 0.14\n"), mRepos);
+  const scene::CSceneLabo s = scene::LireScene(Ecrire("# the platform only\nstroke 0 0.14\n"), mRepos);
   EXPECT_EQ(s.mCamera.mLargeur, 640u);
   EXPECT_EQ(s.mCamera.mHauteur, 480u);
   EXPECT_EQ(s.mCamera.mFocale, 800);
@@ -47,21 +47,21 @@ TEST_F(LectureScene, UnFichierSansCameraNiCibleDonneLaSceneParDefaut)
 
 TEST_F(LectureScene, LesReglagesDonnesRemplacentLesDefauts)
 {
-  const scene::CScene s = scene::LireScene(Ecrire("[camera]\n"
-                                                  "size 1280 960   # twice as fine\n"
-                                                  "focal 1600\n"
-                                                  "principal 640.5 480\n"
-                                                  "pose 0.01 0 1.2 180 0 90\n"
-                                                  "[platform]\n"
-                                                  "stroke 0 0.14\n"
-                                                  "[target]\n"
-                                                  "plate 0.3\n"
-                                                  "height 0.01\n"
-                                                  "greys 0 60 250\n"
-                                                  "radius 0.01\n"
-                                                  "disc 0.1 0\n"
-                                                  "disc 0 -0.1\n"),
-                                           mRepos);
+  const scene::CSceneLabo s = scene::LireScene(Ecrire("[camera]\n"
+                                                      "size 1280 960   # twice as fine\n"
+                                                      "focal 1600\n"
+                                                      "principal 640.5 480\n"
+                                                      "pose 0.01 0 1.2 180 0 90\n"
+                                                      "[platform]\n"
+                                                      "stroke 0 0.14\n"
+                                                      "[target]\n"
+                                                      "plate 0.3\n"
+                                                      "height 0.01\n"
+                                                      "greys 0 60 250\n"
+                                                      "radius 0.01\n"
+                                                      "disc 0.1 0\n"
+                                                      "disc 0 -0.1\n"),
+                                               mRepos);
   EXPECT_EQ(s.mCamera.mLargeur, 1280u);
   EXPECT_EQ(s.mCamera.mHauteur, 960u);
   EXPECT_EQ(s.mCamera.mFocale, 1600);
@@ -126,7 +126,7 @@ TEST_F(LectureScene, UneLigneFausseEstRefuseeAvecSonFichierEtSaLigne)
 
 TEST_F(LectureScene, ALaMaisonDeLaCinematiqueLesDisquesTombentAuxPointsConvenus)
 {
-  const scene::CScene s = scene::FormerSceneParDefaut(mRepos);
+  const scene::CSceneLabo s = scene::FormerSceneParDefaut(mRepos);
   const auto centres = scene::CalculerCentresDisques(s.mCamera, s.mCible, scene::ConvertirPose(mRepos));
   ASSERT_TRUE(centres);
   const double attendus[5][2] = {{416, 144}, {224, 144}, {224, 336}, {416, 336}, {368, 240}};

@@ -67,7 +67,7 @@ void Ecarts(const vpHomogeneousMatrix& M, const CPoseVraie& p, double& translati
 
 // The default target with its discs taken as points: the dots given are their centres' images.
 // The default lab, home at the reference's height.
-scene::CScene LieuParDefaut()
+scene::CSceneLabo LieuParDefaut()
 {
   CPosePlateau repos;
   repos.z = kZRepos;

@@ -78,7 +78,7 @@ private:
   std::vector<double> mTranslations, mRotations;
 };
 
-scene::CScene LieuParDefaut()
+scene::CSceneLabo LieuParDefaut()
 {
   CPosePlateau repos;
   repos.z = ZReposReference();
@@ -87,7 +87,7 @@ scene::CScene LieuParDefaut()
 
 TEST(PoseRendue, ExactitudeSurUneTableDePosesTirees)
 {
-  const scene::CScene lieu = LieuParDefaut();
+  const scene::CSceneLabo lieu = LieuParDefaut();
   const CEstimateurPose estimateur(lieu.mCamera, lieu.mCible);
   CBilan bilan;
   unsigned graine = 1;
@@ -101,7 +101,7 @@ TEST(PoseRendue, ExactitudeSurUneTableDePosesTirees)
 TEST(PoseRendue, ExactitudeSurLesImagesDeLaCameraVirtuelle)
 {
   // The frames the simulated lab's camera draws, noise 2 grey levels.
-  const scene::CScene lieu = LieuParDefaut();
+  const scene::CSceneLabo lieu = LieuParDefaut();
   const CEstimateurPose estimateur(lieu.mCamera, lieu.mCible);
   labsim::CRenduScene rendu(lieu.mCamera, lieu.mCible, 2, 7);
   std::vector<unsigned char> pixels;

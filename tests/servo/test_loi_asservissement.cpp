@@ -52,7 +52,7 @@ protected:
   }
 
   CCinematiqueGough mCinematique{CGeometrieGough()};
-  scene::CScene mScene = scene::FormerSceneParDefaut(mCinematique.PoseRepos());
+  scene::CSceneLabo mScene = scene::FormerSceneParDefaut(mCinematique.PoseRepos());
 };
 
 // Each stroke moved by +-h, the pose solved by the forward kinematics, the discs' area centroids

@@ -187,7 +187,7 @@ protected:
 
   CDossierTemporaire mDossier;
   CCinematiqueGough mCinematique{CGeometrieGough()};
-  scene::CScene mScene = scene::FormerSceneParDefaut(mCinematique.PoseRepos());
+  scene::CSceneLabo mScene = scene::FormerSceneParDefaut(mCinematique.PoseRepos());
   int mNumero = 0;
   bool mOui = true; // run with --yes
 };

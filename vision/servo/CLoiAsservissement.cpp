@@ -13,7 +13,7 @@ double CGainAdaptatif::Calculer(double erreurPx) const
   return ecart * std::exp(-pente * erreurPx / ecart) + infini;
 }
 
-CLoiAsservissement::CLoiAsservissement(const scene::CScene& scene, const CCinematiqueGough& cinematique,
+CLoiAsservissement::CLoiAsservissement(const scene::CSceneLabo& scene, const CCinematiqueGough& cinematique,
                                        std::vector<std::array<double, 2>> but, CGainAdaptatif gain, double pasMax)
   : mScene(scene), mCinematique(cinematique), mBut(std::move(but)), mGain(gain), mPasMax(pasMax)
 {

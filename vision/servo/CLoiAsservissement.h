@@ -36,7 +36,7 @@ class CLoiAsservissement
 public:
   // `but`: the goal's disc centres in the target's order (pixels); `pasMax`: the largest stroke
   // increment of one command (metres): a larger step is scaled down whole, keeping its direction.
-  CLoiAsservissement(const scene::CScene& scene, const CCinematiqueGough& cinematique,
+  CLoiAsservissement(const scene::CSceneLabo& scene, const CCinematiqueGough& cinematique,
                      std::vector<std::array<double, 2>> but, CGainAdaptatif gain, double pasMax);
 
   // `points`: the discs' centres seen, in the target's order; `pose`: the plate's pose now (where the
@@ -49,7 +49,7 @@ public:
   const std::vector<std::array<double, 2>>& But() const { return mBut; }
 
 private:
-  scene::CScene mScene;
+  scene::CSceneLabo mScene;
   const CCinematiqueGough& mCinematique;
   std::vector<std::array<double, 2>> mBut;
   CGainAdaptatif mGain;

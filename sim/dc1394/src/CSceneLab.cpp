@@ -28,7 +28,7 @@ CGeometrieGough LireGeometrieLab(const std::string& chemin)
   }
 }
 
-scene::CScene LireSceneLab(const std::string& chemin, const CPosePlateau& repos)
+scene::CSceneLabo LireSceneLab(const std::string& chemin, const CPosePlateau& repos)
 {
   if (chemin.empty()) return scene::FormerSceneParDefaut(repos);
   try {

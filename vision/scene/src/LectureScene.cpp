@@ -116,16 +116,16 @@ CPoseRigide ConvertirPose(const CPosePlateau& pose)
                                       pose.lacet * kDegre);
 }
 
-CScene FormerSceneParDefaut(const CPosePlateau& repos)
+CSceneLabo FormerSceneParDefaut(const CPosePlateau& repos)
 {
-  CScene scene;
+  CSceneLabo scene;
   scene.mCamera = FormerCameraParDefaut(repos.z + scene.mCible.mHauteur);
   return scene;
 }
 
-CScene LireScene(const std::string& chemin, const CPosePlateau& repos)
+CSceneLabo LireScene(const std::string& chemin, const CPosePlateau& repos)
 {
-  CScene scene;
+  CSceneLabo scene;
   bool poseDonnee = false;
   LireCamera(chemin, scene.mCamera, poseDonnee);
   LireCible(chemin, scene.mCible);

@@ -52,7 +52,7 @@ private:
   bool mHorlogeVirtuelle;
   CJournal& mJournal;
   CCinematiqueGough mCinematique;
-  scene::CScene mScene;
+  scene::CSceneLabo mScene;
   labsim::CSegmentPlante mSegment;
   labsim::CRenduScene mRendu;
   std::array<double, 6> mCoursesDepart{};

@@ -24,29 +24,22 @@
 // Each keyword but disc is given at most once. A bad line throws CErreurReglages "FILE:LINE: ...".
 
 #include <goughkin/CPosePlateau.h>
-#include <scene/CModeleCamera.h>
-#include <scene/CModeleCible.h>
 #include <scene/CPoseRigide.h>
+#include <scene/CSceneLabo.h>
 
 #include <string>
 
 namespace scene
 {
 
-struct CScene
-{
-  CModeleCamera mCamera;
-  CModeleCible mCible;
-};
-
 // The kinematics' pose (radians) as a rigid motion of the plate frame in the base.
 CPoseRigide ConvertirPose(const CPosePlateau& pose);
 
 // The default scene for a platform whose home is `repos`: the default camera 0.5 m above the
 // target top at home.
-CScene FormerSceneParDefaut(const CPosePlateau& repos);
+CSceneLabo FormerSceneParDefaut(const CPosePlateau& repos);
 
 // The scene of a settings file, its defaults for what the file leaves out.
-CScene LireScene(const std::string& chemin, const CPosePlateau& repos);
+CSceneLabo LireScene(const std::string& chemin, const CPosePlateau& repos);
 
 } // namespace scene
