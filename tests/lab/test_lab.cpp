@@ -364,3 +364,20 @@ TEST_F(Lab, UnDisqueCacheEstPeintDuGrisDuPlateauDesLInstantDit)
             std::string::npos)
     << refus->LireErreurs();
 }
+
+// A second program on a camera whose capture the first holds: the set-up fails, the program says so
+// in its line and ends with status 1 (no crash that would hide why), and the first goes on.
+TEST_F(Lab, UneSecondePriseDeLaMemeCameraEchoueEnUneLigneSansGenerLaPremiere)
+{
+  const std::vector<std::string> bus{"DC1394SIM_BUS=" + Fichier("bus")};
+  auto premiere = LancerCamera(30, "premiere", Avec(kVirtuel, bus));
+  AttendreLaCamera(*premiere);
+  auto seconde = LancerCamera(3, "seconde", bus);
+  EXPECT_EQ(seconde->Attendre(60s), 1) << seconde->LireErreurs();
+  EXPECT_EQ(seconde->LireSignalDeFin(), 0);
+  EXPECT_NE(seconde->LireErreurs().find("prise_trames: dc1394_capture_setup failed\n"), std::string::npos)
+    << seconde->LireErreurs();
+  auto jambes = LancerJambes({"cercle", "10", "100"}, kVirtuel);
+  VerifierFin(*premiere, *jambes);
+  EXPECT_EQ(LireVerite(Fichier("premiere.truth")).size(), 30u);
+}
