@@ -29,6 +29,8 @@ const char* const kAidePose =
   "  pose_failed      the pose could not be computed\n"
   "Once a second a line on standard error sums up the frames so far.\n"
   "\n"
+  "--camera KIND[:ID]  the camera, as talvex's: 1394[:GUID] (the default), genicam[:DEVICE-ID],\n"
+  "                  v4l2[:/dev/videoN]; an unknown kind ends the run with status 255\n"
   "--replay PATTERN  recorded footage instead of the lab camera: an image sequence named\n"
   "                  printf-style (dir/image.%04d.pgm) or a video file, as talvex-replay reads it\n"
   "--fps F           the footage's frames per second (default 7.5, at least 0.001)\n"
@@ -120,6 +122,14 @@ COptionsPose AnalyserOptionsPose(int argc, const char* const* argv)
       options.aide = true;
     } else if (nom == "--replay") {
       options.relecture = LireNom(nom, valeur());
+    } else if (nom == "--camera") {
+      if (!options.camera.empty()) {
+        throw CErreurOptions("--camera given twice");
+      }
+      options.camera = valeur();
+      if (options.camera.empty()) {
+        throw CErreurOptions("--camera needs KIND[:ID]");
+      }
     } else if (nom == "--fps") {
       options.imagesParSeconde = LireCadence(valeur());
       cadenceDonnee = true;
@@ -137,6 +147,9 @@ COptionsPose AnalyserOptionsPose(int argc, const char* const* argv)
     } else {
       throw CErreurOptions("unexpected argument '" + argument + "' (footage comes with --replay)");
     }
+  }
+  if (!options.relecture.empty() && !options.camera.empty()) {
+    throw CErreurOptions("--camera and --replay exclude each other");
   }
   if (options.relecture.empty() && (cadenceDonnee || options.boucler)) {
     throw CErreurOptions("--fps and --loop are for footage given with --replay");

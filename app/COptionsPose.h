@@ -8,6 +8,7 @@
 struct COptionsPose
 {
   std::string relecture;         // footage to replay instead of the lab camera; empty: the camera
+  std::string camera;            // --camera KIND[:ID] (ChoixCamera.h); empty: not given
   double imagesParSeconde = 7.5; // the footage's pace
   bool boucler = false;          // the footage starts again at its end
   std::string csv;               // where the CSV goes; empty: standard output

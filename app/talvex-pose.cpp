@@ -23,6 +23,7 @@
 #include "COptionsPose.h"
 #include "CVision.h"
 #include "CameraPose.h"
+#include "ChoixCamera.h"
 #include "Console.h"
 #include "FinAbrupte.h"
 #include "JournalPose.h"
@@ -102,6 +103,9 @@ int main(int argc, char** argv)
     camera = CreerCameraPose(options);
   } catch (const CErreurRelecture& e) {
     return Refuser(e.what());
+  } catch (const CErreurChoixCamera& e) {
+    EcrireEtVider(stderr, std::string("talvex-pose: ") + e.what() + "\n");
+    return kStatutSuiviArrete;
   }
 
   // The tracker's own messages (its prompt, the reference dot) go to standard error, so that

@@ -207,6 +207,64 @@ TEST(FinDesTramesV4L2, LesRapportsRepetentLaDerniereListeEtLExecutionFinitNormal
   ASSERT_EQ(blocs.size(), 11u); // twelve frames, the first one shown by InitCamera
   EXPECT_EQ(rapports.back(), blocs.back());
 }
+// talvex-pose takes --camera as talvex does: on the virtual device it tracks until its frames are
+// done, and names the device; an unknown kind and a choice beside footage are refused.
+TEST(PoseSurV4L2, SuitLesTramesDuPeripheriqueChoisi)
+{
+  CDossierTemporaire dossier;
+  const std::string rapport = dossier.LireChemin() + "/report";
+  CProcessus pose(
+    {std::string(TALVEX_BIN_DIR) + "/talvex-pose", "--camera", "v4l2:" + kNoeud, "--frames", "5"},
+    {"LD_PRELOAD=" + ComposerPrechargementV4L2(), "V4L2SIM_DEVICE=" + kNoeud, "V4L2SIM_REPORT=" + rapport});
+  // Its prompt goes to standard error, standard output being the CSV's.
+  ASSERT_TRUE(pose.AttendreErreurs(kInvite, kDelai)) << pose.LireErreurs();
+  {
+    const CCliqueur cliqueur(kClicU, kClicV);
+    ASSERT_EQ(pose.Attendre(kDelai), 0) << pose.LireErreurs();
+  }
+  EXPECT_EQ(pose.LireErreurs().rfind(kLigneCamera, 0), 0u) << pose.LireErreurs();
+  const CRapportCamera lu = LireRapportCamera(rapport);
+  VerifierSansAbus(lu);
+  EXPECT_GE(lu.trames.size(), 6u); // the first frame, then five tracked
+}
+
+struct CRefusPose
+{
+  const char* nom;
+  std::vector<std::string> arguments;
+  int statut;
+  const char* erreurs;
+};
+
+class RefusPose : public testing::TestWithParam<CRefusPose>
+{
+};
+
+TEST_P(RefusPose, DonneUneLigneEtSonStatut)
+{
+  std::vector<std::string> argv{std::string(TALVEX_BIN_DIR) + "/talvex-pose"};
+  argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  CProcessus pose(argv);
+  EXPECT_EQ(pose.Attendre(kDelai), GetParam().statut);
+  EXPECT_EQ(pose.LireSortie(), "");
+  EXPECT_EQ(pose.LireErreurs(), GetParam().erreurs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cas, RefusPose,
+  testing::Values(CRefusPose{"GenreInconnu",
+                             {"--camera", "firewire"},
+                             255,
+                             "talvex-pose: unknown camera kind \"firewire\" (1394, genicam or v4l2)\n"},
+                  CRefusPose{"CameraEtFilm",
+                             {"--camera", "v4l2", "--replay", "film.%04d.pgm"},
+                             2,
+                             "talvex-pose: --camera and --replay exclude each other (see talvex-pose --help)\n"},
+                  CRefusPose{"CameraDeuxFois",
+                             {"--camera", "v4l2", "--camera", "1394"},
+                             2,
+                             "talvex-pose: --camera given twice (see talvex-pose --help)\n"}),
+  [](const testing::TestParamInfo<CRefusPose>& info) { return std::string(info.param.nom); });
 } // namespace
 
 int main(int argc, char** argv)
