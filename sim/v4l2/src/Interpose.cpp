@@ -139,8 +139,9 @@ extern "C"
     return commander(fd, requete, argument);
   }
 
+  // The C library declares these three without exceptions.
   __attribute__((visibility("default"))) void* mmap(void* adresse, size_t longueur, int protection, int drapeaux,
-                                                    int fd, off_t decalage)
+                                                    int fd, off_t decalage) noexcept
   {
     if (EstDescripteur(fd)) {
       return CPeripheriqueVirtuel::Instance().Projeter(fd, longueur, protection, decalage);
@@ -148,13 +149,23 @@ extern "C"
     return libc::Projeter(adresse, longueur, protection, drapeaux, fd, decalage);
   }
 
+  // On 32-bit x86 its offset is 64 bits wide, where mmap's is 32.
   __attribute__((visibility("default"))) void* mmap64(void* adresse, size_t longueur, int protection, int drapeaux,
-                                                      int fd, off_t decalage)
+                                                      int fd, __off64_t decalage) noexcept
   {
-    return mmap(adresse, longueur, protection, drapeaux, fd, decalage);
+    if (EstDescripteur(fd)) {
+      return CPeripheriqueVirtuel::Instance().Projeter(fd, longueur, protection, static_cast<long>(decalage));
+    }
+#if defined(__i386__)
+    const long resultat =
+      syscall(SYS_mmap2, adresse, longueur, protection, drapeaux, fd, static_cast<long>(decalage / 4096));
+    return resultat == -1 ? MAP_FAILED : reinterpret_cast<void*>(resultat);
+#else
+    return libc::Projeter(adresse, longueur, protection, drapeaux, fd, decalage);
+#endif
   }
 
-  __attribute__((visibility("default"))) int munmap(void* adresse, size_t longueur)
+  __attribute__((visibility("default"))) int munmap(void* adresse, size_t longueur) noexcept
   {
     int resultat = 0;
     if (gDescripteur.load() != kJamaisOuvert &&
