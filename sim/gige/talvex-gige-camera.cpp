@@ -92,11 +92,12 @@ double LireNombre(const std::string& option, const char* texte, double min, doub
   return valeur;
 }
 
-long LireEntier(const std::string& option, const char* texte, long min, long max)
+// 64 bits on every processor: a seed's range does not fit a 32-bit long.
+long long LireEntier(const std::string& option, const char* texte, long long min, long long max)
 {
   char* fin = nullptr;
   errno = 0;
-  const long valeur = std::strtol(texte, &fin, 10);
+  const long long valeur = std::strtoll(texte, &fin, 10);
   if (errno != 0 || fin == texte || *fin != '\0' || valeur < min || valeur > max) {
     Refuser(option + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max));
   }
@@ -142,15 +143,15 @@ int main(int argc, char** argv)
     } else if (option == "--loss") {
       reglages.pertes = LireNombre(option, valeur, 0.0, 1.0);
     } else if (option == "--seed") {
-      reglages.graine = static_cast<unsigned>(LireEntier(option, valeur, 0, 4294967295L));
+      reglages.graine = static_cast<unsigned>(LireEntier(option, valeur, 0, 4294967295LL));
     } else if (option == "--frames") {
-      reglages.trames = LireEntier(option, valeur, 0, 1000000000L);
+      reglages.trames = static_cast<long>(LireEntier(option, valeur, 0, 1000000000L));
     } else if (option == "--pace") {
       reglages.cadenceImposee = LireNombre(option, valeur, 0.1, 1000.0);
     } else if (option == "--report") {
       rapport = valeur;
     } else if (option == "--lifetime") {
-      duree = LireEntier(option, valeur, 1, 86400);
+      duree = static_cast<long>(LireEntier(option, valeur, 1, 86400));
     } else {
       Refuser("unknown option " + option);
     }
