@@ -6,7 +6,7 @@ set -u
 source=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-# A compiler that adds options after all of the build's own (as a wrapper or a spec file could).
+# A compiler that adds options after all of the build's own (as a compiler wrapper could).
 cat >"$dir/g++-apres" <<'SCRIPT'
 #!/bin/sh
 exec g++ "$@" $OPTIONS_APRES
