@@ -29,6 +29,7 @@
 #include "support/CDossierTemporaire.h"
 #include "support/CProcessus.h"
 #include "support/CRapportCamera.h"
+#include "support/BlocsSuivi.h"
 #include "support/CEnvironnementServeurX.h"
 #include "support/Fichiers.h"
 #include "support/Textes.h"
@@ -89,32 +90,6 @@ void AttendreSansAbus(const CRapportCamera& rapport)
   }
 }
 
-// The per-frame blocks of the tracking loop: each the lines "Dot i : u v" of one frame.
-std::vector<std::vector<std::string>> BlocsDeTrame(const std::string& sortie)
-{
-  std::vector<std::vector<std::string>> blocs;
-  for (const std::string& ligne : DecouperLignes(sortie)) {
-    if (ligne.find(" dots are detected") != std::string::npos) {
-      blocs.emplace_back();
-    } else if (ligne.rfind("Dot ", 0) == 0 && !blocs.empty()) {
-      blocs.back().push_back(ligne);
-    }
-  }
-  return blocs;
-}
-
-// The ten reports, each written as the loop writes a frame's dots ("Point n" as "Dot n").
-std::vector<std::vector<std::string>> Rapports(const std::string& sortie)
-{
-  auto rapports = GrouperRapportsPoints(sortie);
-  for (auto& rapport : rapports) {
-    for (std::string& ligne : rapport) {
-      ligne = "Dot " + ligne.substr(6);
-    }
-  }
-  return rapports;
-}
-
 // A footage image as talvex gets it: the frame the camera sends in that mode, converted to grey.
 vpImage<unsigned char> TrameLivree(const dc1394sim::CMode& mode, long image)
 {
@@ -132,31 +107,6 @@ vpImage<unsigned char> TrameLivree(const dc1394sim::CMode& mode, long image)
   vpImage<unsigned char> I;
   ConvertirTrameEnGris(&trame, I);
   return I;
-}
-
-std::string Caracteristiques(vpDot2& dot)
-{
-  char texte[1024];
-  std::snprintf(texte, sizeof texte,
-                "Dot characteristics: \n  width : %lf\n  height: %lf\n  surface: %lf\n  gray level min: %d\n"
-                "  gray level max: %d\n  grayLevelPrecision: %lf\n  sizePrecision: %lf\n"
-                "  ellipsoidShapePrecision: %lf\n",
-                dot.getWidth(), dot.getHeight(), dot.getArea(), static_cast<int>(dot.getGrayLevelMin()),
-                static_cast<int>(dot.getGrayLevelMax()), dot.getGrayLevelPrecision(), dot.getSizePrecision(),
-                dot.getEllipsoidShapePrecision());
-  return texte;
-}
-
-std::vector<std::string> LignesDesDots(const std::list<vpDot2>& dots)
-{
-  std::vector<std::string> lignes;
-  int i = 0;
-  for (const vpDot2& dot : dots) {
-    std::ostringstream ligne;
-    ligne << "Dot " << i++ << " : " << dot.getCog().get_u() << " " << dot.getCog().get_v();
-    lignes.push_back(ligne.str());
-  }
-  return lignes;
 }
 
 class ExecutionEntiere : public testing::TestWithParam<const char*>
@@ -192,20 +142,20 @@ TEST_P(ExecutionEntiere, ChaqueImageDonneLesDotsDeViSPEtLesRapportsLesRepetent)
 
   // The reference dot as ViSP finds it at the click on that frame.
   vpDot2 reference = CreerReferenceCliquee(premiere, kClicU + du, kClicV + dv, false);
-  EXPECT_EQ(sortie.rfind(std::string(kInvite) + Caracteristiques(reference), 0), 0u) << sortie;
+  EXPECT_EQ(sortie.rfind(std::string(kInvite) + EcrireCaracteristiques(reference), 0), 0u) << sortie;
 
   // Each frame's block: ViSP's search with the reference on the frame as delivered.
-  const auto blocs = BlocsDeTrame(sortie);
+  const auto blocs = DecouperBlocsTrames(sortie);
   ASSERT_LE(blocs.size() + 1, rapport.trames.size());
   std::vector<std::vector<std::string>> listes;
   for (size_t i = 0; i < blocs.size(); ++i) {
     vpImage<unsigned char> I = TrameLivree(*mode, rapport.trames[i + 1].image);
     std::list<vpDot2> dots;
     reference.searchDotsInArea(I, 0, 0, I.getWidth(), I.getHeight(), dots);
-    listes.push_back(LignesDesDots(dots));
+    listes.push_back(EcrireLignesDots(dots));
     EXPECT_EQ(blocs[i], listes.back()) << "frame " << i + 1 << " (footage image " << rapport.trames[i + 1].image << ")";
   }
-  const auto rapports = Rapports(sortie);
+  const auto rapports = LireRapportsCommeBlocs(sortie);
   ASSERT_EQ(rapports.size(), 10u) << sortie;
   for (const auto& r : rapports) {
     EXPECT_NE(std::find(listes.begin(), listes.end(), r), listes.end()) << "a report that no frame published";
@@ -330,8 +280,8 @@ TEST_P(FinDesTrames, LesRapportsContinuentAvecLaDerniereListeEtLExecutionFinitNo
   EXPECT_EQ(execution.talvex.LireErreurs(), kCameraNommee + "ok ? ... ok\n" + (GetParam().traces ? kTracesBoucle : ""));
   AttendreSansAbus(execution.Rapport());
   const std::string sortie = execution.talvex.LireSortie();
-  const auto blocs = BlocsDeTrame(sortie);
-  const auto rapports = Rapports(sortie);
+  const auto blocs = DecouperBlocsTrames(sortie);
+  const auto rapports = LireRapportsCommeBlocs(sortie);
   ASSERT_EQ(rapports.size(), 10u) << sortie;
   ASSERT_FALSE(blocs.empty());
   if (GetParam().traces) {
@@ -375,7 +325,7 @@ TEST(FinDuProcessus, UneImageSansDotFinitLExecutionAvec255EtLaCaptureArretee)
   const std::string fin = "\nDot auto detection did not work.\n";
   ASSERT_GE(sortie.size(), fin.size());
   EXPECT_EQ(sortie.substr(sortie.size() - fin.size()), fin) << sortie;
-  EXPECT_EQ(BlocsDeTrame(sortie).size(), 2u) << sortie; // the first image went to InitCamera
+  EXPECT_EQ(DecouperBlocsTrames(sortie).size(), 2u) << sortie; // the first image went to InitCamera
   AttendreSansAbus(execution.Rapport());
 }
 
