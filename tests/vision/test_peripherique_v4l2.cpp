@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <fcntl.h>
@@ -69,6 +70,12 @@ struct CAbus
   int erreur;                          // the misused call's errno (0: it succeeds)
   const char* abus;                    // what the report says
 };
+
+// The case's name, not its bytes, in the test runner's listing.
+void PrintTo(const CAbus& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
 
 class Abus : public testing::TestWithParam<CAbus>
 {

@@ -2,6 +2,7 @@
 // whole runs in each pixel format, a device without 7.5 frames per second, frames flagged as errors,
 // the device's faults, a device that stops delivering; none of them misuses the device.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ struct CCasExecution
   std::vector<std::string> reglages;
   std::string erreurs; // after the camera's line
 };
+
+// The case's name, not its bytes, in the test runner's listing.
+void PrintTo(const CCasExecution& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
 
 class ExecutionV4L2 : public testing::TestWithParam<CCasExecution>
 {
@@ -155,6 +162,12 @@ struct CPanne
   const char* erreurs; // after the camera's line, when it opened
   bool ouverte;
 };
+
+// The case's name, not its bytes, in the test runner's listing.
+void PrintTo(const CPanne& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
 
 class PanneV4L2 : public testing::TestWithParam<CPanne>
 {
@@ -235,6 +248,12 @@ struct CRefusPose
   int statut;
   const char* erreurs;
 };
+
+// The case's name, not its bytes, in the test runner's listing.
+void PrintTo(const CRefusPose& cas, std::ostream* flux)
+{
+  *flux << cas.nom;
+}
 
 class RefusPose : public testing::TestWithParam<CRefusPose>
 {
